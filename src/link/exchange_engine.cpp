@@ -1,0 +1,194 @@
+#include "link/exchange_engine.h"
+#include "link/frame.h"
+#include "link/meter_port.h"
+#include <QThread>
+#include <QTime>
+
+namespace {
+
+const std::uint8_t PollCodes[ExchangeEngine::PollSteps] = {
+    FnIdentification, FnReadNumber, FnReadClock, FnReadCorrection, FnReadSchedule, FnReadPlcAddress,
+    FnReadDisplay, FnReadReadings, FnReadCounters, FnReadRoute, FnReadRoute, FnReadRoute, FnReadRoute,
+    FnReadBilling,
+};
+
+QString hexBytes(const QByteArray& bytes)
+{
+    QString text;
+    for (char b : bytes)
+        text += QStringLiteral("%1 ").arg(static_cast<std::uint8_t>(b), 2, 16, QLatin1Char('0')).toUpper();
+    return text;
+}
+
+} // namespace
+
+QByteArray pollRequest(int step)
+{
+    const std::uint8_t code = PollCodes[step];
+    if (code == FnReadRoute)
+        return buildRequest(code, QByteArray(1, static_cast<char>(step - 9)));
+    return buildRequest(code);
+}
+
+ExchangeEngine::ExchangeEngine(ExchangeHost& host, MeterPort& port, QObject* parent)
+    : QObject(parent), host_(host), port_(port)
+{
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setInterval(SendIntervalMs);
+    Timer2.setObjectName(QStringLiteral("Timer2"));
+    Timer2.setInterval(ReplyTimeoutMs);
+    TimerShape.setObjectName(QStringLiteral("TimerShape"));
+    TimerShape.setInterval(IndicatorMs);
+    for (QTimer* t : {&Timer1, &Timer2, &TimerShape})
+        t->setTimerType(Qt::PreciseTimer);
+    connect(&Timer1, &QTimer::timeout, this, &ExchangeEngine::Timer1Timer);
+    connect(&Timer2, &QTimer::timeout, this, &ExchangeEngine::Timer2Timer);
+    connect(&TimerShape, &QTimer::timeout, this, &ExchangeEngine::TimerShapeTimer);
+    Commands.onChange = [this] { CommandsChange(); };
+    pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+}
+
+void ExchangeEngine::CommandsChange()
+{
+    if (!Commands.isEmpty()) {
+        if (!host_.isConnected()) {
+            Commands.clear();
+            return;
+        }
+        Request = Commands.head();
+        const auto code = static_cast<std::uint8_t>(Request[0]);
+        if (code == FnAccessPassword || code == FnNewPassword)
+            host_.refreshPassword(Request);
+        if (!Timer1.isActive())
+            Timer1.start();
+        return;
+    }
+    if (!host_.isConnected() || disconnecting_)
+        return;
+    if (WriteInProgress) {
+        WriteInProgress = false;
+        host_.showIndicator(true);
+        TimerShape.start();
+        host_.logFinishedWrite();
+        host_.clearMeterData();
+    }
+    const QByteArray poll = pollRequest(PollIndex);
+    ++PollIndex;
+    if (PollIndex > 13 || MeterTypeId == 0)
+        PollIndex = 0;
+    Commands.append(poll);
+}
+
+void ExchangeEngine::Timer1Timer()
+{
+    if (!port_.isActive() || Timer2.isActive())
+        return;
+    Timer1.stop();
+    ReplyBuffer.clear();
+    try {
+        port_.setMarkParity(true);
+        port_.writeText(Request.left(1));
+        pause(ParityPauseMs);
+        port_.setMarkParity(false);
+        port_.writeText(Request.mid(1));
+        if (host_.terminalEnabled() && host_.masterMode())
+            logTraffic(" Send ", Request);
+        ++FramesSent;
+    } catch (...) {
+        // A failed write is not reported here: it surfaces as the reply time-out.
+    }
+    host_.setStatusPanel(0, QString::number(FramesSent));
+    Timer2.start();
+}
+
+void ExchangeEngine::VaComm1RxChar()
+{
+    if (!port_.isActive())
+        return;
+    host_.setStatusPanel(1, QString());
+    const QByteArray chunk = port_.readText();
+    if (chunk.isEmpty())
+        return;
+    TimeoutCount = 0;
+    host_.setSettingEnabled(true);
+    ReplyBuffer.append(chunk);
+    if (host_.terminalEnabled() && host_.masterMode())
+        logTraffic(" Received: ", chunk);
+
+    const ReplyValidation v = validateReply(Request, ReplyBuffer);
+    if (v.stopsTimeout)
+        Timer2.stop();
+    switch (v.outcome) {
+    case ReplyOutcome::Incomplete:
+        return;
+    case ReplyOutcome::Valid:
+        dispatch.dispatch(static_cast<std::uint8_t>(Request[0]), ReplyBuffer);
+        Commands.removeHead();
+        return;
+    case ReplyOutcome::Failed:
+        if (host_.terminalEnabled())
+            host_.appendLogLine(v.failureText);
+        if (!Commands.isEmpty())
+            AbortExchange();
+        return;
+    }
+}
+
+void ExchangeEngine::Timer2Timer()
+{
+    Timer2.stop();
+    if (host_.terminalEnabled())
+        host_.appendLogLine(QTime::currentTime().toString(QStringLiteral("HH:mm:ss:zzz")) + QStringLiteral(" Timeout."));
+    if (!Commands.isEmpty())
+        AbortExchange();
+    ++TimeoutCount;
+    if (TimeoutCount > TimeoutsBeforeReset) {
+        host_.setSettingEnabled(false);
+        host_.clearMeterData();
+    }
+}
+
+void ExchangeEngine::VaComm1Break()
+{
+    host_.setStatusPanel(1, QStringLiteral("Break received"));
+}
+
+void ExchangeEngine::TimerShapeTimer()
+{
+    TimerShape.stop();
+    host_.hideIndicator();
+    host_.clearMeterData();
+}
+
+void ExchangeEngine::AbortExchange()
+{
+    Timer2.stop();
+    if (WriteInProgress) {
+        WriteInProgress = false;
+        host_.showIndicator(false);
+        TimerShape.start();
+        host_.reportWriteFailure();
+    }
+    Commands.clear();
+}
+
+void ExchangeEngine::startAfterConnect()
+{
+    FramesSent = 0;
+    PollIndex = 0;
+    Commands.clear();
+    Commands.append(buildRequest(FnIdentification));
+}
+
+void ExchangeEngine::stopForDisconnect()
+{
+    Timer1.stop();
+    disconnecting_ = true;
+    AbortExchange();
+    disconnecting_ = false;
+}
+
+void ExchangeEngine::logTraffic(const char* direction, const QByteArray& bytes)
+{
+    host_.appendLogLine(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1String(direction) + hexBytes(bytes));
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The exchange engine: one request on the line at a time, the 14-step poll cycle
+// whenever the queue runs dry, reply validation, the 200 ms time-out and the failure
+// path. It runs on the GUI thread, driven by its timers and the port's events; the
+// window reaches it through ExchangeHost, the line through MeterPort.
+#include "link/command_queue.h"
+#include "link/reply_dispatch.h"
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+
+class MeterPort;
+
+// What the engine needs of the main window.
+class ExchangeHost {
+public:
+    virtual ~ExchangeHost() = default;
+    // Connected: between a successful connect and the next disconnect.
+    virtual bool isConnected() const = 0;
+    // The terminal log's "Включен" box.
+    virtual bool terminalEnabled() const = 0;
+    virtual bool masterMode() const = 0;
+    virtual void appendLogLine(const QString& line) = 0;
+    virtual void setStatusPanel(int panel, const QString& text) = 0;
+    virtual void setSettingEnabled(bool enabled) = 0;
+    // Shape1: shown filled green (success) or red (failure); hidden.
+    virtual void showIndicator(bool success) = 0;
+    virtual void hideIndicator() = 0;
+    // The modal box of a failed settings write; returns when the operator closes it.
+    virtual void reportWriteFailure() = 0;
+    // A finished settings write: logged locally or in the production database.
+    virtual void logFinishedWrite() = 0;
+    virtual void clearMeterData() = 0;
+    // Rebuilds the payload and checksum of a password request (codes 20 and 21).
+    virtual void refreshPassword(QByteArray& request) = 0;
+};
+
+// The request of poll step `step` (0..13), checksum included.
+QByteArray pollRequest(int step);
+
+class ExchangeEngine : public QObject {
+public:
+    static constexpr int SendIntervalMs = 50;
+    static constexpr int ReplyTimeoutMs = 200;
+    static constexpr int IndicatorMs = 2000;
+    static constexpr int ParityPauseMs = 10;
+    static constexpr int TimeoutsBeforeReset = 5;
+    static constexpr int PollSteps = 14;
+
+    ExchangeEngine(ExchangeHost& host, MeterPort& port, QObject* parent = nullptr);
+
+    CommandQueue Commands;
+    QByteArray Request;
+    QByteArray ReplyBuffer;
+    std::uint8_t PollIndex = 0;
+    int MeterTypeId = 6;
+    bool WriteInProgress = false;
+    int TimeoutCount = 0;
+    int FramesSent = 0;
+
+    QTimer Timer1;      // send step, 50 ms
+    QTimer Timer2;      // reply time-out, 200 ms, single shot
+    QTimer TimerShape;  // hides the indicator, 2000 ms, single shot
+
+    ReplyDispatch dispatch;
+    // The blocking pause between the mark-parity byte and the rest; tests may shorten it.
+    std::function<void(int ms)> pause;
+
+    void CommandsChange();
+    void Timer1Timer();
+    void Timer2Timer();
+    void VaComm1RxChar();
+    void VaComm1Break();
+    void TimerShapeTimer();
+    void AbortExchange();
+
+    // The first request after a connect (TimerStart): counters and queue restart.
+    void startAfterConnect();
+    // Disconnect: stops waiting, reports a write that was under way as failed, and
+    // empties the queue without queuing a poll request for the next connect.
+    void stopForDisconnect();
+
+private:
+    void logTraffic(const char* direction, const QByteArray& bytes);
+
+    ExchangeHost& host_;
+    MeterPort& port_;
+    bool disconnecting_ = false;
+};

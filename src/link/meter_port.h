@@ -1,0 +1,16 @@
+#pragma once
+// The narrow view of the meter's serial port that the exchange engine needs. The
+// window adapts the serial component to it; tests put a scripted port behind it.
+#include <QByteArray>
+
+class MeterPort {
+public:
+    virtual ~MeterPort() = default;
+    virtual bool isActive() const = 0;
+    // Mark (true) or space (false) parity for the bytes written from now on. May throw.
+    virtual void setMarkParity(bool mark) = 0;
+    // Queues bytes for the line; true when all were accepted. May throw.
+    virtual bool writeText(const QByteArray& bytes) = 0;
+    // Every byte waiting at this moment.
+    virtual QByteArray readText() = 0;
+};

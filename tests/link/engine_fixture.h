@@ -1,0 +1,97 @@
+#pragma once
+// A scripted port and a recording host for driving the exchange engine by hand:
+// the tests call the timer and port handlers themselves, so no timing is involved.
+#include "link/exchange_engine.h"
+#include "link/frame.h"
+#include "link/meter_port.h"
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+struct ScriptedPort : MeterPort {
+    bool active = true;
+    bool mark = true;
+    bool failWrites = false;
+    std::vector<std::pair<char, bool>> line;  // every byte with its parity (true = mark)
+    QByteArray incoming;
+
+    bool isActive() const override { return active; }
+    void setMarkParity(bool m) override { mark = m; }
+    bool writeText(const QByteArray& bytes) override
+    {
+        if (failWrites)
+            throw std::runtime_error("write failed");
+        for (char b : bytes)
+            line.emplace_back(b, mark);
+        return true;
+    }
+    QByteArray readText() override { return std::exchange(incoming, {}); }
+
+    // The frames sent so far, split at each mark-parity byte.
+    QList<QByteArray> frames() const
+    {
+        QList<QByteArray> out;
+        for (const auto& [b, m] : line) {
+            if (m || out.isEmpty())
+                out.append(QByteArray());
+            out.last().append(b);
+        }
+        return out;
+    }
+};
+
+struct RecordingHost : ExchangeHost {
+    bool connected = true;
+    bool terminal = true;
+    bool master = true;
+    QStringList log;
+    QString panels[2];
+    bool settingEnabled = false;
+    QStringList events;  // indicator, box, logged write, clear
+
+    bool isConnected() const override { return connected; }
+    bool terminalEnabled() const override { return terminal; }
+    bool masterMode() const override { return master; }
+    void appendLogLine(const QString& line) override { log << line; }
+    void setStatusPanel(int panel, const QString& text) override { panels[panel] = text; }
+    void setSettingEnabled(bool e) override { settingEnabled = e; }
+    void showIndicator(bool success) override { events << (success ? "green" : "red"); }
+    void hideIndicator() override { events << "hide"; }
+    void reportWriteFailure() override { events << "failure box"; }
+    void logFinishedWrite() override { events << "logged"; }
+    void clearMeterData() override { events << "clear"; }
+    void refreshPassword(QByteArray& request) override
+    {
+        request.truncate(2);
+        request.append(QByteArray("\x01\x02\x03\x04\x05\x06", 6));
+        AppendCrc(request);
+    }
+};
+
+struct EngineFixture {
+    ScriptedPort port;
+    RecordingHost host;
+    ExchangeEngine engine{host, port};
+
+    EngineFixture() { engine.pause = [](int) {}; }
+
+    // Sends the request at the head (one tick of Timer1) and returns it.
+    QByteArray send()
+    {
+        const auto before = port.frames().size();
+        engine.Timer1Timer();
+        const auto frames = port.frames();
+        return frames.size() > before ? frames.last() : QByteArray();
+    }
+    // Delivers bytes from the meter.
+    void receive(const QByteArray& bytes)
+    {
+        port.incoming += bytes;
+        engine.VaComm1RxChar();
+    }
+    // Answers the request in flight with a valid reply carrying `payload`.
+    void answer(const QByteArray& payload = {})
+    {
+        receive(buildRequest(static_cast<std::uint8_t>(engine.Request[0]), payload));
+    }
+};

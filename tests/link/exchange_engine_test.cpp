@@ -1,0 +1,247 @@
+#include "engine_fixture.h"
+#include "test_support.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+std::uint8_t code(const QByteArray& frame) { return static_cast<std::uint8_t>(frame[0]); }
+
+} // namespace
+
+TEST(ExchangeEngine, FirstTwoRequestsAfterConnectAreIdentification)
+{
+    EngineFixture f;
+    f.engine.startAfterConnect();
+    EXPECT_EQ(hexText(f.send()), "00 02 80 71");
+    f.answer(hexBytes("05 01 12 80 04"));
+    EXPECT_EQ(hexText(f.send()), "00 02 80 71");
+}
+
+TEST(ExchangeEngine, FunctionCodeGoesWithMarkParityAndTheRestWithSpace)
+{
+    EngineFixture f;
+    f.engine.startAfterConnect();
+    f.send();
+    ASSERT_EQ(f.port.line.size(), 4u);
+    EXPECT_TRUE(f.port.line[0].second);
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_FALSE(f.port.line[i].second);
+    EXPECT_EQ(f.host.panels[0], "1");
+    EXPECT_TRUE(f.engine.Timer2.isActive());
+}
+
+TEST(ExchangeEngine, PollCycleOfAThreeTariffMeterRepeats)
+{
+    EngineFixture f;
+    f.engine.MeterTypeId = 8;
+    f.engine.startAfterConnect();
+    f.send();
+    f.answer();
+    QList<QByteArray> sent;
+    for (int i = 0; i < 15; ++i) {
+        sent << f.send();
+        f.answer(QByteArray(4, '\0'));
+    }
+    const char* expected[] = {"00 02", "01 02", "04 02", "06 02", "08 02", "0A 02", "0D 02", "0F 02",
+                              "11 02", "20 03 00", "20 03 01", "20 03 02", "20 03 03", "22 02", "00 02"};
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(hexText(sent[i]).left(static_cast<int>(strlen(expected[i]))), QString(expected[i])) << i;
+}
+
+TEST(ExchangeEngine, UnknownMeterTypePollsOnlyIdentification)
+{
+    EngineFixture f;
+    f.engine.MeterTypeId = 0;
+    f.engine.startAfterConnect();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(code(f.send()), FnIdentification);
+        f.answer();
+    }
+}
+
+TEST(ExchangeEngine, ValidReplyRunsItsHandlerThenTheNextRequestGoes)
+{
+    EngineFixture f;
+    QByteArray seen;
+    f.engine.dispatch.setHandler(FnIdentification, [&](const QByteArray& r) { seen = r; });
+    f.engine.startAfterConnect();
+    f.send();
+    const QByteArray reply = buildRequest(0, hexBytes("05 01 12 80 04"));
+    f.receive(reply.left(3));
+    EXPECT_TRUE(seen.isEmpty());
+    f.receive(reply.mid(3));
+    EXPECT_EQ(seen, reply);
+    EXPECT_FALSE(f.engine.Timer2.isActive());
+    EXPECT_TRUE(f.engine.Timer1.isActive());
+}
+
+TEST(ExchangeEngine, TrafficAndFailureLines)
+{
+    EngineFixture f;
+    f.engine.startAfterConnect();
+    f.send();
+    f.receive(hexBytes("80 03 01 B1 18"));
+    ASSERT_EQ(f.host.log.size(), 3);
+    EXPECT_TRUE(f.host.log[0].endsWith(" Send 00 02 80 71 "));
+    EXPECT_TRUE(f.host.log[1].endsWith(" Received: 80 03 01 B1 18 "));
+    EXPECT_EQ(f.host.log[2], "Ошибка: Неизвестная функция");
+    EXPECT_FALSE(f.engine.Timer2.isActive());
+
+    // Outside master mode only the failure text appears.
+    EngineFixture g;
+    g.host.master = false;
+    g.engine.startAfterConnect();
+    g.send();
+    g.receive(hexBytes("80 03 01 B1 18"));
+    EXPECT_EQ(g.host.log, QStringList{"Ошибка: Неизвестная функция"});
+}
+
+TEST(ExchangeEngine, SettingsWriteCompletesWhenTheQueueDrains)
+{
+    EngineFixture f;
+    f.engine.startAfterConnect();
+    f.send();
+    f.answer();
+    f.engine.WriteInProgress = true;
+    f.engine.Commands.append(buildRequest(FnReadNumber));
+    f.engine.Commands.append(buildRequest(FnAccessPassword, QByteArray(6, '\0')));
+    f.send();  // poll step 0, queued before the write
+    f.answer();
+    f.send();
+    f.answer(hexBytes("01 00 00"));
+    // The password request leaves with the payload filled in at send time.
+    EXPECT_EQ(hexText(f.send()).left(23), "14 08 01 02 03 04 05 06");
+    EXPECT_EQ(f.engine.Commands.head().mid(2, 6), QByteArray(6, '\0'));
+    EXPECT_TRUE(f.host.events.isEmpty());
+    f.answer();
+    EXPECT_EQ(f.host.events, (QStringList{"green", "logged", "clear"}));
+    EXPECT_FALSE(f.engine.WriteInProgress);
+    EXPECT_TRUE(f.engine.TimerShape.isActive());
+    EXPECT_EQ(code(f.send()), FnReadNumber);  // polling resumes where it left off
+    f.engine.TimerShapeTimer();
+    EXPECT_EQ(f.host.events.mid(3), (QStringList{"hide", "clear"}));
+}
+
+TEST(ExchangeEngine, TimeoutInTheMiddleOfAWriteDropsTheRest)
+{
+    EngineFixture f;
+    f.engine.startAfterConnect();
+    f.send();
+    f.answer();
+    f.engine.WriteInProgress = true;
+    f.engine.Commands.append(buildRequest(FnReadNumber));
+    f.engine.Commands.append(buildRequest(FnReadCounters));
+    f.send();
+    f.answer();  // poll step 0
+    f.send();
+    f.engine.Timer2Timer();
+    EXPECT_TRUE(f.host.log.last().endsWith(" Timeout."));
+    EXPECT_EQ(f.host.log.last().size(), QString("12:00:00:000 Timeout.").size());
+    EXPECT_EQ(f.host.log.last()[8], ':');
+    EXPECT_EQ(f.host.events, (QStringList{"red", "failure box"}));
+    EXPECT_EQ(f.engine.Commands.size(), 1);
+    EXPECT_EQ(code(f.send()), FnReadNumber);  // poll step 1 follows the last poll before the write
+}
+
+TEST(ExchangeEngine, SixTimeoutsInARowDisableWritingUntilAByteArrives)
+{
+    EngineFixture f;
+    f.engine.startAfterConnect();
+    f.host.settingEnabled = true;
+    for (int i = 1; i <= 6; ++i) {
+        f.send();
+        f.engine.Timer2Timer();
+        EXPECT_EQ(f.host.settingEnabled, i < 6) << i;
+        EXPECT_EQ(f.host.events.contains("clear"), i >= 6) << i;
+    }
+    f.send();
+    f.engine.Timer2Timer();
+    EXPECT_EQ(f.host.events.count("clear"), 2);
+    f.send();
+    f.receive(hexBytes("00"));
+    EXPECT_TRUE(f.host.settingEnabled);
+    EXPECT_EQ(f.engine.TimeoutCount, 0);
+}
+
+TEST(ExchangeEngine, StrayByteAfterAValidReplyFailsTheNextExchange)
+{
+    EngineFixture f;
+    f.engine.MeterTypeId = 8;
+    f.engine.startAfterConnect();
+    f.send();
+    const QByteArray reply = buildRequest(0, hexBytes("05 01 12 80 04"));
+    f.receive(reply);
+    f.port.incoming = hexBytes("00");  // stray byte waits in the port
+    f.engine.ReplyBuffer.append(f.port.readText());
+    // The next request empties the buffer before sending; the stray byte arriving
+    // after the send is judged with the reply to poll step 0.
+    f.send();
+    f.receive(hexBytes("00") + reply);
+    EXPECT_EQ(f.host.log.last(), "Отклик длиннее требуемого");
+}
+
+TEST(ExchangeEngine, RequestsAppendedWhileNotConnectedVanish)
+{
+    EngineFixture f;
+    f.host.connected = false;
+    f.engine.Commands.append(buildRequest(FnReadNumber));
+    EXPECT_TRUE(f.engine.Commands.isEmpty());
+    EXPECT_FALSE(f.engine.Timer1.isActive());
+}
+
+TEST(ExchangeEngine, SendIsSkippedWhileAReplyIsAwaitedOrThePortIsClosed)
+{
+    EngineFixture f;
+    f.engine.startAfterConnect();
+    f.send();
+    EXPECT_TRUE(f.send().isEmpty());
+    EngineFixture g;
+    g.port.active = false;
+    g.engine.startAfterConnect();
+    EXPECT_TRUE(g.send().isEmpty());
+    EXPECT_TRUE(g.engine.Timer1.isActive());
+}
+
+TEST(ExchangeEngine, FailedPortWriteSurfacesAsTimeout)
+{
+    EngineFixture f;
+    f.engine.startAfterConnect();
+    f.port.failWrites = true;
+    f.engine.Timer1Timer();
+    EXPECT_EQ(f.engine.FramesSent, 0);
+    EXPECT_EQ(f.host.panels[0], "0");
+    EXPECT_TRUE(f.engine.Timer2.isActive());
+}
+
+TEST(ExchangeEngine, DisconnectDuringAWriteCountsAsFailedAndQueuesNothing)
+{
+    EngineFixture f;
+    f.engine.startAfterConnect();
+    f.send();
+    f.answer();
+    f.engine.WriteInProgress = true;
+    f.engine.Commands.append(buildRequest(FnReadNumber));
+    f.send();
+    f.engine.stopForDisconnect();
+    f.host.connected = false;
+    EXPECT_EQ(f.host.events, (QStringList{"red", "failure box"}));
+    EXPECT_TRUE(f.engine.Commands.isEmpty());
+    EXPECT_FALSE(f.engine.Timer1.isActive());
+    EXPECT_FALSE(f.engine.Timer2.isActive());
+    // Reconnecting starts from a clean queue.
+    f.host.connected = true;
+    f.engine.startAfterConnect();
+    EXPECT_EQ(f.engine.Commands.size(), 1);
+    EXPECT_EQ(f.engine.FramesSent, 0);
+}
+
+TEST(ExchangeEngine, BreakIsShownUntilTheNextChunk)
+{
+    EngineFixture f;
+    f.engine.VaComm1Break();
+    EXPECT_EQ(f.host.panels[1], "Break received");
+    f.engine.startAfterConnect();
+    f.send();
+    f.receive(hexBytes("00"));
+    EXPECT_TRUE(f.host.panels[1].isEmpty());
+}
