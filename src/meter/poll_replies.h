@@ -35,7 +35,7 @@ struct IdentificationReply : DecodedReply {
     int meterTypeId = 0;      // 8 for "0480...", else 0
     // Any type but the three-tariff meter empties the meter data (ClearMeterData),
     // after which EditType is set to typeName once more.
-    bool clearsMeterData = true;
+    bool clearsMeterData = false;
 };
 IdentificationReply decodeIdentification(const QByteArray& reply);
 
