@@ -1,0 +1,42 @@
+#pragma once
+// Results of database operations: success, or the engine's message text that the
+// callers show after their own prefix ("Ошибка записи в БД: ") or alone.
+#include <QString>
+#include <optional>
+#include <utility>
+
+class DbStatus {
+public:
+    static DbStatus success() { return DbStatus(); }
+    static DbStatus failure(QString message)
+    {
+        DbStatus status;
+        status.error_ = message.isEmpty() ? QStringLiteral("unknown database error") : std::move(message);
+        return status;
+    }
+    bool ok() const { return error_.isEmpty(); }
+    const QString& error() const { return error_; }
+
+private:
+    QString error_;
+};
+
+// A value, or the failure that prevented it.
+template <class T>
+class DbOutcome {
+public:
+    DbOutcome(T value) : value_(std::move(value)) {}
+    DbOutcome(DbStatus failure) : error_(failure.ok() ? QStringLiteral("unknown database error") : failure.error()) {}
+
+    bool ok() const { return value_.has_value(); }
+    const QString& error() const { return error_; }
+    DbStatus status() const { return ok() ? DbStatus::success() : DbStatus::failure(error_); }
+    const T& value() const { return *value_; }
+    T& value() { return *value_; }
+    const T* operator->() const { return &*value_; }
+    T* operator->() { return &*value_; }
+
+private:
+    std::optional<T> value_;
+    QString error_;
+};

@@ -1,0 +1,87 @@
+#pragma once
+// The local settings log: the row LogWriteLocal appends after a finished settings
+// write, the values RestoreLastSettings loads back at start-up, and the "+" number
+// proposal. Plain values in and out; the window reads its controls into these structs
+// and applies the results.
+#include "records/db_outcome.h"
+#include "records/db_params.h"
+#include "records/setting_table.h"
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+#include <array>
+#include <optional>
+
+// The window's state when a settings write has finished.
+struct LocalWriteInput {
+    // "Установки для записи" check boxes.
+    bool checkIndi = false;      // CheckIndi, display set
+    bool checkTime = false;      // CheckTime, clock
+    bool checkCorrect = false;   // CheckCorrect, daily correction
+    bool checkPassword = false;  // CheckPassword, new password
+    bool checkShedule = false;   // CheckShedule, tariff schedule
+    bool checkOneTarif = false;  // CheckOneTarif, one-tariff operation
+
+    qint64 number = 0;               // SpinEdit_Number
+    QString version;                 // LabeledVersion text
+    quint32 operatingSeconds = 0;    // OperatingSeconds
+    quint8 statusByte = 0;           // StatusByte
+    QString nCorrectText;            // LabeledNCorrect text
+    std::array<bool, 4> displaySet{};  // CheckBox1..CheckBox4
+    QDate date;                      // DatePicker
+    QTime time;                      // TimePicker
+    bool summer = false;             // CheckBoxClock
+    int correction = 0;              // SpinClock
+    QString password;                // LabeledPass1 text
+    std::array<QString, 3> billingDayTexts;  // LabeledTariff1..3
+    std::array<QString, 3> currentTexts;     // EditTariff1..3
+    std::array<QString, 6> zoneTariffTexts;  // ValueListEditor1 rows "0".."5"
+    std::array<QTime, 6> zoneTimes;          // Picker_Zone0..Picker_Zone5
+    int billingDay = 1;              // SpinDay
+    int billingHour = 0;             // SpinHour
+    QDateTime now;                   // the workstation clock as the row is written
+};
+
+// Display-set bit mask: bit 0 CheckBox1 "Суммарная" ... bit 3 CheckBox4 "Время".
+int displaySetMask(const std::array<bool, 4>& boxes);
+
+// QueryInsert's parameters for a finished write, or the conversion error of a current
+// reading that is not a number (then no row is written). `locale` gives the decimal
+// separator the readings are shown with.
+DbOutcome<DbParams> settingRowFromWrite(const LocalWriteInput& input, const QLocale& locale = QLocale());
+
+struct LocalLogResult {
+    enum class Outcome {
+        Logged,
+        BadReading,    // a current reading is not a number: error box with `message`
+        InsertFailed,  // "Ошибка БД" box: "Ошибка записи в БД: " + `message`
+    };
+    Outcome outcome = Outcome::Logged;
+    QString message;
+    bool tableCreated = false;  // the table was missing and has been created (terminal log)
+};
+
+// LogWriteLocal: the row for `input`, appended to `table` (created first when missing).
+LocalLogResult LogWriteLocal(const SettingTable& table, const LocalWriteInput& input,
+                             const QLocale& locale = QLocale());
+
+// What the local branch of RestoreLastSettings loads into the controls. An empty
+// optional leaves that control as it is.
+struct RestoredSettings {
+    bool oneTariff = true;                                // CheckOneTarif
+    std::optional<QString> password;                      // LabeledPass1
+    std::array<std::optional<QString>, 6> zoneTariffs;    // ValueListEditor1 rows "0".."5"
+    std::array<std::optional<QTime>, 6> zoneTimes;        // Picker_Zone0..5
+    std::optional<std::array<bool, 4>> displaySet;        // CheckBox1..4
+};
+
+// From the first row written on the newest day; the defaults (one-tariff operation
+// ticked, nothing else) for an empty table. A table that cannot be read gives its
+// error, and then nothing is restored.
+DbOutcome<RestoredSettings> restoreLastSettingsLocal(const SettingTable& table);
+
+// The "+" proposal in local mode from QueryMax's result: the largest number rounded,
+// plus one; 1 for an empty table.
+qint64 localNumberProposal(const DbRows& maxResult);

@@ -1,0 +1,206 @@
+#include "records/sql_database.h"
+#include <QAtomicInteger>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString engineMessage(const QSqlError& error)
+{
+    const QString database = error.databaseText().trimmed();
+    const QString driver = error.driverText().trimmed();
+    if (!database.isEmpty())
+        return database;
+    return driver.isEmpty() ? error.text().trimmed() : driver;
+}
+
+QString uniqueConnectionName()
+{
+    static QAtomicInteger<int> counter;
+    return QStringLiteral("lentar-sql-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+bool isIdentifierChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+} // namespace
+
+SqlConnection::SqlConnection(SqlSettings settings)
+    : settings_(std::move(settings)), connectionName_(uniqueConnectionName())
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(settings_.driver, connectionName_);
+    db.setDatabaseName(settings_.name);
+    if (!settings_.host.isEmpty())
+        db.setHostName(settings_.host);
+    if (settings_.port > 0)
+        db.setPort(settings_.port);
+    if (!settings_.user.isEmpty())
+        db.setUserName(settings_.user);
+    if (!settings_.password.isEmpty())
+        db.setPassword(settings_.password);
+    if (!settings_.options.isEmpty())
+        db.setConnectOptions(settings_.options);
+}
+
+SqlConnection::~SqlConnection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QSqlDatabase SqlConnection::database() const
+{
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+DbStatus SqlConnection::open()
+{
+    QSqlDatabase db = database();
+    if (!db.isValid())
+        return DbStatus::failure(QStringLiteral("database driver %1 is not available").arg(settings_.driver));
+    if (db.isOpen())
+        return DbStatus::success();
+    if (!db.open())
+        return DbStatus::failure(engineMessage(db.lastError()));
+    return DbStatus::success();
+}
+
+void SqlConnection::close()
+{
+    QSqlDatabase db = database();
+    if (db.isOpen())
+        db.close();
+}
+
+bool SqlConnection::isOpen() const
+{
+    return database().isOpen();
+}
+
+DbStatus SqlConnection::beginTransaction()
+{
+    if (DbStatus opened = open(); !opened.ok())
+        return opened;
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        return DbStatus::failure(engineMessage(db.lastError()));
+    return DbStatus::success();
+}
+
+DbStatus SqlConnection::commit()
+{
+    QSqlDatabase db = database();
+    if (!db.commit())
+        return DbStatus::failure(engineMessage(db.lastError()));
+    return DbStatus::success();
+}
+
+DbStatus SqlConnection::rollback()
+{
+    QSqlDatabase db = database();
+    if (!db.rollback())
+        return DbStatus::failure(engineMessage(db.lastError()));
+    return DbStatus::success();
+}
+
+QStringList sqlPlaceholders(const QString& text)
+{
+    QStringList names;
+    QChar quote;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            continue;
+        }
+        if (c != QLatin1Char(':'))
+            continue;
+        if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char(':')) {
+            ++i;  // a "::" cast
+            continue;
+        }
+        int end = i + 1;
+        while (end < text.size() && isIdentifierChar(text.at(end)))
+            ++end;
+        if (end > i + 1) {
+            const QString name = text.mid(i + 1, end - i - 1);
+            if (!names.contains(name, Qt::CaseInsensitive))
+                names.append(name);
+            i = end - 1;
+        }
+    }
+    return names;
+}
+
+SqlStatement::SqlStatement(SqlConnection& connection, QString name, QString text, DbParams params)
+    : connection_(connection), name_(std::move(name)), text_(std::move(text)), params_(std::move(params))
+{
+}
+
+DbStatus SqlStatement::open()
+{
+    return run(true);
+}
+
+DbStatus SqlStatement::execute()
+{
+    return run(false);
+}
+
+void SqlStatement::close()
+{
+    rows_ = DbRows();
+    open_ = false;
+}
+
+DbStatus SqlStatement::run(bool keepRows)
+{
+    close();
+    if (DbStatus opened = connection_.open(); !opened.ok())
+        return opened;
+
+    QSqlQuery query(connection_.database());
+    query.setForwardOnly(true);
+    if (!query.prepare(text_))
+        return DbStatus::failure(engineMessage(query.lastError()));
+    for (const QString& placeholder : sqlPlaceholders(text_)) {
+        const DbParam* param = params_.find(placeholder);
+        if (!param)
+            return DbStatus::failure(QStringLiteral("%1: parameter %2 is not declared").arg(name_, placeholder));
+        query.bindValue(QLatin1Char(':') + placeholder, param->value);
+    }
+    if (!query.exec())
+        return DbStatus::failure(engineMessage(query.lastError()));
+
+    if (keepRows) {
+        const QSqlRecord record = query.record();
+        QStringList columns;
+        for (int i = 0; i < record.count(); ++i)
+            columns.append(record.fieldName(i));
+        DbRows rows(columns);
+        while (query.next()) {
+            QVariantList values;
+            values.reserve(record.count());
+            for (int i = 0; i < record.count(); ++i)
+                values.append(query.value(i));
+            rows.append(std::move(values));
+        }
+        if (query.lastError().isValid())
+            return DbStatus::failure(engineMessage(query.lastError()));
+        rows_ = std::move(rows);
+        open_ = true;
+    }
+    return DbStatus::success();
+}
