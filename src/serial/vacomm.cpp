@@ -1,0 +1,374 @@
+// TVaCustomComm: properties, opening and closing.
+#include "serial/vacomm.h"
+#include "link/port_list.h"
+#include "serial/vacomm_termios.h"
+#include "serial/vacomm_threads.h"
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QThread>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+const QString openRefused = QStringLiteral("Can't perform this operation while port is open");
+}
+
+QString formatPortName(const QString& deviceName, int portNum)
+{
+    QString out;
+    bool numberUsed = false;
+    for (qsizetype i = 0; i < deviceName.size(); ++i) {
+        const QChar c = deviceName.at(i);
+        if (c == u'%' && i + 1 < deviceName.size()) {
+            const QChar kind = deviceName.at(i + 1);
+            if (kind == u'%') {
+                out += u'%';
+                ++i;
+                continue;
+            }
+            if (kind == u'd' && !numberUsed) {
+                out += QString::number(portNum);
+                numberUsed = true;
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+TVaCustomComm::TVaCustomComm(QObject* parent)
+    : TVaComponent(parent),
+      writeLock_(std::make_unique<TVaCriticalSection>()),
+      readLock_(std::make_unique<TVaCriticalSection>())
+{
+    buffers_.OnChange = [this] { buffersChanged(); };
+    eventChars_.OnChange = [this] { ApplyLineSettings(); };
+    flowControl_.OnChange = [this] { ApplyLineSettings(); };
+    DevicePathResolver = [](const QString& name) { return systemDevicePath(name); };
+    ReportException = [](const QString& message) { qWarning().noquote() << message; };
+}
+
+TVaCustomComm::~TVaCustomComm()
+{
+    destroying_ = true;
+    try {
+        Close();
+    } catch (...) {
+        // Closing cannot be refused at destruction; the descriptor is released anyway.
+    }
+}
+
+bool TVaCustomComm::Active() const
+{
+    return port_ && port_->fd >= 0;
+}
+
+bool TVaCustomComm::DeviceLost() const
+{
+    return port_ && port_->lost;
+}
+
+QString TVaCustomComm::PortName() const
+{
+    return formatPortName(deviceName_, portNum_);
+}
+
+void TVaCustomComm::refuseWhileOpen() const
+{
+    if (Active())
+        throw EVaCommError(openRefused);
+}
+
+void TVaCustomComm::report(const QString& message)
+{
+    if (ReportException)
+        ReportException(message);
+}
+
+int TVaCustomComm::speed() const
+{
+    return baudrate_ == brUser ? userBaudrate_ : baudOf(baudrate_);
+}
+
+// ---------------------------------------------------------------- properties
+
+void TVaCustomComm::SetBaudrate(TVaBaudrate v)
+{
+    if (v == baudrate_)
+        return;
+    baudrate_ = v;
+    if (v != brUser)
+        userBaudrate_ = 0;
+    ApplyLineSettings();
+}
+
+void TVaCustomComm::SetUserBaudrate(int v)
+{
+    if (v == userBaudrate_)
+        return;
+    userBaudrate_ = v;
+    baudrate_ = brUser;
+    ApplyLineSettings();
+}
+
+void TVaCustomComm::SetParity(TVaParity v)
+{
+    if (v == parity_)
+        return;
+    parity_ = v;
+    ApplyLineSettings();
+}
+
+void TVaCustomComm::SetDatabits(TVaDatabits v)
+{
+    if (v == databits_)
+        return;
+    databits_ = v;
+    ApplyLineSettings();
+}
+
+void TVaCustomComm::SetStopbits(TVaStopbits v)
+{
+    if (v == stopbits_)
+        return;
+    stopbits_ = v;
+    ApplyLineSettings();
+}
+
+void TVaCustomComm::SetOptions(TVaCommOptions v)
+{
+    if (v == options_)
+        return;
+    options_ = v;
+    ApplyLineSettings();
+}
+
+void TVaCustomComm::SetPortNum(int v)
+{
+    refuseWhileOpen();
+    portNum_ = v;
+}
+
+void TVaCustomComm::SetDeviceName(const QString& v)
+{
+    refuseWhileOpen();
+    deviceName_ = v;
+}
+
+void TVaCustomComm::SetMonitorEvents(TVaCommEvents v)
+{
+    refuseWhileOpen();
+    monitorEvents_ = v;
+}
+
+void TVaCustomComm::SetDirectWrite(bool v)
+{
+    refuseWhileOpen();
+    directWrite_ = v;
+}
+
+void TVaCustomComm::SetUpdateDCB(bool v)
+{
+    refuseWhileOpen();
+    updateDcb_ = v;
+}
+
+void TVaCustomComm::SetEventPriority(TVaThreadPriority v)
+{
+    eventPriority_ = v;
+    if (eventThread_)
+        eventThread_->SetPriority(v);
+}
+
+void TVaCustomComm::SetWritePriority(TVaThreadPriority v)
+{
+    writePriority_ = v;
+    if (writeThread_)
+        writeThread_->SetPriority(v);
+}
+
+void TVaCustomComm::buffersChanged()
+{
+    // The record keeps the new value; an open device keeps the buffers it was opened
+    // with. The time-outs are read at each use and may change at any time.
+    if (Active() && !buffers_.lastChangeTimeoutsOnly())
+        throw EVaCommError(openRefused);
+}
+
+// ---------------------------------------------------------------- line settings
+
+void TVaCustomComm::ApplyLineSettings()
+{
+    if (!Active() || !updateDcb_)
+        return;
+    TVaLineSettings settings;
+    settings.speed = speed();
+    settings.databits = databits_;
+    settings.parity = parity_;
+    settings.stopbits = stopbits_;
+    settings.chars = eventChars_;
+    settings.flow = flowControl_;
+    settings.options = options_;
+    TVaTermiosPlan plan;
+    if (!buildTermiosPlan(settings, plan))
+        raiseCommError(QStringLiteral("Error writing dcb (%d), %s"), EINVAL);
+
+    const int fd = port_->fd;
+    // A parity or speed change must not overtake bytes written before it: the mark-
+    // parity function code of a request has to leave before the line turns to space.
+    const bool sent = waitOutputSent();
+    if (::tcsetattr(fd, sent ? TCSADRAIN : TCSANOW, &plan.tio) != 0)
+        raiseCommError(QStringLiteral("Error writing dcb (%d), %s"), errno);
+    if (plan.customSpeed) {
+        if (const int err = setCustomTtySpeed(fd, plan.speed))
+            raiseCommError(QStringLiteral("Error writing dcb (%d), %s"), err);
+    }
+    // A pseudo-terminal has no modem lines (ENOTTY); that is not a failure.
+    const auto setLines = [fd](unsigned long request, int lines) {
+        if (lines && ::ioctl(fd, request, &lines) != 0 && errno != ENOTTY && errno != EINVAL)
+            raiseCommError(QStringLiteral("Error writing dcb (%d), %s"), errno);
+    };
+    setLines(TIOCMBIS, plan.raiseLines);
+    setLines(TIOCMBIC, plan.dropLines);
+}
+
+bool TVaCustomComm::waitOutputSent()
+{
+    const int fd = port_->fd;
+    int queued = writeThread_ ? writeThread_->Queued() : 0;
+    // Room for the time-out plus the time the bytes take on the line; a line held by
+    // flow control gets the new settings when the bound runs out.
+    const int boundMs = qMax(0, buffers_.WriteTimeout()) + lineTimeMs(queued, speed()) + 50;
+    QDeadlineTimer deadline(boundMs);
+    if (writeThread_ && !writeThread_->WaitHandedOver(boundMs))
+        return false;
+    int inDriver = 0;
+    while (::ioctl(fd, TIOCOUTQ, &inDriver) == 0 && inDriver > 0) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::usleep(qBound(200, lineTimeMs(inDriver, speed()) * 1000, 5000));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- open / close
+
+void TVaCustomComm::Open()
+{
+    refuseWhileOpen();
+    const QString name = PortName();
+    devicePath_ = name.startsWith(u'/') ? name : (DevicePathResolver ? DevicePathResolver(name) : QString());
+
+    int fd = -1;
+    int err = ENOENT;
+    if (!devicePath_.isEmpty()) {
+        fd = ::open(devicePath_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        err = errno;
+    }
+    if (fd < 0) {
+        if (err == ENOENT || err == ENODEV || err == ENXIO)
+            throw EVaCommError(fillCommMessage(QStringLiteral("Specified device not found (%s)."), {name}));
+        throw EVaCommError(fillCommMessage(QStringLiteral("Can't open specified device %s (Error %d, %s)"),
+                                           {name, QString::number(err), QString::fromLocal8Bit(strerror(err))}));
+    }
+    // Exclusive: TIOCEXCL keeps other openers out (root excepted), the lock keeps out
+    // every other opener that locks too, this process included.
+    if (::ioctl(fd, TIOCEXCL) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        err = errno;
+        ::close(fd);
+        throw EVaCommError(fillCommMessage(QStringLiteral("Can't open specified device %s (Error %d, %s)"),
+                                           {name, QString::number(err), QString::fromLocal8Bit(strerror(err))}));
+    }
+
+    port_ = std::make_unique<TVaPortShared>();
+    port_->fd = fd;
+    errorCounts_ = {};
+    try {
+        ApplyLineSettings();
+        // Input and output buffers are the driver's own on Linux, and reads never wait
+        // (non-blocking descriptor, VMIN = VTIME = 0): nothing to set for either.
+        eventMask_ = eventMaskOf(monitorEvents_, directWrite_);
+        gui_ = std::make_unique<TVaGuiCall>(this);
+        const auto dispatch = [this](std::uint32_t events) { DispatchEvents(events); };
+        if (eventMask_ != 0) {
+            eventThread_ = std::make_unique<TVaCommEventThread>(*port_, eventMask_, buffers_.ReadSize(), *gui_,
+                                                                dispatch);
+            if (const int e = eventThread_->Start(eventPriority_))
+                raiseCommError(QStringLiteral(" Error setting EventMask (%d), %s"), e);
+        }
+        if (!directWrite_) {
+            writeThread_ = std::make_unique<TVaCommWriteThread>(*port_, *writeLock_, buffers_.WriteSize(), *gui_,
+                                                                dispatch);
+            if (const int e = writeThread_->Start(writePriority_))
+                raiseCommError(QStringLiteral("Error initializing buffers (%d), %s"), e);
+        }
+    } catch (...) {
+        stopThreads();
+        closeDevice();
+        throw;
+    }
+
+    if (OnOpen) {
+        try {
+            OnOpen(this);
+        } catch (const std::exception& e) {
+            report(QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+void TVaCustomComm::stopThreads()
+{
+    // Signal first, release any hand-over in progress, then join: the workers wait
+    // on nothing else, so the joins return at once and no hand-over can follow.
+    if (eventThread_)
+        eventThread_->Stop();
+    if (writeThread_)
+        writeThread_->Stop();
+    if (gui_)
+        gui_->Cancel();
+    if (eventThread_)
+        eventThread_->Join();
+    if (writeThread_)
+        writeThread_->Join();
+    eventThread_.reset();
+    writeThread_.reset();
+    gui_.reset();
+}
+
+void TVaCustomComm::closeDevice()
+{
+    if (!port_)
+        return;
+    if (port_->fd >= 0) {
+        // Bytes the driver still holds are dropped too, so that closing never waits
+        // for a line held by flow control.
+        ::tcflush(port_->fd, TCOFLUSH);
+        ::close(port_->fd);
+    }
+    port_.reset();
+}
+
+void TVaCustomComm::Close()
+{
+    if (!Active())
+        return;
+    readLock_->Enter();
+    stopThreads();
+    readLock_->Leave();
+    closeDevice();
+    if (!destroying_ && OnClose)
+        OnClose(this);
+}
+
+void TVaCustomComm::Loaded()
+{
+    if (autoOpen_ && !Active())
+        Open();
+}

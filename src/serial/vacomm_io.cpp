@@ -1,0 +1,208 @@
+// TVaCustomComm: writing, reading, port status and the dispatch of line events.
+#include "serial/vacomm.h"
+#include "serial/vacomm_threads.h"
+#include <QDeadlineTimer>
+#include <cerrno>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+// A device that has gone away answers with these; reads then give nothing.
+bool isLostError(int err)
+{
+    return err == EIO || err == ENXIO || err == ENODEV;
+}
+
+}  // namespace
+
+int TVaCustomComm::WriteBuf(const char* bytes, int count)
+{
+    if (!Active() || count <= 0)
+        return 0;
+    if (directWrite_)
+        return directWrite(bytes, count);
+    if (port_->lost || writeThread_->Failed())
+        return 0;
+    if (!writeThread_->Enqueue(bytes, count, buffers_.WriteTimeout())) {
+        if (writeThread_->Failed())
+            return 0;
+        throw EVaCommError(QStringLiteral("Output buffer is full. Please check comm status."));
+    }
+    return count;
+}
+
+int TVaCustomComm::directWrite(const char* bytes, int count)
+{
+    std::lock_guard lock(*writeLock_);
+    const int fd = port_->fd;
+    QDeadlineTimer deadline(qMax(0, buffers_.ReadTimeout()));
+    int done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd, bytes + done, size_t(count - done));
+        if (n > 0) {
+            done += int(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            const int err = errno;
+            if (isLostError(err))
+                port_->lost = true;
+            raiseCommError(QStringLiteral("Write error (%d), %s"), err);
+        }
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            return 0;  // time-out: the write did not complete
+        pollfd pfd{fd, POLLOUT, 0};
+        ::poll(&pfd, 1, int(left));
+    }
+    return done;
+}
+
+bool TVaCustomComm::WriteText(const QByteArray& bytes)
+{
+    return !bytes.isEmpty() && WriteBuf(bytes.constData(), int(bytes.size())) == int(bytes.size());
+}
+
+bool TVaCustomComm::WriteChar(char byte)
+{
+    return WriteBuf(&byte, 1) == 1;
+}
+
+int TVaCustomComm::ReadPortStatus(int* waiting)
+{
+    if (waiting)
+        *waiting = 0;
+    if (!Active())
+        return 0;
+    std::lock_guard lock(*readLock_);
+    int errors = port_->pendingErrors.exchange(0);
+    if (port_->lost)
+        return errors;
+    const int fd = port_->fd;
+
+    // Error flags from the driver's interrupt counters, where it keeps them.
+    serial_icounter_struct ic{};
+    if (::ioctl(fd, TIOCGICOUNT, &ic) == 0) {
+        if (errorCounts_.valid) {
+            if (ic.buf_overrun != errorCounts_.bufOverrun)
+                errors |= VaCe::RxOver;
+            if (ic.overrun != errorCounts_.overrun)
+                errors |= VaCe::Overrun;
+            if (ic.parity != errorCounts_.parity)
+                errors |= VaCe::RxParity;
+            if (ic.frame != errorCounts_.frame)
+                errors |= VaCe::Frame;
+            if (ic.brk != errorCounts_.brk)
+                errors |= VaCe::Break;
+        }
+        errorCounts_ = {true, ic.frame, ic.overrun, ic.parity, ic.brk, ic.buf_overrun};
+    }
+
+    int count = 0;
+    if (::ioctl(fd, FIONREAD, &count) != 0) {
+        const int err = errno;
+        if (isLostError(err)) {
+            port_->lost = true;
+            return errors | VaCe::IoError;
+        }
+        raiseCommError(QStringLiteral("Error retrieving statistics (%d), %s"), err);
+    }
+    if (waiting)
+        *waiting = count;
+    return errors;
+}
+
+int TVaCustomComm::ReadCount()
+{
+    int waiting = 0;
+    ReadPortStatus(&waiting);
+    return waiting;
+}
+
+int TVaCustomComm::ReadBuf(char* buffer, int count)
+{
+    if (!Active() || count <= 0 || port_->lost)
+        return 0;
+    std::lock_guard lock(*readLock_);
+    const ssize_t n = ::read(port_->fd, buffer, size_t(count));
+    if (n >= 0)
+        return int(n);
+    const int err = errno;
+    if (err == EAGAIN || err == EINTR)
+        return 0;
+    if (isLostError(err)) {
+        port_->lost = true;
+        return 0;
+    }
+    raiseCommError(QStringLiteral("Read error (%d), %s"), err);
+}
+
+QByteArray TVaCustomComm::ReadText()
+{
+    const int waiting = ReadCount();
+    if (waiting <= 0)
+        return {};
+    QByteArray bytes(waiting, '\0');
+    const int got = ReadBuf(bytes.data(), waiting);
+    // Only the bytes actually read: padding the rest would hand over bytes that never
+    // came from the line.
+    bytes.truncate(got);
+    return bytes;
+}
+
+bool TVaCustomComm::GetModemState(int index)
+{
+    static constexpr int lineBits[] = {0, TIOCM_CTS, TIOCM_DSR, TIOCM_RI, TIOCM_CD};
+    if (!Active() || index < 1 || index > 4)
+        return false;
+    int status = 0;
+    if (::ioctl(port_->fd, TIOCMGET, &status) != 0) {
+        const int err = errno;
+        if (err == ENOTTY || err == EINVAL)
+            return false;  // no modem lines: a pseudo-terminal
+        raiseCommError(QStringLiteral("Error reading modem state (%d), %s"), err);
+    }
+    return (status & lineBits[index]) != 0;
+}
+
+void TVaCustomComm::DispatchEvents(std::uint32_t events)
+{
+    try {
+        if (events & VaEv::RxChar) {
+            const int count = ReadCount();
+            if (count > 0 && OnRxChar)
+                OnRxChar(this, count);
+            events &= ~VaEv::RxChar;
+        }
+        if (events == 0)
+            return;
+        if (events & VaEv::Err) {
+            const int errors = ReadPortStatus();
+            if (errors != 0 && OnError) {
+                try {
+                    OnError(this, errors);
+                } catch (const std::exception& e) {
+                    report(QString::fromUtf8(e.what()));
+                }
+            }
+        }
+        const struct {
+            std::uint32_t bit;
+            TVaNotifyEvent* handler;
+        } inOrder[] = {
+            {VaEv::RxFlag, &OnRxFlag}, {VaEv::Cts, &OnCts},         {VaEv::Dsr, &OnDsr},
+            {VaEv::Ring, &OnRing},     {VaEv::Rlsd, &OnRlsd},       {VaEv::TxEmpty, &OnTxEmpty},
+            {VaEv::Break, &OnBreak},   {VaEv::PErr, &OnPErr},       {VaEv::Rx80Full, &OnRx80Full},
+            {VaEv::Event1, &OnEvent1}, {VaEv::Event2, &OnEvent2},
+        };
+        for (const auto& entry : inOrder) {
+            if ((events & entry.bit) && *entry.handler)
+                (*entry.handler)(this);
+        }
+    } catch (const std::exception& e) {
+        report(QString::fromUtf8(e.what()));
+    }
+}

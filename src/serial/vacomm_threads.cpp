@@ -1,0 +1,461 @@
+#include "serial/vacomm_threads.h"
+#include <QMetaObject>
+#include <cerrno>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+TVaHandleObject::~TVaHandleObject()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void TVaEvent::Set()
+{
+    {
+        std::lock_guard lock(mutex_);
+        signalled_ = true;
+    }
+    cv_.notify_all();
+}
+
+void TVaEvent::Reset()
+{
+    std::lock_guard lock(mutex_);
+    signalled_ = false;
+}
+
+bool TVaEvent::WaitFor(int timeoutMs)
+{
+    std::unique_lock lock(mutex_);
+    if (timeoutMs < 0)
+        cv_.wait(lock, [this] { return signalled_; });
+    else if (!cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return signalled_; }))
+        return false;
+    if (!manualReset_)
+        signalled_ = false;
+    return true;
+}
+
+bool TVaCommBuffer::Append(const char* bytes, int n)
+{
+    if (n < 0 || Count() + n > capacity_)
+        return false;
+    data_.append(bytes, n);
+    return true;
+}
+
+void TVaCommBuffer::Remove(int n)
+{
+    data_.remove(0, qMin<qsizetype>(n, data_.size()));
+}
+
+TVaGuiCall::TVaGuiCall(QObject* guiObject) : object_(guiObject), state_(std::make_shared<State>()) {}
+
+bool TVaGuiCall::Run(std::function<void()> fn)
+{
+    struct Call {
+        bool done = false;
+    };
+    auto call = std::make_shared<Call>();
+    auto state = state_;
+    QObject* object = object_.data();
+    if (!object)
+        return false;
+    {
+        std::lock_guard lock(state->mutex);
+        if (state->cancelled)
+            return false;
+    }
+    QMetaObject::invokeMethod(
+        object,
+        [state, call, fn = std::move(fn)] {
+            bool cancelled;
+            {
+                std::lock_guard lock(state->mutex);
+                cancelled = state->cancelled;
+            }
+            if (!cancelled) {
+                try {
+                    fn();
+                } catch (...) {
+                    // The dispatch reports its own failures; nothing may escape into Qt.
+                }
+            }
+            {
+                std::lock_guard lock(state->mutex);
+                call->done = true;
+            }
+            state->cv.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(state->mutex);
+    state->cv.wait(lock, [&] { return call->done || state->cancelled; });
+    return call->done;
+}
+
+void TVaGuiCall::Cancel()
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->cancelled = true;
+    }
+    state_->cv.notify_all();
+}
+
+void applyThreadPriority(int tid, TVaThreadPriority priority)
+{
+    if (tid <= 0)
+        return;
+    static constexpr int niceOf[] = {19, 10, 5, 0, -5, -10, -15};
+    const int index = qBound(0, static_cast<int>(priority), 6);
+    // Per-thread nice value on Linux; a refused raise keeps the thread as it is.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(tid), niceOf[index]);
+}
+
+int lineTimeMs(int bytes, int speed)
+{
+    if (bytes <= 0 || speed <= 0)
+        return 0;
+    return int((qint64(bytes) * 11 * 1000 + speed - 1) / speed);
+}
+
+namespace {
+
+int currentTid()
+{
+    return static_cast<int>(::syscall(SYS_gettid));
+}
+
+void wake(int eventFd)
+{
+    const std::uint64_t one = 1;
+    if (eventFd >= 0) {
+        [[maybe_unused]] ssize_t rc = ::write(eventFd, &one, sizeof one);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- event thread
+
+TVaCommEventThread::TVaCommEventThread(TVaPortShared& port, std::uint32_t eventMask, int readSize,
+                                       TVaGuiCall& gui, std::function<void(std::uint32_t)> dispatch)
+    : port_(port), mask_(eventMask), readSize_(readSize), gui_(gui), dispatch_(std::move(dispatch))
+{
+}
+
+TVaCommEventThread::~TVaCommEventThread()
+{
+    Stop();
+    Join();
+    if (epollFd_ >= 0)
+        ::close(epollFd_);
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
+}
+
+int TVaCommEventThread::Start(TVaThreadPriority priority)
+{
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0)
+        return errno;
+    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epollFd_ < 0)
+        return errno;
+    epoll_event wakeEvent{};
+    wakeEvent.events = EPOLLIN;
+    wakeEvent.data.fd = wakeFd_;
+    if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &wakeEvent) != 0)
+        return errno;
+    // Edge-triggered: one report per arrival of bytes, like a received-character event,
+    // so bytes that a handler leaves unread do not make the thread spin.
+    epoll_event deviceEvent{};
+    deviceEvent.events = EPOLLIN | EPOLLET;
+    deviceEvent.data.fd = port_.fd;
+    if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, port_.fd, &deviceEvent) != 0)
+        return errno;
+
+    // Drivers with interrupt counters (UARTs, most USB adapters) show breaks, errors
+    // and modem-line changes through them; a pseudo-terminal has none.
+    serial_icounter_struct ic{};
+    counters_ = ::ioctl(port_.fd, TIOCGICOUNT, &ic) == 0;
+    if (counters_)
+        countedEvents();
+
+    try {
+        thread_ = std::thread([this, priority] {
+            tid_ = currentTid();
+            applyThreadPriority(tid_, priority);
+            run();
+        });
+    } catch (const std::system_error& e) {
+        return e.code().value();
+    }
+    return 0;
+}
+
+void TVaCommEventThread::Stop()
+{
+    terminated_ = true;
+    wake(wakeFd_);
+}
+
+void TVaCommEventThread::Join()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void TVaCommEventThread::SetPriority(TVaThreadPriority priority)
+{
+    applyThreadPriority(tid_, priority);
+}
+
+std::uint32_t TVaCommEventThread::countedEvents()
+{
+    serial_icounter_struct ic{};
+    if (::ioctl(port_.fd, TIOCGICOUNT, &ic) != 0)
+        return 0;
+    const Counts now{ic.cts, ic.dsr, ic.rng, ic.dcd, ic.brk,
+                     ic.frame + ic.overrun + ic.parity + ic.buf_overrun};
+    std::uint32_t events = 0;
+    if (now.cts != last_.cts)
+        events |= VaEv::Cts;
+    if (now.dsr != last_.dsr)
+        events |= VaEv::Dsr;
+    if (now.rng != last_.rng)
+        events |= VaEv::Ring;
+    if (now.dcd != last_.dcd)
+        events |= VaEv::Rlsd;
+    if (now.brk != last_.brk)
+        events |= VaEv::Break;
+    if (now.errors != last_.errors)
+        events |= VaEv::Err;
+    last_ = now;
+    return events;
+}
+
+void TVaCommEventThread::run()
+{
+    // Modem lines change without any byte arriving; where the driver counts them and
+    // they are watched, look at the counters every 100 ms. Otherwise wait for bytes.
+    constexpr std::uint32_t modemEvents = VaEv::Cts | VaEv::Dsr | VaEv::Ring | VaEv::Rlsd;
+    int timeoutMs = counters_ && (mask_ & modemEvents) ? 100 : -1;
+    bool watching = true;
+
+    while (!terminated_) {
+        epoll_event ready[4];
+        const int n = ::epoll_wait(epollFd_, ready, 4, timeoutMs);
+        if (terminated_)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;  // the wait objects are broken; nothing more can be watched
+        }
+        std::uint32_t events = 0;
+        for (int i = 0; i < n; ++i) {
+            if (ready[i].data.fd == wakeFd_) {
+                std::uint64_t count;
+                [[maybe_unused]] ssize_t rc = ::read(wakeFd_, &count, sizeof count);
+                continue;
+            }
+            if (ready[i].events & (EPOLLHUP | EPOLLERR)) {
+                // The device is gone (other side of a pty closed, adapter pulled): stop
+                // watching it; the thread idles until stopped.
+                port_.lost = true;
+                port_.pendingErrors |= VaCe::IoError;
+                ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, port_.fd, nullptr);
+                watching = false;
+                timeoutMs = -1;
+                if (mask_ & VaEv::Err)
+                    gui_.Run([this] { dispatch_(VaEv::Err); });
+                continue;
+            }
+            if (ready[i].events & EPOLLIN)
+                events |= VaEv::RxChar;
+        }
+        if (!watching)
+            continue;
+        if (counters_)
+            events |= countedEvents();
+        if ((mask_ & VaEv::Rx80Full) && readSize_ > 0) {
+            int waiting = 0;
+            if (::ioctl(port_.fd, FIONREAD, &waiting) == 0 && waiting * 5 >= readSize_ * 4)
+                events |= VaEv::Rx80Full;
+        }
+        events &= mask_;
+        if (events && !terminated_)
+            gui_.Run([this, events] { dispatch_(events); });
+    }
+}
+
+// ---------------------------------------------------------------- writer thread
+
+TVaCommWriteThread::TVaCommWriteThread(TVaPortShared& port, TVaCriticalSection& writeLock, int capacity,
+                                       TVaGuiCall& gui, std::function<void(std::uint32_t)> dispatch)
+    : port_(port), writeLock_(writeLock), queue_(capacity), gui_(gui), dispatch_(std::move(dispatch))
+{
+}
+
+TVaCommWriteThread::~TVaCommWriteThread()
+{
+    Stop();
+    Join();
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
+}
+
+int TVaCommWriteThread::Start(TVaThreadPriority priority)
+{
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0)
+        return errno;
+    try {
+        thread_ = std::thread([this, priority] {
+            tid_ = currentTid();
+            applyThreadPriority(tid_, priority);
+            run();
+        });
+    } catch (const std::system_error& e) {
+        return e.code().value();
+    }
+    return 0;
+}
+
+void TVaCommWriteThread::Stop()
+{
+    terminated_ = true;
+    dataReady_.Set();
+    wake(wakeFd_);
+    room_.notify_all();
+}
+
+void TVaCommWriteThread::Join()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void TVaCommWriteThread::SetPriority(TVaThreadPriority priority)
+{
+    applyThreadPriority(tid_, priority);
+}
+
+bool TVaCommWriteThread::Enqueue(const char* bytes, int n, int timeoutMs)
+{
+    std::unique_lock lock(writeLock_);
+    if (failed_ || terminated_ || n > queue_.Capacity())
+        return false;
+    const auto fits = [&] { return failed_ || terminated_ || queue_.Count() + n <= queue_.Capacity(); };
+    if (!room_.wait_for(lock, std::chrono::milliseconds(qMax(0, timeoutMs)), fits))
+        return false;
+    if (failed_ || terminated_)
+        return false;
+    queue_.Append(bytes, n);
+    dataReady_.Set();
+    return true;
+}
+
+bool TVaCommWriteThread::WaitHandedOver(int timeoutMs)
+{
+    std::unique_lock lock(writeLock_);
+    return room_.wait_for(lock, std::chrono::milliseconds(qMax(0, timeoutMs)),
+                          [&] { return failed_ || terminated_ || queue_.Count() == 0; });
+}
+
+int TVaCommWriteThread::Queued()
+{
+    std::lock_guard lock(writeLock_);
+    return queue_.Count();
+}
+
+void TVaCommWriteThread::run()
+{
+    while (!terminated_) {
+        dataReady_.WaitFor(-1);
+        if (terminated_)
+            break;
+        QByteArray chunk;
+        {
+            std::lock_guard lock(writeLock_);
+            if (queue_.Count() == 0) {
+                dataReady_.Reset();
+                continue;
+            }
+            chunk = QByteArray(queue_.Data(), queue_.Count());
+        }
+        // The lock is not held during the write, so WriteBuf can append meanwhile;
+        // appended bytes go out with the next write.
+        const ssize_t written = ::write(port_.fd, chunk.constData(), size_t(chunk.size()));
+        if (written > 0) {
+            finish(int(written));
+        } else if (written == 0 || errno == EAGAIN || errno == EINTR) {
+            waitWritable();
+        } else {
+            fail(errno);
+        }
+    }
+}
+
+void TVaCommWriteThread::finish(int written)
+{
+    bool empty;
+    {
+        std::lock_guard lock(writeLock_);
+        if (terminated_)
+            return;
+        queue_.Remove(written);
+        empty = queue_.Count() == 0;
+        if (empty)
+            dataReady_.Reset();
+    }
+    room_.notify_all();
+    if (empty && !terminated_)
+        gui_.Run([this] { dispatch_(VaEv::TxEmpty); });
+}
+
+void TVaCommWriteThread::fail(int err)
+{
+    Q_UNUSED(err);
+    // Give up on this device: drop what is queued and take nothing more, so no caller
+    // waits for room that never comes. The failure reaches the owner as an error event.
+    {
+        std::lock_guard lock(writeLock_);
+        failed_ = true;
+        queue_.Clear();
+        dataReady_.Reset();
+    }
+    port_.pendingErrors |= VaCe::IoError;
+    if (err == EIO || err == ENXIO || err == ENODEV)
+        port_.lost = true;
+    room_.notify_all();
+    if (!terminated_)
+        gui_.Run([this] { dispatch_(VaEv::Err); });
+}
+
+void TVaCommWriteThread::waitWritable()
+{
+    pollfd fds[2] = {{port_.fd, POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
+    while (!terminated_) {
+        const int n = ::poll(fds, 2, -1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return;
+        if (fds[1].revents & POLLIN) {
+            std::uint64_t count;
+            [[maybe_unused]] ssize_t rc = ::read(wakeFd_, &count, sizeof count);
+        }
+        // Writable again, or hung up: the next write tells which.
+        if (fds[0].revents)
+            return;
+    }
+}

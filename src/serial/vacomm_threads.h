@@ -1,0 +1,199 @@
+#pragma once
+// The two worker threads of an open port and the small wait and lock objects they
+// use. The event thread waits for line events and hands each batch to the GUI thread;
+// the writer thread drains the output queue into the device. Both hand over to the GUI
+// thread synchronously and are only ever stopped by signalling them, so that the GUI
+// thread can join them at once without waiting on a hand-over.
+#include "serial/vacomm_settings.h"
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// Owns one file descriptor and closes it on destruction.
+class TVaHandleObject {
+public:
+    explicit TVaHandleObject(int fd = -1) : fd_(fd) {}
+    ~TVaHandleObject();
+    TVaHandleObject(const TVaHandleObject&) = delete;
+    TVaHandleObject& operator=(const TVaHandleObject&) = delete;
+    int Handle() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// An event object: set, reset, wait with a time-out in ms (-1 waits without one).
+class TVaEvent {
+public:
+    explicit TVaEvent(bool manualReset, bool initialState = false)
+        : manualReset_(manualReset), signalled_(initialState)
+    {
+    }
+    void Set();
+    void Reset();
+    // True when signalled within the time; an auto-reset event is then reset.
+    bool WaitFor(int timeoutMs);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    const bool manualReset_;
+    bool signalled_;
+};
+
+// A manual-reset event, initially not signalled.
+class TVaWaitEvent : public TVaEvent {
+public:
+    TVaWaitEvent() : TVaEvent(true, false) {}
+};
+
+// A lock; usable with std::unique_lock and std::condition_variable_any.
+class TVaCriticalSection {
+public:
+    void Enter() { mutex_.lock(); }
+    void Leave() { mutex_.unlock(); }
+    void lock() { mutex_.lock(); }
+    void unlock() { mutex_.unlock(); }
+
+private:
+    std::mutex mutex_;
+};
+
+// A byte block of fixed capacity and the count of bytes in it.
+class TVaCommBuffer {
+public:
+    explicit TVaCommBuffer(int capacity) : capacity_(capacity > 0 ? capacity : 0) { data_.reserve(capacity_); }
+    int Capacity() const { return capacity_; }
+    int Count() const { return int(data_.size()); }
+    const char* Data() const { return data_.constData(); }
+    // Appends n bytes; false (and nothing appended) when they do not fit.
+    bool Append(const char* bytes, int n);
+    // Removes n bytes from the front; the rest moves to the start.
+    void Remove(int n);
+    void Clear() { data_.clear(); }
+
+private:
+    int capacity_;
+    QByteArray data_;
+};
+
+// Runs a function on the GUI thread for a worker thread and makes the worker wait
+// until it has run. Cancel (GUI thread) releases every waiting worker and turns calls
+// still queued into no-ops, so stopping never waits for the GUI thread.
+class TVaGuiCall {
+public:
+    explicit TVaGuiCall(QObject* guiObject);
+    // Worker side. True when the function ran; false when cancelled first.
+    bool Run(std::function<void()> fn);
+    // GUI side.
+    void Cancel();
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool cancelled = false;
+    };
+    QPointer<QObject> object_;
+    std::shared_ptr<State> state_;
+};
+
+// Device state shared by the component and its workers while the port is open.
+struct TVaPortShared {
+    int fd = -1;
+    // The device went away (hang-up, USB pulled): no more dispatch, reads give nothing.
+    std::atomic<bool> lost{false};
+    // VaCe error flags noticed by the workers, collected by the next status check.
+    std::atomic<int> pendingErrors{0};
+};
+
+// Applies a priority to a running thread (by its kernel id), as far as the process
+// may: lowering always works, raising needs privileges and is otherwise left as is.
+void applyThreadPriority(int tid, TVaThreadPriority priority);
+
+// Milliseconds a byte count takes on the line at the given speed (11 bits a byte).
+int lineTimeMs(int bytes, int speed);
+
+class TVaCommEventThread {
+public:
+    // dispatch runs on the GUI thread with the batch's event word.
+    TVaCommEventThread(TVaPortShared& port, std::uint32_t eventMask, int readSize, TVaGuiCall& gui,
+                       std::function<void(std::uint32_t)> dispatch);
+    ~TVaCommEventThread();
+    // 0, or the errno of the failed set-up (wait objects or thread).
+    int Start(TVaThreadPriority priority);
+    // Marks the thread terminated and wakes it.
+    void Stop();
+    void Join();
+    void SetPriority(TVaThreadPriority priority);
+
+private:
+    void run();
+    // Line events seen through the driver's interrupt counters since the last call.
+    std::uint32_t countedEvents();
+
+    TVaPortShared& port_;
+    const std::uint32_t mask_;
+    const int readSize_;
+    TVaGuiCall& gui_;
+    std::function<void(std::uint32_t)> dispatch_;
+    std::atomic<bool> terminated_{false};
+    std::atomic<int> tid_{0};
+    int epollFd_ = -1;
+    int wakeFd_ = -1;
+    bool counters_ = false;
+    struct Counts {
+        int cts = 0, dsr = 0, rng = 0, dcd = 0, brk = 0, errors = 0;
+    } last_;
+    std::thread thread_;
+};
+
+class TVaCommWriteThread {
+public:
+    TVaCommWriteThread(TVaPortShared& port, TVaCriticalSection& writeLock, int capacity, TVaGuiCall& gui,
+                       std::function<void(std::uint32_t)> dispatch);
+    ~TVaCommWriteThread();
+    int Start(TVaThreadPriority priority);
+    // Sets the stop event; bytes still queued are dropped.
+    void Stop();
+    void Join();
+    void SetPriority(TVaThreadPriority priority);
+
+    // GUI side. Appends the bytes when room comes within timeoutMs; false otherwise
+    // (also at once when they can never fit or the writer has failed).
+    bool Enqueue(const char* bytes, int n, int timeoutMs);
+    // GUI side. Waits until every queued byte has been handed to the device (or the
+    // writer has failed); false when the time ran out first.
+    bool WaitHandedOver(int timeoutMs);
+    int Queued();
+    // The device refused a write for good (I/O error); further bytes are not taken.
+    bool Failed() const { return failed_; }
+
+private:
+    void run();
+    void finish(int written);
+    void fail(int err);
+    // Waits until the device takes bytes again or the thread is stopped.
+    void waitWritable();
+
+    TVaPortShared& port_;
+    TVaCriticalSection& writeLock_;
+    TVaCommBuffer queue_;
+    std::condition_variable_any room_;  // with writeLock_: bytes left the queue
+    TVaGuiCall& gui_;
+    std::function<void(std::uint32_t)> dispatch_;
+    TVaWaitEvent dataReady_;
+    std::atomic<bool> terminated_{false};
+    std::atomic<bool> failed_{false};
+    std::atomic<int> tid_{0};
+    int wakeFd_ = -1;
+    std::thread thread_;
+};
