@@ -129,7 +129,7 @@ QList<TtyDevice> scanTtyDevices(const QString& sysClassTty)
 {
     QList<TtyDevice> ttys;
     const QDir dir(sysClassTty);
-    const QStringList names = dir.entryList(QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList names = dir.entryList(QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
         TtyDevice tty;
         tty.name = name;

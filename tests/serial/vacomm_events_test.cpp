@@ -1,0 +1,231 @@
+// Line events, the output queue and a device that goes away.
+#include "pty_fixture.h"
+#include <QFileInfo>
+#include <sys/resource.h>
+
+namespace {
+
+// CPU time of the whole process so far, in ms.
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+
+// CPU time the process uses while the event loop idles for `ms`.
+double idleCpuMs(int ms)
+{
+    const double before = cpuMs();
+    QTest::qWait(ms);
+    return cpuMs() - before;
+}
+
+}  // namespace
+
+TEST(VaCommEvents, RxCharCountsWaitingBytesOncePerArrival)
+{
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    QList<int> counts;
+    comm.OnRxChar = [&](TVaCustomComm* sender, int count) {
+        EXPECT_EQ(sender, &comm);
+        counts << count;  // leaves the bytes waiting
+    };
+    comm.Open();
+
+    pty.send("abc");
+    ASSERT_TRUE(waitFor([&] { return !counts.isEmpty(); }));
+    EXPECT_EQ(counts.last(), 3);
+    // Unread bytes raise no further events by themselves, and cost no CPU.
+    EXPECT_LT(idleCpuMs(300), 60.0);
+    EXPECT_EQ(counts.size(), 1);
+    // A new arrival does, with everything now waiting.
+    pty.send("de");
+    ASSERT_TRUE(waitFor([&] { return counts.size() == 2 && counts.last() == 5; })) << counts.size();
+    EXPECT_EQ(comm.ReadText(), QByteArray("abcde"));
+    EXPECT_EQ(comm.ReadCount(), 0);
+    EXPECT_TRUE(comm.ReadText().isEmpty());
+}
+
+TEST(VaCommEvents, HandlerReadsWhatArrived)
+{
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    comm.SetMonitorEvents({ceBreak, ceRxChar});
+    QByteArray received;
+    comm.OnRxChar = [&](TVaCustomComm* sender, int) { received += sender->ReadText(); };
+    comm.Open();
+    const QByteArray reply = hexBytes("00 06 08 01 00 00 aa 55");
+    pty.send(reply.left(3));
+    pty.send(reply.mid(3));
+    ASSERT_TRUE(waitFor([&] { return received.size() == reply.size(); }));
+    EXPECT_EQ(hexText(received), hexText(reply));
+}
+
+TEST(VaCommEvents, BatchDispatchOrder)
+{
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    comm.SetMonitorEvents({});  // no event thread: only the dispatch below runs
+    QStringList log;
+    comm.OnRxChar = [&](TVaCustomComm*, int n) { log << QStringLiteral("rx%1").arg(n); };
+    comm.OnBreak = [&](TVaCustomComm*) { log << "break"; };
+    comm.OnCts = [&](TVaCustomComm*) { log << "cts"; };
+    comm.OnDsr = [&](TVaCustomComm*) { log << "dsr"; };
+    comm.OnRlsd = [&](TVaCustomComm*) { log << "rlsd"; };
+    comm.OnRing = [&](TVaCustomComm*) { log << "ring"; };
+    comm.OnTxEmpty = [&](TVaCustomComm*) { log << "txempty"; };
+    comm.OnEvent2 = [&](TVaCustomComm*) { log << "event2"; };
+    comm.Open();
+    pty.send(QByteArray(1, '\0'));  // a break arrives as a zero byte
+    ASSERT_TRUE(waitFor([&] { return comm.ReadCount() == 1; }));
+
+    struct Case {
+        std::uint32_t events;
+        QStringList expected;
+    } cases[] = {
+        {VaEv::Break | VaEv::RxChar, {"rx1", "break"}},
+        {VaEv::Event2 | VaEv::Break | VaEv::TxEmpty | VaEv::Rlsd | VaEv::Ring | VaEv::Dsr | VaEv::Cts,
+         {"cts", "dsr", "ring", "rlsd", "txempty", "break", "event2"}},
+        {VaEv::Break, {"break"}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        comm.DispatchEvents(c.events);
+        EXPECT_EQ(log, c.expected);
+    }
+
+    // A handler that throws is reported; the dispatch does not pass it on.
+    QStringList reported;
+    comm.ReportException = [&](const QString& text) { reported << text; };
+    comm.OnRxChar = [](TVaCustomComm*, int) { throw EVaCommError(QStringLiteral("handler failed")); };
+    log.clear();
+    comm.DispatchEvents(VaEv::RxChar | VaEv::Break);
+    EXPECT_EQ(reported, QStringList{"handler failed"});
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST(VaCommEvents, NoMonitoredEventsNoRxChar)
+{
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    comm.SetMonitorEvents({});
+    int events = 0;
+    comm.OnRxChar = [&](TVaCustomComm*, int) { ++events; };
+    comm.Open();
+    pty.send("xyz");
+    QTest::qWait(200);
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(comm.ReadText(), QByteArray("xyz"));  // the bytes are there to be read
+}
+
+TEST(VaCommEvents, TxEmptyAfterTheQueueDrains)
+{
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    int empties = 0;
+    comm.OnTxEmpty = [&](TVaCustomComm*) { ++empties; };
+    comm.Open();
+    ASSERT_TRUE(comm.WriteText(QByteArray(300, 'q')));
+    EXPECT_EQ(pty.receive(2000, 300), QByteArray(300, 'q'));
+    EXPECT_TRUE(waitFor([&] { return empties >= 1; }));
+}
+
+TEST(VaCommEvents, OutputQueueBoundsAndClosingDropsQueuedBytes)
+{
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    comm.Buffers().SetWriteSize(64);
+    comm.Buffers().SetWriteTimeout(100);
+    comm.FlowControl().SetXonXoffOut(true);
+    int empties = 0;
+    QByteArray received;
+    comm.OnTxEmpty = [&](TVaCustomComm*) { ++empties; };
+    comm.OnRxChar = [&](TVaCustomComm* s, int) { received += s->ReadText(); };
+    comm.Open();
+
+    // XOFF from the other side holds our output; the marker after it tells when it
+    // has been taken.
+    pty.send("\x13M");
+    ASSERT_TRUE(waitFor([&] { return received == "M"; }));
+    ASSERT_TRUE(comm.WriteText(QByteArray(40, 'a')));
+    ASSERT_TRUE(comm.WriteText(QByteArray(24, 'b')));  // exactly full
+    EXPECT_EQ(errorOf([&] { comm.WriteChar('c'); }),
+              QStringLiteral("Output buffer is full. Please check comm status."));
+    EXPECT_EQ(errorOf([&] { comm.WriteText(QByteArray(65, 'd')); }),
+              QStringLiteral("Output buffer is full. Please check comm status."));
+    EXPECT_TRUE(pty.receive(150).isEmpty());
+
+    comm.Close();
+    pty.send("\x11");  // XON: nothing is left to go out
+    EXPECT_TRUE(pty.receive(200).isEmpty());
+    QTest::qWait(50);
+    EXPECT_EQ(empties, 0);
+}
+
+TEST(VaCommEvents, VanishedDevice)
+{
+    auto pty = std::make_unique<Pty>();
+    const QString path = pty->slavePath;
+    TVaComm comm;
+    attach(comm, *pty);
+    int rx = 0;
+    QList<int> errors;
+    comm.OnRxChar = [&](TVaCustomComm*, int) { ++rx; };
+    comm.OnError = [&](TVaCustomComm*, int e) { errors << e; };
+    comm.Open();
+    EXPECT_LT(idleCpuMs(300), 60.0) << "an idle open port";
+
+    pty->closeMaster();  // the other side goes away
+    ASSERT_TRUE(waitFor([&] { return comm.DeviceLost(); }));
+    EXPECT_TRUE(waitFor([&] { return !errors.isEmpty(); }));
+    EXPECT_TRUE(errors.last() & VaCe::IoError);
+    EXPECT_LT(idleCpuMs(300), 60.0) << "a hung-up port must not spin";
+    EXPECT_EQ(rx, 0);
+    EXPECT_TRUE(comm.ReadText().isEmpty());
+    EXPECT_EQ(comm.ReadCount(), 0);
+    EXPECT_FALSE(comm.WriteText("lost"));
+    EXPECT_TRUE(comm.Active());
+
+    comm.Close();
+    EXPECT_FALSE(comm.Active());
+    // The pty is gone with both its sides; another program may since have been given
+    // the same number, in which case the open legitimately succeeds.
+    if (!QFileInfo::exists(path)) {
+        EXPECT_EQ(errorOf([&] { comm.Open(); }), QStringLiteral("Specified device not found (COM5)."));
+    }
+
+    // A new device under the same name opens again.
+    pty = std::make_unique<Pty>();
+    attach(comm, *pty);
+    if (comm.Active())
+        comm.Close();
+    comm.Open();
+    ASSERT_TRUE(comm.WriteText("back"));
+    EXPECT_EQ(pty->receive(2000, 4), QByteArray("back"));
+}
+
+TEST(VaCommEvents, WriterFailureOnVanishedDeviceWithoutEventThread)
+{
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    comm.SetMonitorEvents({});
+    comm.Open();
+    pty.closeMaster();
+    // The first write may still be queued before the writer finds the device gone;
+    // from then on writes are refused, and nothing hangs or spins.
+    comm.WriteText("one");
+    EXPECT_TRUE(waitFor([&] { return !comm.WriteText("two"); }));
+    EXPECT_TRUE(comm.DeviceLost());
+    EXPECT_LT(idleCpuMs(200), 60.0);
+    EXPECT_EQ(errorOf([&] { comm.SetParity(paSpace); }).left(17), QStringLiteral("Error writing dcb"));
+    comm.Close();
+}

@@ -1,0 +1,186 @@
+// Mark and space parity per byte, as the other side of the line sees it.
+#include "pty_fixture.h"
+#include "serial/vacomm_termios.h"
+#include <QThread>
+#include <atomic>
+#include <mutex>
+#include <pthread.h>
+#include <sys/ioctl.h>
+#include <thread>
+
+namespace {
+
+// The meter's side: reads each byte as it arrives and notes the parity in force on
+// the terminal at that moment (a pty keeps CMSPAR and PARODD, and clears PARENB).
+class ParityReader {
+public:
+    explicit ParityReader(int master) : master_(master)
+    {
+        thread_ = std::thread([this] {
+            sched_param p{};
+            p.sched_priority = 1;
+            pthread_setschedparam(pthread_self(), SCHED_FIFO, &p);  // best effort
+            run();
+        });
+    }
+    ~ParityReader()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    // One letter a byte: M mark, S space, N neither.
+    QByteArray parities()
+    {
+        std::lock_guard lock(mutex_);
+        return parities_;
+    }
+    int count()
+    {
+        std::lock_guard lock(mutex_);
+        return int(parities_.size());
+    }
+
+private:
+    void run()
+    {
+        while (!stop_) {
+            pollfd pfd{master_, POLLIN, 0};
+            if (::poll(&pfd, 1, 20) <= 0)
+                continue;
+            char buf[64];
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            termios t{};
+            tcgetattr(master_, &t);
+            const char mark = !(t.c_cflag & CMSPAR) ? 'N' : (t.c_cflag & PARODD) ? 'M' : 'S';
+            std::lock_guard lock(mutex_);
+            for (ssize_t i = 0; i < n; ++i)
+                parities_.append(mark);
+        }
+    }
+
+    int master_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    QByteArray parities_;
+    std::thread thread_;
+};
+
+// The meter link's send step: function code with mark parity, 10 ms, the rest with space.
+void sendRequest(TVaComm& comm, const QByteArray& frame)
+{
+    comm.SetParity(paMark);
+    ASSERT_TRUE(comm.WriteText(frame.left(1)));
+    QThread::msleep(10);
+    comm.SetParity(paSpace);
+    ASSERT_TRUE(comm.WriteText(frame.mid(1)));
+}
+
+}  // namespace
+
+TEST(VaCommParity, EachRequestLeavesMarkThenSpace)
+{
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    comm.SetBaudrate(br4800);
+    comm.SetParity(paMark);
+    comm.FlowControl().SetControlRts(rtsEnabled);
+    comm.SetMonitorEvents({ceBreak, ceRxChar});
+    comm.Open();
+    ParityReader reader(pty.master);
+
+    const QList<QByteArray> frames = {
+        hexBytes("00 02 80 71"), hexBytes("03 08 01 02 03 04 05 06 a1 b2"), hexBytes("05 02 c1 f3"),
+        hexBytes("14 08 11 22 33 44 55 66 77 88"), hexBytes("00 02 80 71"), hexBytes("03 08 01 02 03 04 05 06 a1 b2")};
+    QByteArray expected;
+    for (const QByteArray& frame : frames) {
+        sendRequest(comm, frame);
+        expected += 'M' + QByteArray(frame.size() - 1, 'S');
+        // The next request follows the reply, i.e. after the meter has read this one.
+        ASSERT_TRUE(waitFor([&] { return reader.count() == expected.size(); })) << reader.parities().constData();
+    }
+    EXPECT_EQ(reader.parities(), expected);
+}
+
+TEST(VaCommParity, SameValueDoesNotTouchTheDevice)
+{
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    comm.SetParity(paMark);
+    comm.Open();
+    termios t = pty.slaveSettings();
+    EXPECT_TRUE((t.c_cflag & CMSPAR) && (t.c_cflag & PARODD));
+
+    // Someone else clears CMSPAR; setting the parity the component already has must
+    // not re-apply the settings, a new value must.
+    t.c_cflag &= ~CMSPAR;
+    ASSERT_EQ(tcsetattr(pty.master, TCSANOW, &t), 0);
+    comm.SetParity(paMark);
+    EXPECT_FALSE(pty.slaveSettings().c_cflag & CMSPAR);
+    comm.SetParity(paSpace);
+    t = pty.slaveSettings();
+    EXPECT_TRUE((t.c_cflag & CMSPAR) && !(t.c_cflag & PARODD));
+    // A speed without a Bxxx constant reaches the driver too.
+    comm.SetBaudrate(br14400);
+    EXPECT_EQ(comm.UserBaudrate(), 0);
+    comm.SetUserBaudrate(0);  // unchanged: nothing happens
+    EXPECT_EQ(comm.Baudrate(), br14400);
+    comm.SetUserBaudrate(7);  // switches to the user speed, applied at once
+    EXPECT_EQ(comm.Baudrate(), brUser);
+    // 4 data bits cannot be had on a tty; the value stays stored, the device unchanged.
+    EXPECT_EQ(errorOf([&] { comm.SetDatabits(db4); }), QStringLiteral("Error writing dcb (22), Invalid argument"));
+    EXPECT_EQ(comm.Databits(), db4);
+    EXPECT_EQ(pty.slaveSettings().c_cflag & CSIZE, tcflag_t(CS8));
+}
+
+// The termios block for each parity and the other line settings.
+TEST(VaCommParity, TermiosPlanOfTheLineSettings)
+{
+    struct Case {
+        TVaParity parity;
+        tcflag_t bits;  // of PARENB | PARODD | CMSPAR
+    } cases[] = {
+        {paNone, 0},
+        {paOdd, PARENB | PARODD},
+        {paEven, PARENB},
+        {paMark, PARENB | CMSPAR | PARODD},
+        {paSpace, PARENB | CMSPAR},
+    };
+    for (const Case& c : cases) {
+        TVaLineSettings s;
+        s.parity = c.parity;
+        TVaTermiosPlan plan;
+        ASSERT_TRUE(buildTermiosPlan(s, plan));
+        EXPECT_EQ(plan.tio.c_cflag & (PARENB | PARODD | CMSPAR), c.bits) << c.parity;
+        EXPECT_FALSE(plan.tio.c_iflag & INPCK) << "receiver parity check off by default";
+        EXPECT_FALSE(plan.tio.c_lflag & (ICANON | ECHO | ISIG));
+        EXPECT_FALSE(plan.tio.c_iflag & (IGNBRK | BRKINT)) << "a break arrives as a byte";
+    }
+
+    TVaLineSettings s;
+    s.speed = 4800;
+    s.databits = db7;
+    s.stopbits = sb2;
+    s.options = {coParityCheck};
+    s.flow.SetXonXoffOut(true);
+    s.flow.SetControlRts(rtsHandshake);
+    s.flow.SetControlDtr(dtrDisabled);
+    TVaTermiosPlan plan;
+    ASSERT_TRUE(buildTermiosPlan(s, plan));
+    EXPECT_EQ(plan.tio.c_cflag & CSIZE, tcflag_t(CS7));
+    EXPECT_TRUE(plan.tio.c_cflag & CSTOPB);
+    EXPECT_TRUE(plan.tio.c_cflag & CRTSCTS);
+    EXPECT_TRUE(plan.tio.c_iflag & IXON);
+    EXPECT_TRUE(plan.tio.c_iflag & INPCK);
+    EXPECT_EQ(cfgetospeed(&plan.tio), speed_t(B4800));
+    EXPECT_FALSE(plan.customSpeed);
+    EXPECT_EQ(plan.dropLines, TIOCM_DTR);
+    EXPECT_EQ(plan.raiseLines, TIOCM_RTS);
+
+    s.speed = 56000;
+    ASSERT_TRUE(buildTermiosPlan(s, plan));
+    EXPECT_TRUE(plan.customSpeed);
+    s.speed = 0;  // a user speed never set: refused rather than hanging up the line
+    EXPECT_FALSE(buildTermiosPlan(s, plan));
+}
