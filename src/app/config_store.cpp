@@ -1,0 +1,89 @@
+#include "app/config_store.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+ConfigStore ConfigStore::native()
+{
+    return ConfigStore();
+}
+
+ConfigStore ConfigStore::iniFile(const QString& path)
+{
+    ConfigStore store;
+    store.path_ = path;
+    return store;
+}
+
+std::unique_ptr<QSettings> ConfigStore::settings() const
+{
+    if (path_.isEmpty())
+        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kovrel"),
+                                           QStringLiteral("Lentar-1-2"));
+    return std::make_unique<QSettings>(path_, QSettings::IniFormat);
+}
+
+QString ConfigStore::fileName() const
+{
+    return settings()->fileName();
+}
+
+std::unique_ptr<QSettings> ConfigStore::open(bool create) const
+{
+    auto s = settings();
+    const QString file = s->fileName();
+    if (!QFileInfo(file).isFile()) {
+        if (!create)
+            return nullptr;
+        // Creating the key: an empty file, so that the values saved at close have a
+        // place to go.
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+            return nullptr;
+        f.close();
+        s = settings();
+    }
+    if (s->status() != QSettings::NoError)
+        return nullptr;
+    return s;
+}
+
+StartupConfig ConfigStore::readStartup(const StartupConfig& defaults) const
+{
+    StartupConfig config = defaults;
+    const auto s = open(true);
+    if (!s)
+        return config;
+    bool ok = false;
+    if (s->contains(QStringLiteral("Port"))) {
+        const int port = s->value(QStringLiteral("Port")).toInt(&ok);
+        if (ok)
+            config.port = port;
+    }
+    if (s->contains(QStringLiteral("Scaner"))) {
+        const int scanner = s->value(QStringLiteral("Scaner")).toInt(&ok);
+        if (ok)
+            config.scanner = scanner;
+    }
+    if (s->contains(QStringLiteral("Master")))
+        config.master = true;
+    if (s->contains(QStringLiteral("Sql")))
+        config.sql = true;
+    if (s->contains(QStringLiteral("NoScaner")))
+        config.noScanner = true;
+    return config;
+}
+
+void ConfigStore::savePorts(int meterPort, int scannerPort, bool sqlMode) const
+{
+    const auto s = open(false);
+    if (!s || !s->isWritable())
+        return;
+    if (meterPort != 0)
+        s->setValue(QStringLiteral("Port"), meterPort);
+    if (scannerPort != 0 && sqlMode)
+        s->setValue(QStringLiteral("Scaner"), scannerPort);
+    // The outcome of the write is not reported: the ports are only a preselection.
+    s->sync();
+}

@@ -1,0 +1,431 @@
+#pragma once
+// The main window: every control under its name, the operating modes, the meter data
+// and the exchange engine. Its code is split by subsystem over the formmain_*.cpp files;
+// the files marked "filled by ..." below hold the steps other subsystems complete.
+#include "app/config_store.h"
+#include "app/edit_marks.h"
+#include "app/meter_port_slot.h"
+#include "link/exchange_engine.h"
+#include <QDateTime>
+#include <QMainWindow>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class IndicatorShape;
+class MessagePresenter;
+class TAboutBox;
+class TFormHelp;
+class QActionGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QStatusBar;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+class QTimeEdit;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+
+class TFormMain : public QMainWindow, public ExchangeHost {
+public:
+    // `config`: the configuration key; `presenter`: every message box; `workDir`: the
+    // working directory holding the marker file, the local table and the help file.
+    // Construction runs the whole start-up (FormCreate).
+    TFormMain(ConfigStore config, MessagePresenter& presenter, const QString& workDir, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // ---- Configuration and modes ----------------------------------------------------
+    ConfigStore config;
+    MessagePresenter& presenter;
+    const QString workDir;
+    bool MasterMode = false;
+    bool SqlMode = false;
+    bool NtPlatform = true;
+    bool ScannerAllowed = true;  // false when `NoScaner` is present
+    int ConfigPort = 1;          // meter port to preselect (`Port`)
+    int ConfigScanner = 2;       // scanner port to preselect (`Scaner`)
+    int MeterPortNum = 1;        // `PortNum` of the meter port, saved as `Port` at close
+    int ScannerPortNum = 2;      // `PortNum` of the scanner port, saved as `Scaner` at close
+
+    // ---- Meter data (besides the controls) ------------------------------------------
+    std::uint32_t ReadNumber = 0;
+    std::uint8_t StatusByte = 0;
+    std::uint32_t OperatingSeconds = 0;
+    QDateTime LastSettingTime;  // null stands for 0: no programming on record
+    double DriftSum = 0;
+    int DriftCount = 0;
+
+    // ---- Engine, edit marks, seams --------------------------------------------------
+    std::unique_ptr<ExchangeEngine> engine;
+    EditMarks marks;
+    // The meter port the engine uses; a closed null port until one is plugged in.
+    void setMeterPort(std::unique_ptr<MeterPort> port) { meterPort_.plug(std::move(port)); }
+    MeterPort& meterPort() const { return meterPort_.port(); }
+    // The system's default beep; tests count calls instead.
+    std::function<void()> beep;
+    // The workstation clock as Timer3 reads it.
+    std::function<QDateTime()> now;
+
+    // ---- Other windows (set by the program entry; may be null in tests) ------------
+    TAboutBox* AboutBox = nullptr;
+    QDialog* FormSpoilage = nullptr;
+    QDialog* FormStatus = nullptr;
+    TFormHelp* FormHelp = nullptr;
+
+    // ---- Actions (ActionList1, in order) --------------------------------------------
+    QList<QAction*> ActionList1;
+    QAction* ActionConnect;
+    QAction* ActionDisconnect;
+    QAction* ActionSetting;
+    QAction* ActionReset;
+    QAction* ActionOpen;
+    QAction* ActionClose;
+    QAction* ActionSpoilage;
+    QAction* ActionFocusCorrect;
+    QAction* ActionCountCorrect;
+
+    // ---- Main menu ------------------------------------------------------------------
+    QMenuBar* MainMenu1;
+    QMenu* N1;
+    QMenu* NPort;
+    QActionGroup* NPortGroup;  // the radio items of NPort, added by port enumeration
+    QMenu* NBaud;
+    QActionGroup* NBaudGroup;
+    QAction* N12001;
+    QAction* N24001;
+    QAction* N48001;
+    QAction* N96001;
+    QAction* N3;
+    QAction* N4;
+    QAction* NExit;
+    QMenu* N6;
+    QAction* N7;
+    QAction* N16;
+    QAction* N10;
+    QMenu* N11;
+    QAction* N12;
+    QAction* N13;
+    QAction* N17;
+    QMenu* N14;
+    QAction* N19;
+    QAction* N15;
+
+    // ---- Tool bar and status bar ----------------------------------------------------
+    QToolBar* ToolBar1;
+    QWidget* Panel1;
+    QLabel* Label1;
+    QComboBox* ComboPort;
+    QLabel* LabelBaud;
+    QComboBox* ComboBaud;
+    QToolButton* ToolButton1;
+    QToolButton* ToolButton3;
+    QToolButton* ToolButton5;
+    QToolButton* ToolButton11;
+    QToolButton* ToolButton7;
+    QToolButton* ToolButton9;
+    QToolButton* ToolButton10;
+    QWidget* Panel5;
+    QLabel* Label3;
+    QComboBox* ComboScaner;
+    QCheckBox* CheckBox5;
+    IndicatorShape* Shape1;
+    QStatusBar* StatusBar1;
+    QLabel* StatusBar1Panel0;  // frames sent, 250 px
+    QLabel* StatusBar1Panel1;  // line events, 50 px
+
+    // ---- Pages ----------------------------------------------------------------------
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;  // "Установка"
+    QWidget* TabSheet6;  // "Plc-модем"
+    QWidget* TabSheet3;  // "Журнал"
+    QWidget* TabSheet4;  // the log page ("Терминал" / "Протокол")
+    QWidget* TabSheet5;  // "База данных"
+
+    // "Установка": GroupBox1 " О счетчике "
+    QGroupBox* GroupBox1;
+    QLineEdit* LabeledCurTime;
+    QLabel* LabeledCurTimeLabel;
+    QCheckBox* CheckSummer;
+    QLabel* LabelNumber;
+    QSpinBox* SpinEdit_Number;
+    QPushButton* BitBtn1;
+    QLineEdit* LabeledVersion;
+    QLabel* LabeledVersionLabel;
+    QLineEdit* EditType;
+    QLabel* EditTypeLabel;
+    QLineEdit* LabeledNCorrect;
+    QLabel* LabeledNCorrectLabel;
+    QLineEdit* LabeledOff;
+    QLabel* LabeledOffLabel;
+    QLineEdit* LabeledDelta;
+    QLabel* LabeledDeltaLabel;
+    // GroupStatus " Статус : "
+    QGroupBox* GroupStatus;
+    QPlainTextEdit* Memo1;
+    // GroupCalendar " Календарь : "
+    QGroupBox* GroupCalendar;
+    QTimeEdit* TimePicker;
+    QDateEdit* DatePicker;
+    QCheckBox* CheckBoxClock;
+    QLabel* LabelClock;
+    QSpinBox* SpinClock;
+    QGroupBox* GroupBox3;
+    QLineEdit* EditCorrect;
+    QPushButton* BitBtn2;
+    // GroupBox2 " Установки для записи "
+    QGroupBox* GroupBox2;
+    QLineEdit* LabeledPass2;
+    QLabel* LabeledPass2Label;
+    QCheckBox* CheckShedule;
+    QCheckBox* CheckTime;
+    QCheckBox* CheckIndi;
+    QCheckBox* CheckCorrect;
+    QCheckBox* CheckReset;
+    QCheckBox* CheckPassword;
+    QLineEdit* LabeledPass1;
+    QLabel* LabeledPass1Label;
+    // GroupBoxCounts " Показания (на расч. день/тек.) : "
+    QGroupBox* GroupBoxCounts;
+    QLineEdit* LabeledTariff1;
+    QLabel* LabeledTariff1Label;
+    QLineEdit* LabeledTariff2;
+    QLabel* LabeledTariff2Label;
+    QLineEdit* LabeledTariff3;
+    QLabel* LabeledTariff3Label;
+    QLineEdit* EditTariff1;
+    QLineEdit* EditTariff2;
+    QLineEdit* EditTariff3;
+    // GroupSchedule " Расписание : "
+    QGroupBox* GroupSchedule;
+    QCheckBox* CheckOneTarif;
+    QTableWidget* ValueListEditor1;  // column 0 the keys "0".."5", column 1 the tariffs
+    QLabel* LabelTime;
+    QTimeEdit* Picker_Zone0;
+    QTimeEdit* Picker_Zone1;
+    QTimeEdit* Picker_Zone2;
+    QTimeEdit* Picker_Zone3;
+    QTimeEdit* Picker_Zone4;
+    QTimeEdit* Picker_Zone5;
+    std::array<QTimeEdit*, 6> Picker_Zone{};  // the same six, by zone
+    QLabel* Label13;
+    QSpinBox* SpinDay;
+    QLabel* Label14;
+    QSpinBox* SpinHour;
+    QCheckBox* CheckReadTarif;
+    // GroupBox4 " Индикация "
+    QGroupBox* GroupBox4;
+    QCheckBox* CheckBox1;
+    QCheckBox* CheckBox2;
+    QCheckBox* CheckBox3;
+    QCheckBox* CheckBox4;
+    QCheckBox* CheckNoIndi;
+
+    // "Plc-модем"
+    QGroupBox* GroupBox5;
+    QLineEdit* EditGroup;
+    QLabel* EditGroupLabel;
+    QLineEdit* EditAddress;
+    QLabel* EditAddressLabel;
+    QPushButton* BtnWriteAddress;
+    QLabel* Label2;
+    QSpinBox* SpinGroup;
+    QLabel* Label7;
+    QSpinBox* SpinAddress;
+    QGroupBox* GroupBox13;
+    QTableWidget* ListRoute;  // columns "№", "Адрес", "Номер"; rows 0..3
+    QLabel* Label12;
+    QSpinBox* SpinRoute;
+    QPushButton* ButtonDelRoute;
+    QLabel* Label15;
+    QSpinBox* SpinAddr;
+    QLineEdit* EditNumb;
+    QLabel* EditNumbLabel;
+    QPushButton* BtnWriteRoute;
+
+    // "Журнал"
+    QTabWidget* PageControl2;
+    QWidget* TabSheet7;  // "Годовой журнал"
+    QPushButton* BitBtn3;
+    QProgressBar* Gauge1;
+    QLabel* Panel4;
+    QTableWidget* GridJour;  // 13 x 5; row 0 and column 0 hold the headings
+    QPushButton* BtnJournal;
+    QWidget* TabSheet8;  // "Журнал потребления"
+    QPushButton* BitBtn5;
+    QProgressBar* Gauge2;
+    QTreeWidget* ListView1;
+    QPushButton* BtnDiary;
+
+    // Log page
+    QCheckBox* CheckBox_Terminal;
+    QPlainTextEdit* Memo_Terminal;
+
+    // "База данных"
+    QWidget* Panel6;
+    QLabel* Label4;
+    QSpinBox* SpinFilter;
+    QLabel* Label5;
+    QDateEdit* DTP1;
+    QLabel* Label6;
+    QDateEdit* DTP2;
+    QStatusBar* StatusBar2;
+    QLabel* StatusBar2Panel0;
+    QTableView* DBGrid1;
+
+    // ---- Timers ---------------------------------------------------------------------
+    QTimer* Timer1;      // the engine's send timer
+    QTimer* Timer2;      // the engine's reply time-out
+    QTimer* TimerShape;  // the engine's indicator timer
+    QTimer* Timer3;      // pickers follow the clock, 500 ms
+    QTimer* TimerStart;  // first request after a connect, 100 ms, single shot
+
+    // ---- Start-up, close, modes (formmain_startup.cpp, formmain_modes.cpp) -----------
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+    void NExitClick();
+    void Timer3Timer();
+    void ShapeForMasterMode();
+    void ShapeForSqlMode();
+    // Step 13: the last logged settings, from the database or the local table.
+    void RestoreLastSettings();
+
+    // ---- Edit marks (formmain_edit_marks.cpp) ---------------------------------------
+    // Sets the mark of the control that raised a change to 1.
+    void SpinEdit_AddrChange(QWidget* sender);
+    void ClearEditMarks(QWidget* root) { marks.clearTree(root); }
+    // Setting a picker from the program leaves its edit mark as it was.
+    void setPickerDate(QDateEdit* picker, const QDate& date);
+    void setPickerTime(QTimeEdit* picker, const QTime& time);
+
+    // ---- Engine side (formmain_exchange.cpp) ----------------------------------------
+    void ClearMeterData();
+    void ActionResetExecute();
+    void Memo_TerminalChange();
+    // A decoder warning: one log line while the terminal log is switched on.
+    void terminalWarning(const QString& text);
+    // Text of a panel of StatusBar1.
+    QString statusPanel(int panel) const;
+
+    bool isConnected() const override;
+    bool terminalEnabled() const override;
+    bool masterMode() const override;
+    void appendLogLine(const QString& line) override;
+    void setStatusPanel(int panel, const QString& text) override;
+    void setSettingEnabled(bool enabled) override;
+    void showIndicator(bool success) override;
+    void hideIndicator() override;
+    void reportWriteFailure() override;
+    void logFinishedWrite() override;
+    void clearMeterData() override;
+    void refreshPassword(QByteArray& request) override;
+
+    // ---- Other windows (formmain_windows.cpp) ---------------------------------------
+    void N15Click();  // About
+    void N17Click();  // status decoder
+    void N19Click();  // help
+
+    // ---- Port selection and connection: filled by the connection work ----------------
+    // (formmain_connection.cpp)
+    void EnumeratePorts(int meterPort, int scannerPort);
+    // Step 8 of start-up: the port numbers of the two ports from the two lists.
+    void ApplyPortSelection();
+    void ActionConnectExecute();
+    void ActionDisconnectExecute();
+    void TimerStartTimer();
+    void WireConnection();
+
+    // ---- Scanner: filled by the scanner work (formmain_scanner.cpp) -----------------
+    void OpenScannerAtStart();
+    void CloseScanner();
+    void WireScanner();
+
+    // ---- Poll reply decoding: filled by the decoders (formmain_decoders.cpp) -------
+    // Puts the reply handlers into engine->dispatch.
+    void InstallReplyHandlers();
+
+    // ---- Settings write (formmain_settings_write.cpp) -------------------------------
+    void ActionSettingExecute();
+    void RefreshPasswordFrame(QByteArray& request);
+    void BitBtn1Click();
+    void WireSettingsWrite();
+
+    // ---- Schedule editing (formmain_schedule.cpp) -----------------------------------
+    // Step 10 of start-up: the pick lists of the zone table.
+    void SetupScheduleEditor();
+    void WireSchedule();
+
+    // ---- Clock correction (formmain_correction.cpp) ---------------------------------
+    void ActionCountCorrectExecute();
+    void ActionFocusCorrectExecute();
+    void WireCorrection();
+
+    // ---- PLC modem (formmain_plc.cpp) -----------------------------------------------
+    void BtnWriteAddressClick();
+    void BtnWriteRouteClick();
+    void ButtonDelRouteClick();
+
+    // ---- Journals and export (formmain_journals.cpp, formmain_export.cpp) -----------
+    void BitBtn3Click();
+    void BitBtn5Click();
+    void BtnJournalClick();
+    void BtnDiaryClick();
+    bool SpreadsheetAvailable();
+
+    // ---- Local settings log (formmain_local_log.cpp) --------------------------------
+    void RestoreLastSettingsLocal();
+    void LogWriteLocal();
+    void ActionOpenExecute();
+    void ActionCloseExecute();
+    void WireLocalLog();
+
+    // ---- Production database (formmain_database.cpp) -------------------------------
+    void RestoreLastSettingsSql();
+    void LogWriteSql();
+    void IdentifyWorkstation();
+
+    // ---- Reject recording (formmain_spoilage.cpp) -----------------------------------
+    void ActionSpoilageExecute();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Layout, one part per file.
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void createPages();
+    QWidget* createSetupPage();
+    void createMeterGroup(QWidget* page);
+    void createStatusGroup(QWidget* page);
+    void createCalendarGroup(QWidget* page);
+    void createWriteGroup(QWidget* page);
+    void createCountsGroup(QWidget* page);
+    void createScheduleGroup(QWidget* page);
+    void createDisplayGroup(QWidget* page);
+    QWidget* createPlcPage();
+    QWidget* createJournalPage();
+    QWidget* createLogPage();
+    QWidget* createDatabasePage();
+    void createTimers();
+    void wireEditMarks();
+
+    MeterPortSlot meterPort_;
+    bool trimmingLog_ = false;
+};

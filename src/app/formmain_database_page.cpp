@@ -1,0 +1,75 @@
+// The "База данных" page: the filter panel, the row count and the table view of the
+// local settings log.
+#include "app/formmain.h"
+#include "app/formmain_widgets.h"
+#include "app/labeled_edit.h"
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <limits>
+
+using namespace formmain;
+
+namespace {
+
+QDateEdit* datePicker(QWidget* parent, const char* name)
+{
+    auto* picker = new QDateEdit(parent);
+    picker->setObjectName(QLatin1String(name));
+    picker->setCalendarPopup(true);
+    return picker;
+}
+
+} // namespace
+
+QWidget* TFormMain::createDatabasePage()
+{
+    TabSheet5 = new QWidget;
+    TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
+    TabSheet5->setAccessibleName(QStringLiteral("База данных"));
+
+    Panel6 = new QWidget(TabSheet5);
+    Panel6->setObjectName(QStringLiteral("Panel6"));
+    Panel6->setAccessibleName(QStringLiteral("Фильтр"));
+    Label4 = label(Panel6, "Label4", QStringLiteral("Номер:"), {});
+    SpinFilter = spin(Panel6, "SpinFilter", 0, std::numeric_limits<int>::max(), 0, {});
+    SpinFilter->setMinimumWidth(90);
+    attachLabel(Label4, SpinFilter);
+    Label5 = label(Panel6, "Label5", QStringLiteral("c"), {});
+    DTP1 = datePicker(Panel6, "DTP1");
+    attachLabel(Label5, DTP1);
+    Label6 = label(Panel6, "Label6", QStringLiteral("по"), {});
+    DTP2 = datePicker(Panel6, "DTP2");
+    attachLabel(Label6, DTP2);
+    auto* filter = new QHBoxLayout(Panel6);
+    filter->setContentsMargins(4, 4, 4, 4);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label4, SpinFilter, Label5, DTP1, Label6, DTP2})
+        filter->addWidget(w);
+    filter->addStretch();
+
+    DBGrid1 = new QTableView(TabSheet5);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setAccessibleName(QStringLiteral("Записи журнала установок"));
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    StatusBar2 = new QStatusBar(TabSheet5);
+    StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
+    StatusBar2->setAccessibleName(QStringLiteral("Число записей"));
+    StatusBar2->setSizeGripEnabled(false);
+    StatusBar2Panel0 = new QLabel(StatusBar2);
+    StatusBar2Panel0->setObjectName(QStringLiteral("StatusBar2Panel0"));
+    StatusBar2Panel0->setAccessibleName(QStringLiteral("Число записей"));
+    StatusBar2->addWidget(StatusBar2Panel0, 1);
+
+    auto* page = new QVBoxLayout(TabSheet5);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(Panel6);
+    page->addWidget(StatusBar2);
+    page->addWidget(DBGrid1, 1);
+    return TabSheet5;
+}

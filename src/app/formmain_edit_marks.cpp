@@ -1,0 +1,39 @@
+// The edit mark: which controls mark themselves when their value changes.
+#include "app/formmain.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTimeEdit>
+
+void TFormMain::SpinEdit_AddrChange(QWidget* sender)
+{
+    marks.setMark(sender, 1);
+}
+
+void TFormMain::wireEditMarks()
+{
+    // These signals fire for the program's own changes too, as the original events did:
+    // a decoder that sets one of these controls puts its mark back to 0 afterwards.
+    connect(DatePicker, &QDateEdit::dateChanged, this, [this] { SpinEdit_AddrChange(DatePicker); });
+    connect(TimePicker, &QTimeEdit::timeChanged, this, [this] { SpinEdit_AddrChange(TimePicker); });
+    for (QSpinBox* box : {SpinClock, SpinEdit_Number, SpinDay, SpinHour})
+        connect(box, &QSpinBox::valueChanged, this, [this, box] { SpinEdit_AddrChange(box); });
+    connect(LabeledDelta, &QLineEdit::textChanged, this, [this] { SpinEdit_AddrChange(LabeledDelta); });
+    for (QCheckBox* box : {CheckBoxClock, CheckSummer, CheckBox1, CheckBox2, CheckBox3, CheckBox4})
+        connect(box, &QCheckBox::toggled, this, [this, box] { SpinEdit_AddrChange(box); });
+}
+
+void TFormMain::setPickerDate(QDateEdit* picker, const QDate& date)
+{
+    const int mark = marks.mark(picker);
+    picker->setDate(date);
+    marks.setMark(picker, mark);
+}
+
+void TFormMain::setPickerTime(QTimeEdit* picker, const QTime& time)
+{
+    const int mark = marks.mark(picker);
+    picker->setTime(time);
+    marks.setMark(picker, mark);
+}

@@ -1,0 +1,122 @@
+// The "Журнал" page: the annual journal and the consumption journal, each with its
+// read button, progress bar, table and export button.
+#include "app/formmain.h"
+#include "app/formmain_widgets.h"
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace formmain;
+
+namespace {
+
+QProgressBar* gauge(QWidget* parent, const char* name)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QLatin1String(name));
+    bar->setAccessibleName(QStringLiteral("Ход чтения"));
+    bar->setVisible(false);
+    return bar;
+}
+
+QWidget* journalTab(const char* name, const QString& caption)
+{
+    auto* tab = new QWidget;
+    tab->setObjectName(QLatin1String(name));
+    tab->setAccessibleName(caption);
+    return tab;
+}
+
+} // namespace
+
+QWidget* TFormMain::createJournalPage()
+{
+    TabSheet3 = new QWidget;
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    TabSheet3->setAccessibleName(QStringLiteral("Журнал"));
+    PageControl2 = new QTabWidget(TabSheet3);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    PageControl2->setAccessibleName(QStringLiteral("Журналы"));
+    PageControl2->setDocumentMode(true);  // tabs drawn flat, like buttons
+
+    TabSheet7 = journalTab("TabSheet7", QStringLiteral("Годовой журнал"));
+    BitBtn3 = button(TabSheet7, "BitBtn3", QStringLiteral("Прочитать"), {});
+    BitBtn3->setAccessibleName(QStringLiteral("Прочитать годовой журнал"));
+    Gauge1 = gauge(TabSheet7, "Gauge1");
+    Panel4 = label(TabSheet7, "Panel4", QStringLiteral("Годовой журнал"), {});
+    Panel4->setAlignment(Qt::AlignCenter);
+    Panel4->setFrameShape(QFrame::Panel);
+    Panel4->setFrameShadow(QFrame::Raised);
+    GridJour = new QTableWidget(13, 5, TabSheet7);
+    GridJour->setObjectName(QStringLiteral("GridJour"));
+    GridJour->setAccessibleName(QStringLiteral("Годовой журнал"));
+    GridJour->horizontalHeader()->hide();
+    GridJour->verticalHeader()->hide();
+    GridJour->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridJour->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    GridJour->verticalHeader()->setDefaultSectionSize(20);
+    for (int row = 0; row < 13; ++row) {
+        for (int column = 0; column < 5; ++column) {
+            auto* item = new QTableWidgetItem;
+            if (row == 0 || column == 0) {
+                // The fixed row and column: headings, drawn like a header.
+                item->setFlags(Qt::ItemIsEnabled);
+                item->setBackground(GridJour->palette().button());
+            }
+            GridJour->setItem(row, column, item);
+        }
+    }
+    BtnJournal = button(TabSheet7, "BtnJournal", QStringLiteral("Экспорт"), {});
+    BtnJournal->setAccessibleName(QStringLiteral("Экспорт годового журнала"));
+    auto* yearTop = new QHBoxLayout;
+    yearTop->addWidget(BitBtn3);
+    yearTop->addWidget(Gauge1, 1);
+    yearTop->addStretch();
+    yearTop->addWidget(BtnJournal);
+    auto* year = new QVBoxLayout(TabSheet7);
+    year->addLayout(yearTop);
+    year->addWidget(Panel4);
+    year->addWidget(GridJour, 1);
+
+    TabSheet8 = journalTab("TabSheet8", QStringLiteral("Журнал потребления"));
+    BitBtn5 = button(TabSheet8, "BitBtn5", QStringLiteral("Прочитать"), {});
+    BitBtn5->setAccessibleName(QStringLiteral("Прочитать журнал потребления"));
+    Gauge2 = gauge(TabSheet8, "Gauge2");
+    ListView1 = new QTreeWidget(TabSheet8);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setAccessibleName(QStringLiteral("Журнал потребления"));
+    ListView1->setRootIsDecorated(false);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setHeaderLabels({QStringLiteral("Страница"), QStringLiteral("Запись"), QStringLiteral("Время"),
+                                QStringLiteral("1 тариф"), QStringLiteral("2 тариф"), QStringLiteral("3 тариф"),
+                                QStringLiteral("Наработка")});
+    BtnDiary = button(TabSheet8, "BtnDiary", QStringLiteral("Экспорт"), {});
+    BtnDiary->setAccessibleName(QStringLiteral("Экспорт журнала потребления"));
+    auto* diaryTop = new QHBoxLayout;
+    diaryTop->addWidget(BitBtn5);
+    diaryTop->addWidget(Gauge2, 1);
+    diaryTop->addStretch();
+    diaryTop->addWidget(BtnDiary);
+    auto* diary = new QVBoxLayout(TabSheet8);
+    diary->addLayout(diaryTop);
+    diary->addWidget(ListView1, 1);
+
+    PageControl2->addTab(TabSheet7, QStringLiteral("Годовой журнал"));
+    PageControl2->addTab(TabSheet8, QStringLiteral("Журнал потребления"));
+    auto* page = new QVBoxLayout(TabSheet3);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(PageControl2);
+
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
+    connect(BtnJournal, &QPushButton::clicked, this, [this] { BtnJournalClick(); });
+    connect(BtnDiary, &QPushButton::clicked, this, [this] { BtnDiaryClick(); });
+    return TabSheet3;
+}

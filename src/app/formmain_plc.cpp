@@ -1,0 +1,8 @@
+// PLC modem group, address and routes. Placeholders.
+#include "app/formmain.h"
+
+void TFormMain::BtnWriteAddressClick() {}
+
+void TFormMain::BtnWriteRouteClick() {}
+
+void TFormMain::ButtonDelRouteClick() {}

@@ -1,0 +1,10 @@
+// The settings write (F12), the password frame and the "+" button. Placeholders.
+#include "app/formmain.h"
+
+void TFormMain::WireSettingsWrite() {}
+
+void TFormMain::ActionSettingExecute() {}
+
+void TFormMain::RefreshPasswordFrame(QByteArray&) {}
+
+void TFormMain::BitBtn1Click() {}

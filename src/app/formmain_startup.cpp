@@ -1,0 +1,141 @@
+// Start-up (FormCreate), activation, close and the clock-following pickers.
+#include "app/formmain.h"
+#include "app/page_visibility.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimeEdit>
+
+namespace {
+
+const char* const JournalMonthNames[12] = {"янв.", "фев.", "март", "апр.", "май",  "июнь",
+                                           "июль", "авг.", "сент.", "окт.", "нояб.", "дек."};
+const char* const JournalTitles[5] = {"месяц", "1 тариф", "2 тариф", "3 тариф", "наработка"};
+
+} // namespace
+
+void TFormMain::FormCreate()
+{
+    // 1. Headings of the annual journal grid.
+    for (int month = 0; month < 12; ++month)
+        GridJour->item(month + 1, 0)->setText(QString::fromUtf8(JournalMonthNames[month]));
+    for (int column = 0; column < 5; ++column)
+        GridJour->item(0, column)->setText(QString::fromUtf8(JournalTitles[column]));
+
+    // 2. Defaults.
+    MasterMode = false;
+    SqlMode = false;
+    ScannerAllowed = true;
+    ConfigPort = 1;
+    ConfigScanner = 2;
+    engine->MeterTypeId = 6;
+
+    // 3. Linux counts as the NT family: the configuration lives in the user's scope.
+    NtPlatform = true;
+
+    // 4. The configuration key.
+    const StartupConfig startup = config.readStartup(StartupConfig{ConfigPort, ConfigScanner, false, false, false});
+    ConfigPort = startup.port;
+    ConfigScanner = startup.scanner;
+    MasterMode = startup.master;
+    SqlMode = startup.sql;
+    ScannerAllowed = !startup.noScanner;
+
+    // 5. The marker file switches both modes on.
+    const QFileInfo marker(QDir(workDir).filePath(QStringLiteral("SettingSql.kvr")));
+    if (marker.exists() && !marker.isDir()) {
+        MasterMode = true;
+        SqlMode = true;
+    }
+
+    // 6. Window shaping.
+    ShapeForMasterMode();
+    ShapeForSqlMode();
+
+    // 7. Port lists, after a short pause.
+    QThread::msleep(50);
+    EnumeratePorts(ConfigPort, ConfigScanner);
+
+    // 8. The port numbers of the meter and scanner ports.
+    ApplyPortSelection();
+
+    // 9. The engine starts with an empty request and reply.
+    engine->Request.clear();
+    engine->ReplyBuffer.clear();
+
+    // 10. Pick lists of the schedule editor.
+    SetupScheduleEditor();
+
+    // 11.
+    ComboBaud->setCurrentIndex(ComboBaud->findText(QStringLiteral("4800")));
+
+    // 12. Database filter dates.
+    DTP1->setDate(now().date());
+    DTP2->setDate(now().date());
+
+    // 13.
+    RestoreLastSettings();
+
+    // 14.
+    LabeledDelta->setVisible(SqlMode);
+    setPageVisible(PageControl1, TabSheet6, !SqlMode);
+
+    // 15.
+    PageControl1->setCurrentWidget(TabSheet1);
+
+    // 16.
+    const bool exportable = SpreadsheetAvailable();
+    BtnJournal->setEnabled(exportable);
+    BtnDiary->setEnabled(exportable);
+
+    // 17. Scanner errors are ignored here by OpenScannerAtStart itself.
+    if (SqlMode && ScannerAllowed)
+        OpenScannerAtStart();
+}
+
+void TFormMain::RestoreLastSettings()
+{
+    if (SqlMode)
+        RestoreLastSettingsSql();
+    else
+        RestoreLastSettingsLocal();
+}
+
+void TFormMain::FormActivate()
+{
+    if (SqlMode)
+        IdentifyWorkstation();
+}
+
+void TFormMain::FormClose()
+{
+    // 1. Both take effect only in their state: connected, table open.
+    ActionDisconnect->trigger();
+    ActionClose->trigger();
+    // 2.
+    config.savePorts(MeterPortNum, ScannerPortNum, SqlMode);
+    // 3.
+    if (SqlMode)
+        CloseScanner();
+}
+
+void TFormMain::NExitClick()
+{
+    close();
+}
+
+void TFormMain::Timer3Timer()
+{
+    const QDateTime current = now();
+    if (marks.mark(DatePicker) == 0)
+        setPickerDate(DatePicker, current.date());
+    if (marks.mark(TimePicker) == 0)
+        setPickerTime(TimePicker, current.time());
+}

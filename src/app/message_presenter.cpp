@@ -1,0 +1,30 @@
+#include "app/message_presenter.h"
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+void showBox(QMessageBox::Icon icon, const QString& caption, const QString& text)
+{
+    // Application-modal over whatever window is active, as the original task-modal boxes.
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+} // namespace
+
+void MessageBoxPresenter::error(const QString& caption, const QString& text)
+{
+    showBox(QMessageBox::Critical, caption, text);
+}
+
+void MessageBoxPresenter::warning(const QString& caption, const QString& text)
+{
+    showBox(QMessageBox::Warning, caption, text);
+}
+
+void MessageBoxPresenter::info(const QString& caption, const QString& text)
+{
+    showBox(QMessageBox::Information, caption, text);
+}

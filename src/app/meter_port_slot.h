@@ -1,0 +1,34 @@
+#pragma once
+// The meter port as the exchange engine sees it: a slot that forwards to whatever port
+// is plugged in, so the port can be replaced while the engine keeps its reference.
+// Until a real port is plugged in it holds a closed port that never takes a byte.
+#include "link/meter_port.h"
+#include <memory>
+
+class NullMeterPort : public MeterPort {
+public:
+    bool isActive() const override { return false; }
+    void setMarkParity(bool) override {}
+    bool writeText(const QByteArray&) override { return false; }
+    QByteArray readText() override { return {}; }
+};
+
+class MeterPortSlot : public MeterPort {
+public:
+    MeterPortSlot() : port_(std::make_unique<NullMeterPort>()) {}
+
+    // Plugs in `port`; null puts the closed port back.
+    void plug(std::unique_ptr<MeterPort> port)
+    {
+        port_ = port ? std::move(port) : std::make_unique<NullMeterPort>();
+    }
+    MeterPort& port() const { return *port_; }
+
+    bool isActive() const override { return port_->isActive(); }
+    void setMarkParity(bool mark) override { port_->setMarkParity(mark); }
+    bool writeText(const QByteArray& bytes) override { return port_->writeText(bytes); }
+    QByteArray readText() override { return port_->readText(); }
+
+private:
+    std::unique_ptr<MeterPort> port_;
+};
