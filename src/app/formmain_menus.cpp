@@ -44,6 +44,7 @@ QMenu* makeMenu(QWidget* parent, const char* name, const QString& caption)
 {
     auto* menu = new QMenu(caption, parent);
     menu->setObjectName(QLatin1String(name));
+    menu->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
     return menu;
 }
 
@@ -88,6 +89,7 @@ void TFormMain::createMenus()
 {
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setAccessibleName(QStringLiteral("Главное меню"));
 
     N1 = makeMenu(this, "N1", QStringLiteral("&Связь"));
     NPort = makeMenu(N1, "NPort", QStringLiteral("&Порт"));

@@ -1,0 +1,113 @@
+#include "app/config_store.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ConfigStoreTest : ::testing::Test {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("sub/Lentar-1-2.conf"));
+    ConfigStore store = ConfigStore::iniFile(path);
+
+    void write(const QByteArray& text)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+};
+
+struct FlagCase {
+    const char* text;
+    StartupConfig expected;
+};
+
+} // namespace
+
+TEST_F(ConfigStoreTest, MissingKeyGivesDefaultsAndIsCreated)
+{
+    const StartupConfig c = store.readStartup(StartupConfig{});
+    EXPECT_EQ(c.port, 1);
+    EXPECT_EQ(c.scanner, 2);
+    EXPECT_FALSE(c.master || c.sql || c.noScanner);
+    EXPECT_TRUE(QFileInfo(path).isFile());
+}
+
+TEST_F(ConfigStoreTest, ValuesAndFlagsByPresenceWhateverTheirContent)
+{
+    const FlagCase cases[] = {
+        {"[General]\nPort=3\nScaner=5\n", {3, 5, false, false, false}},
+        {"Master=\n", {1, 2, true, false, false}},
+        {"Master=0\nSql=false\nNoScaner=no\n", {1, 2, true, true, true}},
+        {"[General]\nSql=@ByteArray(\\0\\x1)\n", {1, 2, false, true, false}},
+        {"Sql=\"some text, with a comma\"\nNoScaner=\n", {1, 2, false, true, true}},
+        // Port values that are not numbers leave the defaults.
+        {"Port=abc\nScaner=\n", {1, 2, false, false, false}},
+        // Flags in another group are not the key's own values.
+        {"[Ports]\nMaster=1\nCOM7=/dev/ttyUSB0\n", {1, 2, false, false, false}},
+    };
+    for (const FlagCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        write(c.text);
+        const StartupConfig got = store.readStartup(StartupConfig{});
+        EXPECT_EQ(got.port, c.expected.port);
+        EXPECT_EQ(got.scanner, c.expected.scanner);
+        EXPECT_EQ(got.master, c.expected.master);
+        EXPECT_EQ(got.sql, c.expected.sql);
+        EXPECT_EQ(got.noScanner, c.expected.noScanner);
+    }
+}
+
+TEST_F(ConfigStoreTest, SavePortsFollowsTheModeAndSkipsZero)
+{
+    write("Master=\n");
+    store.savePorts(4, 6, false);
+    QSettings s(path, QSettings::IniFormat);
+    EXPECT_EQ(s.value("Port").toInt(), 4);
+    EXPECT_FALSE(s.contains("Scaner"));
+    EXPECT_TRUE(s.contains("Master"));  // the flags stay
+
+    store.savePorts(0, 7, true);
+    s.sync();
+    EXPECT_EQ(s.value("Port").toInt(), 4);  // 0 is not written
+    EXPECT_EQ(s.value("Scaner").toInt(), 7);
+
+    store.savePorts(9, 0, true);
+    s.sync();
+    EXPECT_EQ(s.value("Port").toInt(), 9);
+    EXPECT_EQ(s.value("Scaner").toInt(), 7);
+}
+
+TEST_F(ConfigStoreTest, SavePortsDoesNotCreateAMissingKey)
+{
+    store.savePorts(3, 4, true);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(ConfigStoreTest, StoreThatCannotBeOpenedLeavesDefaults)
+{
+    // The key's folder would have to be a regular file: nothing can be created there.
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const ConfigStore broken = ConfigStore::iniFile(dir.filePath(QStringLiteral("blocker/Lentar-1-2.conf")));
+    StartupConfig defaults;
+    defaults.port = 7;
+    const StartupConfig got = broken.readStartup(defaults);
+    EXPECT_EQ(got.port, 7);
+    EXPECT_EQ(got.scanner, 2);
+    EXPECT_FALSE(got.master || got.sql || got.noScanner);
+    broken.savePorts(3, 4, true);  // nothing to write to, nothing reported
+    EXPECT_EQ(broken.open(false), nullptr);
+}
+
+TEST(ConfigStoreNative, UsesTheOrganisationAndApplicationNames)
+{
+    EXPECT_TRUE(ConfigStore::native().fileName().endsWith(QStringLiteral("/Kovrel/Lentar-1-2.conf")))
+        << ConfigStore::native().fileName().toStdString();
+}

@@ -1,0 +1,228 @@
+// The window's side of the exchange engine: ClearMeterData, the terminal log, the
+// indicator and the failure box, and the pickers that follow the clock.
+#include "app/indicator_shape.h"
+#include "link/frame.h"
+#include "window_fixture.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTimeEdit>
+#include <QTimer>
+#include <vector>
+
+namespace {
+
+// A port that takes every byte and answers nothing unless told.
+struct LinePort : MeterPort {
+    QByteArray incoming;
+    std::vector<QByteArray> written;
+    bool isActive() const override { return true; }
+    void setMarkParity(bool) override {}
+    bool writeText(const QByteArray& bytes) override
+    {
+        written.push_back(bytes);
+        return true;
+    }
+    QByteArray readText() override { return std::exchange(incoming, {}); }
+};
+
+struct EngineWindow : WindowFixture {
+    std::unique_ptr<TFormMain> w = start();
+    LinePort* port = nullptr;
+
+    EngineWindow()
+    {
+        auto p = std::make_unique<LinePort>();
+        port = p.get();
+        w->setMeterPort(std::move(p));
+        w->engine->pause = [](int) {};
+        w->ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
+        w->ActionConnect->setEnabled(false);
+    }
+    // Sends the head of the queue and answers it with an empty valid reply.
+    void exchange()
+    {
+        w->engine->Timer1Timer();
+        port->incoming = buildRequest(static_cast<std::uint8_t>(w->engine->Request[0]));
+        w->engine->VaComm1RxChar();
+    }
+};
+
+} // namespace
+
+TEST(WindowMeterData, ActionResetClearsTheMeterDataAndTheMarksOfTheSetupPage)
+{
+    WindowFixture f;
+    auto w = f.start();
+    w->SpinEdit_Number->setValue(4711);
+    w->SpinEdit_Number->setEnabled(false);
+    w->BitBtn1->setEnabled(false);
+    for (QLineEdit* e : {w->LabeledCurTime, w->LabeledNCorrect, w->LabeledOff, w->LabeledVersion, w->LabeledDelta,
+                         w->EditType})
+        e->setText(QStringLiteral("x"));
+    w->EditTariff1->setText(QStringLiteral("12,5"));
+    w->CheckSummer->setChecked(true);
+    w->Memo1->setPlainText(QStringLiteral("Неисправность таймера календаря."));
+    w->LastSettingTime = QDateTime::currentDateTime();
+    w->StatusByte = 0x60;
+    w->ReadNumber = 200000;
+    w->OperatingSeconds = 3725;
+    w->DriftSum = 4.5;
+    w->DriftCount = 3;
+    w->marks.setMark(w->SpinClock, 1);
+    w->marks.setMark(w->Picker_Zone3, 9);
+    w->marks.setMark(w->SpinFilter, 1);  // not on the setup page
+
+    w->ActionReset->trigger();
+
+    EXPECT_EQ(w->SpinEdit_Number->value(), 0);
+    for (QLineEdit* e : {w->LabeledCurTime, w->LabeledNCorrect, w->LabeledOff, w->LabeledVersion, w->LabeledDelta,
+                         w->EditType})
+        EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+    EXPECT_EQ(w->EditTariff1->text(), QStringLiteral("12,5"));  // readings stay
+    EXPECT_FALSE(w->LastSettingTime.isValid());
+    EXPECT_FALSE(w->CheckSummer->isChecked());
+    EXPECT_TRUE(w->SpinEdit_Number->isEnabled());
+    EXPECT_TRUE(w->BitBtn1->isEnabled());
+    EXPECT_EQ(w->StatusByte, 0);
+    EXPECT_EQ(w->ReadNumber, 0u);
+    EXPECT_EQ(w->DriftSum, 0.0);
+    EXPECT_EQ(w->DriftCount, 0);
+    EXPECT_EQ(w->OperatingSeconds, 3725u);  // not part of the reset
+    EXPECT_TRUE(w->Memo1->toPlainText().isEmpty());
+    // The setting of the values above marked their controls; the reset cleared them.
+    for (QWidget* c : std::initializer_list<QWidget*>{w->SpinEdit_Number, w->LabeledDelta, w->CheckSummer, w->SpinClock})
+        EXPECT_EQ(w->marks.mark(c), 0) << c->objectName().toStdString();
+    for (int zone = 0; zone < 6; ++zone)
+        EXPECT_EQ(w->marks.mark(w->Picker_Zone[zone]), zone);
+    EXPECT_EQ(w->marks.mark(w->SpinFilter), 1);
+}
+
+TEST(WindowTerminal, LogKeepsAtMost1500LinesAndBeepsOutsideMasterMode)
+{
+    for (const bool master : {false, true}) {
+        SCOPED_TRACE(master ? "master" : "operator");
+        WindowFixture f;
+        if (master)
+            f.writeConfig("Master=\n");
+        auto w = f.start();
+        for (int i = 0; i < 1600; ++i)
+            w->appendLogLine(QStringLiteral("line %1").arg(i));
+        EXPECT_EQ(w->Memo_Terminal->blockCount(), 1500);
+        EXPECT_EQ(w->Memo_Terminal->document()->firstBlock().text(), QStringLiteral("line 100"));
+        EXPECT_EQ(w->Memo_Terminal->document()->lastBlock().text(), QStringLiteral("line 1599"));
+        EXPECT_EQ(f.beeps, master ? 0 : 1600);
+    }
+}
+
+TEST(WindowTerminal, DecoderWarningsOnlyWhileTheLogIsOn)
+{
+    WindowFixture f;
+    auto w = f.start();
+    w->CheckBox_Terminal->setChecked(true);
+    w->terminalWarning(QStringLiteral("Получено ошибочное время"));
+    w->CheckBox_Terminal->setChecked(false);
+    w->terminalWarning(QStringLiteral("Получена ошибочная дата"));
+    EXPECT_EQ(w->Memo_Terminal->toPlainText(), QStringLiteral("Получено ошибочное время"));
+    EXPECT_EQ(f.beeps, 1);
+}
+
+TEST(WindowExchange, TimeOutDuringAWriteShowsRedAndTheErrorBox)
+{
+    EngineWindow e;
+    auto& w = *e.w;
+    w.engine->startAfterConnect();
+    w.engine->WriteInProgress = true;
+    w.engine->Timer1Timer();
+    EXPECT_EQ(w.statusPanel(0), QStringLiteral("1"));
+    w.engine->Timer2Timer();
+
+    EXPECT_FALSE(w.Shape1->isHidden());
+    EXPECT_EQ(w.Shape1->fill(), QColor(255, 0, 0));
+    ASSERT_EQ(e.presenter.boxes.size(), 1);
+    EXPECT_EQ(e.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
+    EXPECT_EQ(e.presenter.boxes[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(e.presenter.boxes[0].text,
+              QStringLiteral("Во время записи установок произошла ошибка. Возможно, пароль для доступа некорректен. "
+                             "Время в расписании должно нарастать. Проверьте это."));
+    // The log is on outside master mode: the time-out line went in, with its beep.
+    EXPECT_TRUE(w.Memo_Terminal->toPlainText().endsWith(QStringLiteral(" Timeout.")));
+    EXPECT_EQ(e.beeps, 1);
+
+    w.engine->TimerShapeTimer();
+    EXPECT_TRUE(w.Shape1->isHidden());
+}
+
+TEST(WindowExchange, FinishedWriteShowsGreenAndClearsTheMeterData)
+{
+    EngineWindow e;
+    auto& w = *e.w;
+    w.engine->startAfterConnect();
+    w.SpinEdit_Number->setValue(77);  // marked by the change
+    w.engine->WriteInProgress = true;
+    e.exchange();  // the queue runs dry: the write is over
+
+    EXPECT_FALSE(w.engine->WriteInProgress);
+    EXPECT_FALSE(w.Shape1->isHidden());
+    EXPECT_EQ(w.Shape1->fill(), QColor(0, 255, 0));
+    EXPECT_TRUE(w.TimerShape->isActive());
+    EXPECT_EQ(w.SpinEdit_Number->value(), 0);
+    EXPECT_EQ(w.marks.mark(w.SpinEdit_Number), 0);
+    EXPECT_TRUE(e.presenter.boxes.isEmpty());
+    EXPECT_TRUE(w.ActionSetting->isEnabled());  // a byte came in
+}
+
+TEST(WindowExchange, ConnectedStateIsTheDisconnectAction)
+{
+    WindowFixture f;
+    auto w = f.start();
+    EXPECT_FALSE(w->isConnected());
+    w->engine->Commands.append(buildRequest(FnIdentification));
+    EXPECT_TRUE(w->engine->Commands.isEmpty());  // not connected: dropped at once
+    w->ActionDisconnect->setEnabled(true);
+    EXPECT_TRUE(w->isConnected());
+}
+
+TEST(WindowClock, PickersFollowTheClockUntilEditedAndAgainAfterReset)
+{
+    WindowFixture f;
+    auto w = f.start();
+    QDateTime clock(QDate(2024, 2, 29), QTime(23, 59, 58));
+    w->now = [&clock] { return clock; };
+    EXPECT_TRUE(w->Timer3->isActive());
+    EXPECT_EQ(w->Timer3->interval(), 500);
+
+    w->Timer3Timer();
+    EXPECT_EQ(w->DatePicker->date(), clock.date());
+    EXPECT_EQ(w->TimePicker->time(), clock.time());
+    EXPECT_EQ(w->marks.mark(w->DatePicker), 0);
+    EXPECT_EQ(w->marks.mark(w->TimePicker), 0);
+
+    // The operator sets a time: it stays; the date keeps following.
+    w->TimePicker->setTime(QTime(10, 0, 0));
+    EXPECT_EQ(w->marks.mark(w->TimePicker), 1);
+    clock = QDateTime(QDate(2024, 3, 1), QTime(0, 0, 3));
+    w->Timer3Timer();
+    EXPECT_EQ(w->TimePicker->time(), QTime(10, 0, 0));
+    EXPECT_EQ(w->DatePicker->date(), QDate(2024, 3, 1));
+
+    // After a reset both follow again.
+    w->ActionReset->trigger();
+    clock = QDateTime(QDate(2024, 3, 1), QTime(0, 0, 4));
+    w->Timer3Timer();
+    EXPECT_EQ(w->TimePicker->time(), QTime(0, 0, 4));
+    EXPECT_EQ(w->marks.mark(w->TimePicker), 0);
+
+    // An edited date stops the date, not the time.
+    w->DatePicker->setDate(QDate(2025, 1, 1));
+    clock = QDateTime(QDate(2024, 3, 2), QTime(1, 2, 3));
+    w->Timer3Timer();
+    EXPECT_EQ(w->DatePicker->date(), QDate(2025, 1, 1));
+    EXPECT_EQ(w->TimePicker->time(), QTime(1, 2, 3));
+}

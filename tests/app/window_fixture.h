@@ -1,0 +1,50 @@
+#pragma once
+// A main window started in a temporary working directory with its own configuration
+// file and a recording presenter, so nothing touches the user's settings and no box
+// blocks.
+#include "app/config_store.h"
+#include "app/formmain.h"
+#include "app/indicator_shape.h"
+#include "app/recording_presenter.h"
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtWidgets>
+#include <gtest/gtest.h>
+#include <memory>
+
+struct WindowFixture {
+    QTemporaryDir dir;
+    RecordingPresenter presenter;
+    int beeps = 0;
+
+    QString configPath() const { return dir.filePath(QStringLiteral("Lentar-1-2.conf")); }
+
+    // Writes the configuration file as raw text.
+    void writeConfig(const QByteArray& text) const
+    {
+        QFile f(configPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    void touchMarker() const
+    {
+        QFile f(dir.filePath(QStringLiteral("SettingSql.kvr")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QByteArray configText() const
+    {
+        QFile f(configPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The value of `key` as the configuration file holds it now (invalid when absent).
+    QVariant configValue(const QString& key) const { return QSettings(configPath(), QSettings::IniFormat).value(key); }
+
+    std::unique_ptr<TFormMain> start()
+    {
+        auto w = std::make_unique<TFormMain>(ConfigStore::iniFile(configPath()), presenter, dir.path());
+        w->beep = [this] { ++beeps; };
+        return w;
+    }
+};

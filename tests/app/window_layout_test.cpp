@@ -1,0 +1,337 @@
+// The main window as laid out: size, pages, group boxes, actions, menus, defaults,
+// timers, accessible names and the other windows.
+#include "app/about_box.h"
+#include "app/form_help.h"
+#include "app/page_visibility.h"
+#include "app/secondary_windows.h"
+#include "window_fixture.h"
+#include <QAccessible>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+struct WindowLayout : ::testing::Test {
+    WindowFixture f;
+    std::unique_ptr<TFormMain> w = f.start();
+};
+
+} // namespace
+
+TEST_F(WindowLayout, ClientAreaAndPages)
+{
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Программирование Коврел 480 (ЛЕНТАР-3ДМ)"));
+    EXPECT_EQ(w->width(), 633);
+    EXPECT_EQ(w->height() - w->MainMenu1->sizeHint().height(), 437);
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());  // fixed border
+
+    const QList<QWidget*> pages{w->TabSheet1, w->TabSheet6, w->TabSheet3, w->TabSheet4, w->TabSheet5};
+    const QStringList captions{"Установка", "Plc-модем", "Журнал", "Протокол", "База данных"};
+    ASSERT_EQ(w->PageControl1->count(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(w->PageControl1->widget(i), pages[i]);
+        EXPECT_EQ(w->PageControl1->tabText(i), captions[i]);
+    }
+    EXPECT_EQ(w->PageControl2->tabText(0), QStringLiteral("Годовой журнал"));
+    EXPECT_EQ(w->PageControl2->tabText(1), QStringLiteral("Журнал потребления"));
+}
+
+TEST_F(WindowLayout, GroupBoxesOfTheSetupPage)
+{
+    struct Group {
+        QGroupBox* box;
+        const char* caption;
+        QRect geometry;
+    };
+    const Group groups[] = {
+        {w->GroupBox1, " О счетчике ", {8, 8, 201, 209}},
+        {w->GroupStatus, " Статус : ", {8, 220, 201, 101}},
+        {w->GroupCalendar, " Календарь : ", {216, 8, 217, 145}},
+        {w->GroupBox2, " Установки для записи ", {216, 156, 217, 165}},
+        {w->GroupBoxCounts, " Показания (на расч. день/тек.) : ", {440, 8, 177, 105}},
+        {w->GroupSchedule, " Расписание : ", {440, 116, 177, 245}},
+        {w->GroupBox4, " Индикация ", {8, 320, 425, 41}},
+    };
+    for (const Group& g : groups) {
+        SCOPED_TRACE(g.caption);
+        EXPECT_EQ(g.box->parentWidget(), w->TabSheet1);
+        EXPECT_EQ(g.box->title(), QString::fromUtf8(g.caption));
+        EXPECT_EQ(g.box->geometry(), g.geometry);
+    }
+    EXPECT_EQ(w->GroupBox3->title(), QStringLiteral(" Пересчет коррекции "));
+    EXPECT_EQ(w->GroupBox5->title(), QStringLiteral(" Группа и адрес "));
+    EXPECT_EQ(w->GroupBox13->title(), QStringLiteral(" Маршруты ретрансляции "));
+}
+
+TEST_F(WindowLayout, ActionsInOrderWithCaptionsHintsKeysAndState)
+{
+    struct Action {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        QKeySequence key;
+        bool enabled;
+    };
+    const Action actions[] = {
+        {"ActionConnect", "&Установить", "Установить связь", {}, true},
+        {"ActionDisconnect", "&Разорвать", "Разорвать связь", {}, false},
+        {"ActionSetting", "&Записать", "Записать установки", QKeySequence(Qt::Key_F12), false},
+        {"ActionReset", "&Сброс изменений", "Сброс изменений", {}, true},
+        {"ActionOpen", "&Открыть", "открыть таблицу", {}, true},
+        {"ActionClose", "&Закрыть", "Закрыть таблицу", {}, false},
+        {"ActionSpoilage", "&Брак", "Брак", QKeySequence(Qt::Key_F4), true},
+        {"ActionFocusCorrect", "", "", QKeySequence(Qt::Key_F8), true},
+        {"ActionCountCorrect", "", "Пересчет коррекции", QKeySequence(Qt::Key_F9), false},
+    };
+    ASSERT_EQ(w->ActionList1.size(), 9);
+    for (int i = 0; i < 9; ++i) {
+        const Action& a = actions[i];
+        QAction* action = w->ActionList1[i];
+        SCOPED_TRACE(a.name);
+        EXPECT_EQ(action->objectName(), QLatin1String(a.name));
+        EXPECT_EQ(action->text(), QString::fromUtf8(a.caption));
+        if (*a.hint) {
+            EXPECT_EQ(action->toolTip(), QString::fromUtf8(a.hint));
+        }
+        EXPECT_EQ(action->shortcut(), a.key);
+        // A hidden action (the reject action outside production-database mode) is off.
+        EXPECT_EQ(action->isEnabled(), a.enabled && action->isVisible());
+    }
+    // Tool buttons show the hints; the open button its own.
+    EXPECT_EQ(w->ToolButton5->toolTip(), QStringLiteral("Записать установки"));
+    EXPECT_EQ(w->ToolButton9->toolTip(), QStringLiteral("Открыть таблицу"));
+    w->ActionOpen->setEnabled(false);
+    w->ActionOpen->setEnabled(true);
+    EXPECT_EQ(w->ToolButton9->toolTip(), QStringLiteral("Открыть таблицу"));
+    EXPECT_EQ(w->ToolButton1->defaultAction(), w->ActionConnect);
+    EXPECT_EQ(w->ToolButton11->defaultAction(), w->ActionSpoilage);
+}
+
+TEST_F(WindowLayout, MenusAndTheirItems)
+{
+    auto texts = [](const QMenu* menu) {
+        QStringList out;
+        for (const QAction* a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    };
+    EXPECT_EQ(texts(w->N1), (QStringList{"&Порт", "&Скорость", "-", "&Установить", "&Разорвать", "-", "В&ыход"}));
+    EXPECT_EQ(texts(w->NBaud), (QStringList{"1200", "2400", "4800", "9600"}));
+    EXPECT_EQ(texts(w->N6), (QStringList{"&Записать\tF12", "&Брак\tF4", "&Сброс изменений"}));
+    EXPECT_EQ(texts(w->N11), (QStringList{"&Открыть", "&Закрыть", "&Расшифровка статуса"}));
+    EXPECT_EQ(texts(w->N14), (QStringList{"&Справка", "-", "&О программе"}));
+    EXPECT_EQ(w->N1->title(), QStringLiteral("&Связь"));
+    EXPECT_EQ(w->N6->title(), QStringLiteral("&Установки"));
+    EXPECT_EQ(w->N11->title(), QStringLiteral("&База данных"));
+    EXPECT_EQ(w->N14->title(), QStringLiteral("&?"));
+    EXPECT_TRUE(w->NPort->actions().isEmpty());
+
+    EXPECT_TRUE(w->N48001->isChecked());
+    w->N96001->trigger();
+    EXPECT_TRUE(w->N96001->isChecked());
+    EXPECT_FALSE(w->N48001->isChecked());
+    EXPECT_EQ(w->N96001->data().toInt(), 3);
+
+    // A bound item follows its action and runs it.
+    EXPECT_FALSE(w->N4->isEnabled());
+    w->ActionDisconnect->setEnabled(true);
+    EXPECT_TRUE(w->N4->isEnabled());
+    int runs = 0;
+    QObject::connect(w->ActionReset, &QAction::triggered, [&runs] { ++runs; });
+    w->N10->trigger();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(WindowLayout, ControlDefaults)
+{
+    struct Spin {
+        QSpinBox* box;
+        int minimum, maximum, value;
+    };
+    const Spin spins[] = {
+        {w->SpinEdit_Number, 0, 131071, 0}, {w->SpinClock, -31, 31, 1}, {w->SpinDay, 1, 31, 1},
+        {w->SpinHour, 0, 23, 0},            {w->SpinGroup, 0, 255, 0},  {w->SpinAddress, 0, 255, 0},
+        {w->SpinRoute, 0, 3, 0},            {w->SpinAddr, 0, 255, 0},   {w->SpinFilter, 0, INT_MAX, 0},
+    };
+    for (const Spin& s : spins) {
+        SCOPED_TRACE(s.box->objectName().toStdString());
+        EXPECT_EQ(s.box->minimum(), s.minimum);
+        EXPECT_EQ(s.box->maximum(), s.maximum);
+        EXPECT_EQ(s.box->value(), s.value);
+    }
+    const QList<QCheckBox*> checked{w->CheckBoxClock, w->CheckTime, w->CheckReadTarif, w->CheckNoIndi, w->CheckBox5};
+    for (QCheckBox* box : w->findChildren<QCheckBox*>()) {
+        if (box == w->CheckCorrect || box == w->CheckBox_Terminal)
+            continue;  // these follow the mode
+        EXPECT_EQ(box->isChecked(), checked.contains(box)) << box->objectName().toStdString();
+    }
+    EXPECT_FALSE(w->CheckSummer->isEnabled());
+    EXPECT_TRUE(w->Shape1->isHidden());
+    EXPECT_TRUE(w->Gauge1->isHidden());
+    EXPECT_TRUE(w->Gauge2->isHidden());
+
+    for (QLineEdit* pass : {w->LabeledPass1, w->LabeledPass2}) {
+        EXPECT_EQ(pass->maxLength(), 6);
+        EXPECT_EQ(pass->toolTip(), QStringLiteral("00 00 00 00 00 00"));
+    }
+    for (QLineEdit* field : {w->LabeledCurTime, w->LabeledVersion, w->EditType, w->LabeledNCorrect, w->LabeledOff,
+                             w->LabeledDelta, w->LabeledTariff1, w->LabeledTariff2, w->LabeledTariff3, w->EditTariff1,
+                             w->EditTariff2, w->EditTariff3, w->EditGroup, w->EditAddress})
+        EXPECT_TRUE(field->isReadOnly()) << field->objectName().toStdString();
+    EXPECT_EQ(w->LabeledCurTimeLabel->text(), QStringLiteral("Время : "));
+    EXPECT_EQ(w->LabeledTariff2Label->text(), QStringLiteral("2-й тариф "));
+    EXPECT_EQ(w->ComboBaud->count(), 4);
+}
+
+TEST_F(WindowLayout, ScheduleEditor)
+{
+    QTableWidget* table = w->ValueListEditor1;
+    EXPECT_EQ(table->horizontalHeaderItem(0)->text(), QStringLiteral("Зона"));
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), QStringLiteral("Тариф"));
+    const QStringList tariffs{"1", "2", "3", "2", "3", "2"};
+    const QStringList times{"00:00", "06:30", "08:30", "11:30", "17:30", "20:30"};
+    for (int row = 0; row < 6; ++row) {
+        EXPECT_EQ(table->item(row, 0)->text(), QString::number(row));
+        EXPECT_FALSE(table->item(row, 0)->flags() & Qt::ItemIsEditable);
+        EXPECT_EQ(table->item(row, 1)->text(), tariffs[row]);
+        EXPECT_EQ(w->Picker_Zone[row]->time().toString(QStringLiteral("HH:mm")), times[row]);
+        EXPECT_EQ(w->Picker_Zone[row]->displayFormat(), QStringLiteral("HH:mm"));
+        EXPECT_EQ(w->marks.mark(w->Picker_Zone[row]), row);
+    }
+    EXPECT_EQ(w->Picker_Zone3, w->Picker_Zone[3]);
+
+    // Tariff cells: picked from a fixed list, never typed.
+    QAbstractItemDelegate* delegate = table->itemDelegateForColumn(1);
+    ASSERT_NE(delegate, nullptr);
+    QWidget* editor = delegate->createEditor(table->viewport(), {}, table->model()->index(2, 1));
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(combo->isEditable());
+    EXPECT_EQ(combo->count(), 3);
+    delegate->setEditorData(combo, table->model()->index(2, 1));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("3"));
+    combo->setCurrentIndex(0);
+    delegate->setModelData(combo, table->model(), table->model()->index(2, 1));
+    EXPECT_EQ(table->item(2, 1)->text(), QStringLiteral("1"));
+    delete editor;
+}
+
+TEST_F(WindowLayout, JournalRouteAndLogTables)
+{
+    const QStringList months{"янв.", "фев.", "март", "апр.", "май", "июнь", "июль", "авг.", "сент.", "окт.", "нояб.", "дек."};
+    const QStringList titles{"месяц", "1 тариф", "2 тариф", "3 тариф", "наработка"};
+    ASSERT_EQ(w->GridJour->rowCount(), 13);
+    ASSERT_EQ(w->GridJour->columnCount(), 5);
+    for (int row = 1; row <= 12; ++row)
+        EXPECT_EQ(w->GridJour->item(row, 0)->text(), months[row - 1]);
+    for (int column = 0; column < 5; ++column)
+        EXPECT_EQ(w->GridJour->item(0, column)->text(), titles[column]);
+
+    ASSERT_EQ(w->ListRoute->rowCount(), 4);
+    EXPECT_EQ(w->ListRoute->horizontalHeaderItem(0)->text(), QStringLiteral("№"));
+    EXPECT_EQ(w->ListRoute->horizontalHeaderItem(1)->text(), QStringLiteral("Адрес"));
+    EXPECT_EQ(w->ListRoute->horizontalHeaderItem(2)->text(), QStringLiteral("Номер"));
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(w->ListRoute->item(row, 0)->text(), QString::number(row));
+    EXPECT_EQ(w->ListRoute->selectionBehavior(), QAbstractItemView::SelectRows);
+
+    const QStringList diary{"Страница", "Запись", "Время", "1 тариф", "2 тариф", "3 тариф", "Наработка"};
+    ASSERT_EQ(w->ListView1->columnCount(), 7);
+    for (int column = 0; column < 7; ++column)
+        EXPECT_EQ(w->ListView1->headerItem()->text(column), diary[column]);
+}
+
+TEST_F(WindowLayout, Timers)
+{
+    struct Timer {
+        QTimer* timer;
+        int interval;
+        bool running;
+    };
+    const Timer timers[] = {{w->Timer1, 50, false},     {w->Timer2, 200, false},    {w->Timer3, 500, true},
+                            {w->TimerStart, 100, false}, {w->TimerShape, 2000, false}};
+    for (const Timer& t : timers) {
+        SCOPED_TRACE(t.timer->objectName().toStdString());
+        EXPECT_EQ(t.timer->interval(), t.interval);
+        EXPECT_EQ(t.timer->isActive(), t.running);
+    }
+}
+
+TEST_F(WindowLayout, EveryControlHasAnAccessibleName)
+{
+    int checked = 0;
+    for (QWidget* widget : w->findChildren<QWidget*>()) {
+        const QString name = widget->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+            continue;  // Qt's own parts of composite widgets
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(iface, nullptr) << name.toStdString();
+        EXPECT_FALSE(iface->text(QAccessible::Name).trimmed().isEmpty()) << name.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    for (QAction* action : w->findChildren<QAction*>()) {
+        if (!action->objectName().isEmpty() && action != w->ActionFocusCorrect) {
+            EXPECT_FALSE(action->text().isEmpty() && action->toolTip().isEmpty()) << action->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(WindowLayout, HiddenPageKeepsItsPlace)
+{
+    setPageVisible(w->PageControl1, w->TabSheet6, false);
+    EXPECT_FALSE(isPageVisible(w->PageControl1, w->TabSheet6));
+    EXPECT_EQ(w->PageControl1->indexOf(w->TabSheet5), 4);
+    setPageVisible(w->PageControl1, w->TabSheet6, true);
+    EXPECT_TRUE(isPageVisible(w->PageControl1, w->TabSheet6));
+    EXPECT_EQ(w->PageControl1->indexOf(w->TabSheet6), 1);
+}
+
+TEST(WindowOthers, MenuItemsOpenTheirWindowsModally)
+{
+    WindowFixture f;
+    f.writeConfig("Sql=\nNoScaner=\n");  // the reject action exists only with the database
+    auto w = f.start();
+    w->AboutBox = new TAboutBox(w.get());
+    w->FormSpoilage = createSpoilageWindow(w.get());
+    w->FormStatus = createStatusWindow(w.get());
+    w->FormHelp = new TFormHelp(w.get());
+
+    struct Case {
+        QAction* trigger;
+        QDialog* window;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {w->N15, w->AboutBox, "О программе"},
+        {w->N16, w->FormSpoilage, "Классификатор брака"},
+        {w->N17, w->FormStatus, "Расшифровка статуса"},
+        {w->N19, w->FormHelp, "Справка"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        QWidget* seen = nullptr;
+        // Closes the window once it runs modally, so the trigger returns.
+        QTimer::singleShot(0, [&seen] {
+            seen = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<QDialog*>(seen))
+                dialog->reject();
+        });
+        c.trigger->trigger();
+        EXPECT_EQ(seen, c.window);
+        EXPECT_EQ(c.window->windowTitle(), QString::fromUtf8(c.caption));
+    }
+}

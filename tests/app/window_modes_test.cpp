@@ -1,0 +1,193 @@
+// The window shaped by the two operating modes, from the configuration key and the
+// marker file; the ports saved at close.
+#include "app/page_visibility.h"
+#include "window_fixture.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+struct ModeCase {
+    const char* name;
+    QByteArray config;
+    bool marker;
+    bool master;
+    bool sql;
+    bool scannerPanel;
+};
+
+bool onParentBackground(const QWidget* w)
+{
+    return w->palette().color(QPalette::Base) == w->palette().color(QPalette::Window);
+}
+
+void expectShaped(TFormMain& w, const ModeCase& c)
+{
+    EXPECT_EQ(w.MasterMode, c.master);
+    EXPECT_EQ(w.SqlMode, c.sql);
+
+    // Master mode.
+    EXPECT_EQ(w.PageControl1->tabText(w.PageControl1->indexOf(w.TabSheet4)),
+              c.master ? QStringLiteral("Терминал") : QStringLiteral("Протокол"));
+    for (QSpinBox* box : {w.SpinEdit_Number, w.SpinClock}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_EQ(box->isReadOnly(), !c.master);
+        EXPECT_EQ(onParentBackground(box), !c.master);
+    }
+    EXPECT_EQ(w.BitBtn1->isHidden(), !c.master);
+    EXPECT_EQ(w.CheckCorrect->isHidden(), !c.master);
+    EXPECT_EQ(w.CheckCorrect->isChecked(), c.master);
+    EXPECT_EQ(w.CheckBox_Terminal->isChecked(), !c.master);
+    EXPECT_EQ(w.GroupBox3->isHidden(), !c.master);
+
+    // Production-database mode.
+    EXPECT_EQ(isPageVisible(w.PageControl1, w.TabSheet5), !c.sql);
+    EXPECT_EQ(isPageVisible(w.PageControl1, w.TabSheet6), !c.sql);
+    EXPECT_EQ(w.ActionSpoilage->isVisible(), c.sql);
+    EXPECT_EQ(w.N16->isVisible(), c.sql);
+    // The tool button shows its action only while the action is visible.
+    EXPECT_EQ(w.ToolButton11->defaultAction(), w.ActionSpoilage);
+    EXPECT_EQ(w.Panel5->isHidden(), !c.scannerPanel);
+    EXPECT_EQ(w.ScannerAllowed, !c.config.contains("NoScaner"));
+    EXPECT_EQ(w.ActionOpen->isEnabled(), !c.sql);
+    EXPECT_EQ(w.N12->isEnabled(), !c.sql);
+    EXPECT_EQ(w.LabeledDelta->isHidden(), !c.sql);
+    EXPECT_EQ(w.LabeledDeltaLabel->isHidden(), !c.sql);
+
+    // The same in every mode.
+    EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
+    EXPECT_EQ(w.ComboBaud->currentText(), QStringLiteral("4800"));
+    EXPECT_EQ(w.DTP1->date(), w.now().date());
+    EXPECT_EQ(w.DTP2->date(), w.now().date());
+    EXPECT_FALSE(w.BtnJournal->isEnabled());  // no spreadsheet application here
+    EXPECT_FALSE(w.BtnDiary->isEnabled());
+    EXPECT_EQ(w.engine->MeterTypeId, 6);
+}
+
+class WindowModes : public ::testing::TestWithParam<ModeCase> {};
+
+} // namespace
+
+TEST_P(WindowModes, ShapedForTheModes)
+{
+    const ModeCase& c = GetParam();
+    WindowFixture f;
+    if (!c.config.isNull())
+        f.writeConfig(c.config);
+    if (c.marker)
+        f.touchMarker();
+    auto w = f.start();
+    expectShaped(*w, c);
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, WindowModes,
+    ::testing::Values(ModeCase{"NoKeyNoMarker", QByteArray(), false, false, false, false},
+                      ModeCase{"EmptyKey", "", false, false, false, false},
+                      ModeCase{"MasterOnly", "Master=\n", false, true, false, false},
+                      ModeCase{"SqlOnly", "Sql=1\n", false, false, true, true},
+                      ModeCase{"MasterAndSql", "Master=x\nSql=\n", false, true, true, true},
+                      ModeCase{"MarkerAlone", QByteArray(), true, true, true, true},
+                      ModeCase{"SqlWithoutScanner", "Sql=\nNoScaner=\n", false, false, true, false},
+                      ModeCase{"NoScanerOutsideSql", "NoScaner=1\n", false, false, false, false},
+                      ModeCase{"MarkerWithNoScaner", "NoScaner=\n", true, true, true, false}),
+    [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+TEST(WindowStartup, MarkerThatIsAFolderDoesNotCount)
+{
+    WindowFixture f;
+    ASSERT_TRUE(QDir(f.dir.path()).mkdir(QStringLiteral("SettingSql.kvr")));
+    auto w = f.start();
+    EXPECT_FALSE(w->MasterMode);
+    EXPECT_FALSE(w->SqlMode);
+}
+
+TEST(WindowStartup, PortsFromTheKey)
+{
+    WindowFixture f;
+    f.writeConfig("Port=3\nScaner=5\n");
+    auto w = f.start();
+    EXPECT_EQ(w->ConfigPort, 3);
+    EXPECT_EQ(w->ConfigScanner, 5);
+    // Nothing is listed yet, so the ports are the defaults.
+    EXPECT_EQ(w->MeterPortNum, 1);
+    EXPECT_EQ(w->ScannerPortNum, 2);
+}
+
+TEST(WindowStartup, UnusableKeyLeavesDefaultsSilently)
+{
+    WindowFixture f;
+    QFile blocker(f.dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TFormMain w(ConfigStore::iniFile(f.dir.filePath(QStringLiteral("blocker/x.conf"))), f.presenter, f.dir.path());
+    EXPECT_FALSE(w.MasterMode);
+    EXPECT_FALSE(w.SqlMode);
+    w.close();
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+}
+
+TEST(WindowClose, SavesPortAlwaysAndScanerOnlyInSqlMode)
+{
+    struct Case {
+        QByteArray config;
+        int meterPort;
+        int scannerPort;
+        QVariant port;
+        QVariant scaner;
+    };
+    const Case cases[] = {
+        {"", 3, 4, 3, QVariant()},
+        {"Sql=\n", 3, 4, 3, 4},
+        {"Sql=\n", 0, 0, QVariant(), QVariant()},
+        {"Port=5\nScaner=6\n", 0, 7, 5, 6},  // 0 leaves the stored port; no Scaner outside SqlMode
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config.toStdString() + " " + std::to_string(c.meterPort));
+        WindowFixture f;
+        f.writeConfig(c.config);
+        auto w = f.start();
+        w->MeterPortNum = c.meterPort;
+        w->ScannerPortNum = c.scannerPort;
+        w->close();
+        EXPECT_EQ(f.configValue(QStringLiteral("Port")).toString(), c.port.toString());
+        EXPECT_EQ(f.configValue(QStringLiteral("Scaner")).toString(), c.scaner.toString());
+    }
+}
+
+TEST(WindowClose, CreatedKeyReceivesPortButAMissingOneIsNotRecreated)
+{
+    WindowFixture f;
+    {
+        auto w = f.start();  // creates the key
+        w->close();
+        EXPECT_EQ(f.configValue(QStringLiteral("Port")).toInt(), 1);
+    }
+    {
+        auto w = f.start();
+        QFile::remove(f.configPath());
+        w->close();
+        EXPECT_FALSE(QFile::exists(f.configPath()));
+    }
+}
+
+TEST(WindowClose, ExitMenuItemClosesAndSaves)
+{
+    WindowFixture f;
+    auto w = f.start();
+    w->show();
+    w->MeterPortNum = 8;
+    w->NExit->trigger();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(f.configValue(QStringLiteral("Port")).toInt(), 8);
+}
