@@ -100,6 +100,29 @@ bool TVaGuiCall::Run(std::function<void()> fn)
     return call->done;
 }
 
+void TVaGuiCall::Post(std::function<void()> fn)
+{
+    auto state = state_;
+    QObject* object = object_.data();
+    if (!object)
+        return;
+    QMetaObject::invokeMethod(
+        object,
+        [state, fn = std::move(fn)] {
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->cancelled)
+                    return;
+            }
+            try {
+                fn();
+            } catch (...) {
+                // As in Run: the dispatch reports its own failures.
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void TVaGuiCall::Cancel()
 {
     {
@@ -418,8 +441,13 @@ void TVaCommWriteThread::finish(int written)
             dataReady_.Reset();
     }
     room_.notify_all();
-    if (empty && !terminated_)
-        gui_.Run([this] { dispatch_(VaEv::TxEmpty); });
+    // Transmit-empty is posted, not waited for: the GUI thread may itself be waiting
+    // for this thread to hand over the next bytes (a parity change right after a
+    // write), and a synchronous hand-over would hold both until the wait ran out.
+    if (empty && !terminated_) {
+        auto dispatch = dispatch_;
+        gui_.Post([dispatch] { dispatch(VaEv::TxEmpty); });
+    }
 }
 
 void TVaCommWriteThread::fail(int err)

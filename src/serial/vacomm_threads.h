@@ -93,6 +93,8 @@ public:
     explicit TVaGuiCall(QObject* guiObject);
     // Worker side. True when the function ran; false when cancelled first.
     bool Run(std::function<void()> fn);
+    // Worker side: queues the function for the GUI thread without waiting for it.
+    void Post(std::function<void()> fn);
     // GUI side.
     void Cancel();
 

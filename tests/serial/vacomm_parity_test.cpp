@@ -1,6 +1,7 @@
 // Mark and space parity per byte, as the other side of the line sees it.
 #include "pty_fixture.h"
 #include "serial/vacomm_termios.h"
+#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <mutex>
@@ -100,6 +101,29 @@ TEST(VaCommParity, EachRequestLeavesMarkThenSpace)
         ASSERT_TRUE(waitFor([&] { return reader.count() == expected.size(); })) << reader.parities().constData();
     }
     EXPECT_EQ(reader.parities(), expected);
+}
+
+// A parity change waits for the writer to hand over what is queued; the writer must
+// never be waiting for the GUI thread meanwhile (its transmit-empty report included).
+TEST(VaCommParity, ChangeRightAfterWritesDoesNotStall)
+{
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    int empties = 0;
+    comm.OnTxEmpty = [&](TVaCustomComm*) { ++empties; };
+    comm.Open();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(comm.WriteText("a"));
+        QThread::msleep(10);  // the writer drains and reports transmit-empty
+        ASSERT_TRUE(comm.WriteText("b"));
+        comm.SetParity(i % 2 ? paSpace : paMark);
+    }
+    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_EQ(pty.receive(2000, 10), QByteArray("ababababab"));
+    EXPECT_TRUE(waitFor([&] { return empties >= 1; }));
 }
 
 TEST(VaCommParity, SameValueDoesNotTouchTheDevice)
