@@ -1,9 +1,11 @@
 #pragma once
 // The two worker threads of an open port and the small wait and lock objects they
 // use. The event thread waits for line events and hands each batch to the GUI thread;
-// the writer thread drains the output queue into the device. Both hand over to the GUI
-// thread synchronously and are only ever stopped by signalling them, so that the GUI
-// thread can join them at once without waiting on a hand-over.
+// the writer thread drains the output queue into the device. Line events and write
+// failures are handed to the GUI thread synchronously (the worker waits until they are
+// handled); transmit-empty is only posted, because the GUI thread may be waiting for
+// the writer at that moment. Stopping only signals the threads and cancels hand-overs,
+// so the GUI thread can join them at once.
 #include "serial/vacomm_settings.h"
 #include <QByteArray>
 #include <QObject>
@@ -164,7 +166,7 @@ public:
                        std::function<void(std::uint32_t)> dispatch);
     ~TVaCommWriteThread();
     int Start(TVaThreadPriority priority);
-    // Sets the stop event; bytes still queued are dropped.
+    // Signals the thread to stop; bytes still queued are dropped.
     void Stop();
     void Join();
     void SetPriority(TVaThreadPriority priority);
