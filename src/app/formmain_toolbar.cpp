@@ -65,10 +65,10 @@ void TFormMain::createToolBar()
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setAccessibleName(QStringLiteral("Порт и скорость"));
     Label1 = makeLabel(Panel1, "Label1", QStringLiteral("Порт:"));
-    ComboPort = makeList(Panel1, "ComboPort", 70);
+    ComboPort = makeList(Panel1, "ComboPort", 62);
     attachLabel(Label1, ComboPort);
     LabelBaud = makeLabel(Panel1, "LabelBaud", QStringLiteral("Скорость :"));
-    ComboBaud = makeList(Panel1, "ComboBaud", 60);
+    ComboBaud = makeList(Panel1, "ComboBaud", 56);
     ComboBaud->addItems({QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600")});
     ComboBaud->setCurrentIndex(-1);  // start-up selects "4800"
     attachLabel(LabelBaud, ComboBaud);
@@ -110,7 +110,7 @@ void TFormMain::createToolBar()
     Panel5->setObjectName(QStringLiteral("Panel5"));
     Panel5->setAccessibleName(QStringLiteral("Сканер"));
     Label3 = makeLabel(Panel5, "Label3", QStringLiteral("Сканер:"));
-    ComboScaner = makeList(Panel5, "ComboScaner", 70);
+    ComboScaner = makeList(Panel5, "ComboScaner", 62);
     attachLabel(Label3, ComboScaner);
     CheckBox5 = new QCheckBox(QStringLiteral("Вкл"), Panel5);
     CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
@@ -118,7 +118,6 @@ void TFormMain::createToolBar()
     auto* panel5Layout = new QHBoxLayout(Panel5);
     panel5Layout->setContentsMargins(0, 0, 0, 0);
     panel5Layout->setSpacing(4);
-    panel5Layout->addWidget(separator(Panel5));
     panel5Layout->addWidget(Label3);
     panel5Layout->addWidget(ComboScaner);
     panel5Layout->addWidget(CheckBox5);

@@ -76,6 +76,20 @@ TEST_F(WindowLayout, GroupBoxesOfTheSetupPage)
     EXPECT_EQ(w->GroupBox13->title(), QStringLiteral(" Маршруты ретрансляции "));
 }
 
+TEST_F(WindowLayout, EverythingFitsTheFixedWindow)
+{
+    w->Panel5->setVisible(true);  // the widest tool bar: scanner panel and indicator
+    w->ActionSpoilage->setVisible(true);
+    w->show();  // local mode: activation identifies nobody
+    w->showIndicator(true);
+    QCoreApplication::processEvents();
+    for (QGroupBox* box : w->TabSheet1->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(w->TabSheet1->rect().contains(box->geometry())) << box->objectName().toStdString();
+    // The indicator at the right end of the tool bar is not pushed into an overflow menu.
+    EXPECT_TRUE(w->Shape1->isVisible());
+    EXPECT_LE(w->Shape1->mapTo(w->ToolBar1, QPoint(w->Shape1->width(), 0)).x(), w->ToolBar1->width());
+}
+
 TEST_F(WindowLayout, ActionsInOrderWithCaptionsHintsKeysAndState)
 {
     struct Action {
