@@ -1,0 +1,56 @@
+#pragma once
+// The meter itself, without any line: answers one complete request frame the way a
+// meter of the family does, and applies the writes to its state. Thread-safe: a test
+// may read or change the state while a server thread calls respond().
+#include "meter_state.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <functional>
+#include <mutex>
+
+// Where the meter takes time from. Tests replace it to make the clock and the
+// operating-time counter deterministic.
+struct MeterClock {
+    std::function<QDateTime()> localNow;      // the machine's local wall-clock time
+    std::function<std::int64_t()> monotonicMs;  // never jumps; drives the operating counter
+    static MeterClock system();
+};
+
+class MeterModel {
+public:
+    explicit MeterModel(const MeterState& initial = defaultMeterState(), MeterClock clock = MeterClock::system());
+
+    // The reply to one complete request frame (code, length byte, payload, checksum):
+    // a reply frame, an acknowledgement, or a five-byte refusal. Never empty.
+    QByteArray respond(const QByteArray& request);
+
+    // A snapshot; operatingSeconds is the counter as of now.
+    MeterState state() const;
+    // Replaces the whole state, as if another meter were plugged in: the operating
+    // counter goes on from the given value and any open write sequence is closed.
+    void setState(const MeterState& state);
+    // Changes the state in place under the lock.
+    void modify(const std::function<void(MeterState&)>& change);
+    // The meter's clock now (local wall time plus its offset), as a local date-time.
+    QDateTime meterTime() const;
+    // True while writes are allowed: a correct access password opened the current
+    // sequence of write requests.
+    bool accessGranted() const;
+
+private:
+    QByteArray applyWrite(std::uint8_t code, const QByteArray& payload);
+    QByteArray readReply(std::uint8_t code, const QByteArray& payload);
+    QByteArray writeClock(const QByteArray& payload);
+    QByteArray writeSchedule(const QByteArray& payload);
+    std::int64_t naiveNowMs() const;
+    std::uint32_t operatingNow() const;
+    QDateTime meterTimeLocked() const;
+
+    mutable std::mutex mutex_;
+    MeterClock clock_;
+    MeterState state_;
+    std::int64_t operatingSince_ = 0;  // monotonic time at which state_.operatingSeconds held
+    bool access_ = false;
+    std::uint16_t lastCounterLow_ = 0;  // as of the last counters reply
+};

@@ -1,0 +1,95 @@
+#pragma once
+// The virtual meter on a pseudo-terminal, served on its own thread: the program (or a
+// test) opens the published path as a serial port and talks to a meter of the family.
+#include "meter_faults.h"
+#include "meter_model.h"
+#include "pty_line.h"
+#include "request_framer.h"
+#include "reply_schedule.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+struct ReceivedByte {
+    std::uint8_t value = 0;
+    bool mark = false;  // the address bit it carried
+    bool operator==(const ReceivedByte&) const = default;
+};
+
+class VirtualMeter {
+public:
+    explicit VirtualMeter(const MeterState& initial = defaultMeterState(), MeterClock clock = MeterClock::system());
+    ~VirtualMeter();
+    VirtualMeter(const VirtualMeter&) = delete;
+    VirtualMeter& operator=(const VirtualMeter&) = delete;
+
+    // Opens the pseudo-terminal, points `linkPath` at its slave and starts serving.
+    bool start(const QString& linkPath, QString* error = nullptr);
+    // Stops serving, closes the pseudo-terminal and removes the link. Idempotent.
+    void stop();
+    bool isRunning() const { return thread_.joinable(); }
+    QString slavePath() const { return pty_.slavePath; }
+    QString linkPath() const { return link_; }
+
+    MeterModel& model() { return model_; }
+    MeterState state() const { return model_.state(); }
+    void setState(const MeterState& state) { model_.setState(state); }
+    bool dumpState(const QString& path, QString* error = nullptr) const;
+
+    void injectFault(const MeterFault& fault) { faults_.add(fault); }
+    void clearFaults() { faults_.clear(); }
+    void setPacing(bool on) { pace_ = on; }
+    void setReplyDelay(int ms) { replyDelayMs_ = ms; }
+    // Called on the server thread with one line per request and per answer.
+    void setTrafficLog(std::function<void(const QString&)> log);
+
+    // Complete request frames and every byte received, oldest first (the most recent
+    // ten thousand frames and hundred thousand bytes).
+    QList<QByteArray> receivedFrames() const;
+    QList<ReceivedByte> receivedBytes() const;
+    void clearReceived();
+    // Waits until at least `count` frames have been received.
+    bool waitForFrames(qsizetype count, int timeoutMs) const;
+
+private:
+    struct Pending {
+        std::chrono::steady_clock::time_point at;
+        QByteArray bytes;
+    };
+
+    void run();
+    bool readAvailable();  // false when the master reports the line gone
+    void readOpensAndCloses();
+    void handleFrame(const QByteArray& frame);
+    void sendDue();
+    void log(const QString& line);
+
+    MeterModel model_;
+    FaultPlan faults_;
+    std::atomic<bool> pace_{false};
+    std::atomic<int> replyDelayMs_{0};
+
+    PtyEnd pty_;
+    QString link_;
+    int wakeFd_ = -1;
+    int watchFd_ = -1;
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+
+    // Server thread only.
+    RequestFramer framer_;
+    QList<Pending> pending_;
+    bool lineDead_ = false;
+
+    mutable std::mutex mutex_;  // received_, bytes_, log_
+    mutable std::condition_variable received_cv_;
+    QList<QByteArray> frames_;
+    QList<ReceivedByte> bytes_;
+    std::function<void(const QString&)> log_;
+};

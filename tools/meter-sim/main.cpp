@@ -1,0 +1,128 @@
+// meter-sim: a meter of the ЛЕНТАР-3ДМ family on a pseudo-terminal, for operators,
+// trainers and tests. Runs until SIGINT or SIGTERM, then writes its state out.
+#include "state_file.h"
+#include "virtual_meter.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTime>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+void say(const QString& text)
+{
+    std::fprintf(stderr, "meter-sim: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Signals are taken synchronously below; block them before any thread starts so
+    // the server thread inherits the mask.
+    sigset_t awaited;
+    sigemptyset(&awaited);
+    sigaddset(&awaited, SIGINT);
+    sigaddset(&awaited, SIGTERM);
+    sigaddset(&awaited, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &awaited, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("meter-sim"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "A virtual ЛЕНТАР-3ДМ meter on a pseudo-terminal. SIGUSR1 writes the state out; "
+        "SIGINT or SIGTERM ends the run and writes it out."));
+    parser.addHelpOption();
+    const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Symbolic link to create for the port."),
+                                  QStringLiteral("PATH"));
+    const QCommandLineOption state(QStringLiteral("state"),
+                                   QStringLiteral("State to start from (JSON); written back at exit unless --dump."),
+                                   QStringLiteral("FILE"));
+    const QCommandLineOption dump(QStringLiteral("dump"), QStringLiteral("Where to write the state at exit."),
+                                  QStringLiteral("FILE"));
+    const QCommandLineOption pace(QStringLiteral("pace"), QStringLiteral("Send answers at the line speed in force."));
+    const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Wait this long before every answer."),
+                                   QStringLiteral("MS"));
+    const QCommandLineOption fault(QStringLiteral("fault"),
+                                   QStringLiteral("Inject a fault: KIND[=VALUE][,code=C][,count=N]; repeatable."),
+                                   QStringLiteral("SPEC"));
+    const QCommandLineOption oneTariff(QStringLiteral("one-tariff"), QStringLiteral("Be the one-tariff model."));
+    const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every request and answer."));
+    parser.addOptions({link, state, dump, pace, delay, fault, oneTariff, verbose});
+    parser.process(app);
+
+    if (!parser.isSet(link)) {
+        say(QStringLiteral("--link PATH is required"));
+        return 2;
+    }
+    MeterState initial = parser.isSet(oneTariff) ? oneTariffMeterState() : defaultMeterState();
+    const QString stateFile = parser.value(state);
+    if (!stateFile.isEmpty() && QFileInfo::exists(stateFile)) {
+        QString error;
+        if (!loadMeterStateFile(stateFile, initial, QDateTime::currentDateTime(), &error)) {
+            say(error);
+            return 2;
+        }
+    }
+    QList<MeterFault> faults;
+    for (const QString& spec : parser.values(fault)) {
+        QString error;
+        const auto f = parseFault(spec, &error);
+        if (!f) {
+            say(error);
+            return 2;
+        }
+        faults.append(*f);
+    }
+    bool delayOk = true;
+    const int delayMs = parser.isSet(delay) ? parser.value(delay).toInt(&delayOk) : 0;
+    if (!delayOk || delayMs < 0) {
+        say(QStringLiteral("--delay takes a number of milliseconds"));
+        return 2;
+    }
+
+    VirtualMeter meter(initial);
+    for (const MeterFault& f : faults)
+        meter.injectFault(f);
+    meter.setPacing(parser.isSet(pace));
+    meter.setReplyDelay(delayMs);
+    if (parser.isSet(verbose))
+        meter.setTrafficLog([](const QString& line) {
+            say(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz ")) + line);
+        });
+    QString error;
+    if (!meter.start(parser.value(link), &error)) {
+        say(error);
+        return 1;
+    }
+    say(QStringLiteral("serving on %1 -> %2").arg(meter.linkPath(), meter.slavePath()));
+
+    const QString dumpFile = parser.isSet(dump) ? parser.value(dump) : stateFile;
+    const auto writeState = [&] {
+        if (dumpFile.isEmpty())
+            return true;
+        QString message;
+        if (!meter.dumpState(dumpFile, &message)) {
+            say(message);
+            return false;
+        }
+        return true;
+    };
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&awaited, &signal) != 0)
+            continue;
+        if (signal == SIGUSR1) {
+            writeState();
+            continue;
+        }
+        break;
+    }
+    meter.stop();
+    return writeState() ? 0 : 1;
+}
