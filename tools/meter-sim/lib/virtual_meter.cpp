@@ -147,8 +147,11 @@ void VirtualMeter::run()
         // client's frame, not the new one's.
         if (fds[1].revents & POLLIN)
             readOpensAndCloses();
-        if (count == 3 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) && !readAvailable())
-            lineDead_ = true;
+        if (count == 3 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
+            const bool open = readAvailable();
+            if (!open || (fds[2].revents & (POLLHUP | POLLERR)))
+                lineDead_ = true;
+        }
         sendDue();
     }
 }
