@@ -50,6 +50,7 @@ TFormMain::TFormMain(ConfigStore config_, MessagePresenter& presenter_, const QS
     WireSettingsWrite();
     WireSchedule();
     WireCorrection();
+    WirePlc();
     WireLocalLog();
 
     FormCreate();

@@ -360,6 +360,8 @@ public:
     // ---- Settings write (formmain_settings_write.cpp) -------------------------------
     void ActionSettingExecute();
     void RefreshPasswordFrame(QByteArray& request);
+    // Reply to the new-password request (code 21): the password fields come into step.
+    void PasswordReply(const QByteArray& reply);
     void BitBtn1Click();
     void WireSettingsWrite();
 
@@ -377,6 +379,9 @@ public:
     void BtnWriteAddressClick();
     void BtnWriteRouteClick();
     void ButtonDelRouteClick();
+    void WirePlc();
+    // Reply to a route request (code 32): one row of ListRoute.
+    void RouteReply(const QByteArray& reply);
 
     // ---- Journals and export (formmain_journals.cpp, formmain_export.cpp) -----------
     void BitBtn3Click();

@@ -6,3 +6,7 @@ void TFormMain::BtnWriteAddressClick() {}
 void TFormMain::BtnWriteRouteClick() {}
 
 void TFormMain::ButtonDelRouteClick() {}
+
+void TFormMain::WirePlc() {}
+
+void TFormMain::RouteReply(const QByteArray&) {}

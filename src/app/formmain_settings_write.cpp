@@ -8,3 +8,5 @@ void TFormMain::ActionSettingExecute() {}
 void TFormMain::RefreshPasswordFrame(QByteArray&) {}
 
 void TFormMain::BitBtn1Click() {}
+
+void TFormMain::PasswordReply(const QByteArray&) {}
