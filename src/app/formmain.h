@@ -356,6 +356,11 @@ public:
     // ---- Poll reply decoding: filled by the decoders (formmain_decoders.cpp) -------
     // Puts the reply handlers into engine->dispatch.
     void InstallReplyHandlers();
+    // The last-programming query (QueryDelta), run in SqlMode when a number reply
+    // changes the shown number: the date-time of the meter's last recorded
+    // programming, null when there is none. May throw when the database fails.
+    // Filled by the production database work; until then no date is known.
+    std::function<QDateTime(int number, int typeId)> lastProgrammingQuery = [](int, int) { return QDateTime(); };
 
     // ---- Settings write (formmain_settings_write.cpp) -------------------------------
     void ActionSettingExecute();

@@ -1,4 +1,259 @@
-// Decoding of the poll replies into the window. Placeholder: no reply is decoded yet.
+// Decoding of the poll replies into the window: one handler per function code in the
+// engine's dispatch table. The decoders in meter/ compute the values and texts; this
+// file only applies them to the controls under the edit-mark rule and the two
+// "Не считывать" boxes.
+//
+// The spin edits, check boxes and LabeledDelta mark themselves on every change, the
+// program's own included, so each write below puts the control's mark back as it was
+// before the write: a polled value never leaves a mark behind.
 #include "app/formmain.h"
+#include "link/frame.h"
+#include "meter/drift.h"
+#include "meter/poll_replies.h"
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <exception>
 
-void TFormMain::InstallReplyHandlers() {}
+namespace {
+
+// Runs `write` on `control` and leaves the control's edit mark as it was.
+template <typename Write>
+void writeKeepingMark(TFormMain& w, QWidget* control, Write write)
+{
+    const int mark = w.marks.mark(control);
+    write();
+    w.marks.setMark(control, mark);
+}
+
+// A control the operator may edit: written only while it carries no edit mark.
+void setUnmarkedSpin(TFormMain& w, QSpinBox* spin, int value)
+{
+    if (w.marks.mark(spin) != 0)
+        return;
+    spin->setValue(value);  // the control clamps to its range
+    w.marks.setMark(spin, 0);
+}
+
+// The warnings go to the terminal log; true when the reply carries usable data.
+bool report(TFormMain& w, const DecodedReply& r)
+{
+    for (const QString& line : r.warnings)
+        w.terminalWarning(line);
+    return !r.tooShort;
+}
+
+// The row of ValueListEditor1 whose key is `zone`; added when missing.
+int zoneRow(QTableWidget* table, int zone)
+{
+    const QString key = QString::number(zone);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 0) && table->item(row, 0)->text() == key)
+            return row;
+    }
+    const int row = table->rowCount();
+    table->insertRow(row);
+    auto* keyItem = new QTableWidgetItem(key);
+    keyItem->setFlags(Qt::ItemIsEnabled);
+    table->setItem(row, 0, keyItem);
+    return row;
+}
+
+void setZoneTariff(QTableWidget* table, int zone, int tariff)
+{
+    const int row = zoneRow(table, zone);
+    const QString text = QString::number(tariff);
+    if (QTableWidgetItem* item = table->item(row, 1))
+        item->setText(text);
+    else
+        table->setItem(row, 1, new QTableWidgetItem(text));
+}
+
+void identificationReply(TFormMain& w, const QByteArray& reply)
+{
+    const IdentificationReply r = decodeIdentification(reply);
+    if (!report(w, r))
+        return;
+    w.LabeledVersion->setText(r.versionText);
+    w.EditType->setText(r.typeName);
+    w.engine->MeterTypeId = r.meterTypeId;
+    if (r.clearsMeterData) {
+        // Only the three-tariff meter is served: any other shows just its type, and
+        // the poll cycle shrinks to the identification request.
+        w.ClearMeterData();
+        w.EditType->setText(r.typeName);
+    }
+}
+
+// LastSettingTime for the number now shown. A failing query must not stop the rest
+// of the reply's handling: the date is then unknown, so no drift is measured
+// against another meter's date.
+void fetchLastSetting(TFormMain& w, int number)
+{
+    try {
+        w.LastSettingTime = w.lastProgrammingQuery(number, w.engine->MeterTypeId);
+        return;
+    } catch (const std::exception& e) {
+        w.terminalWarning(QStringLiteral("Дата последнего программирования не получена: ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        w.terminalWarning(QStringLiteral("Дата последнего программирования не получена"));
+    }
+    w.LastSettingTime = QDateTime();
+}
+
+void numberReply(TFormMain& w, const QByteArray& reply)
+{
+    const NumberReply r = decodeNumber(reply);
+    if (!report(w, r))
+        return;
+    w.ReadNumber = r.number;
+    QSpinBox* field = w.SpinEdit_Number;
+    if (w.marks.mark(field) != 0)
+        return;  // the operator's number stays
+    const int before = field->value();
+    field->setValue(static_cast<int>(r.number));  // 24 bits; the control clamps to its range
+    // A meter without a number may be numbered by the operator.
+    const bool unnumbered = field->value() == 0;
+    field->setEnabled(unnumbered);
+    w.BitBtn1->setEnabled(unnumbered);
+    w.marks.setMark(field, 0);
+    if (w.SqlMode && field->value() != before)
+        fetchLastSetting(w, field->value());
+}
+
+void clockReply(TFormMain& w, const QByteArray& reply)
+{
+    const ClockReply r = decodeClock(reply);
+    if (!report(w, r))
+        return;
+    writeKeepingMark(w, w.LabeledDelta, [&] { w.LabeledDelta->clear(); });
+    if (r.clockText)
+        w.LabeledCurTime->setText(*r.clockText);
+    if (w.SqlMode && r.canSampleDrift()) {
+        const DriftUpdate drift = updateDrift(r.meterDateTime(), w.now(), w.LastSettingTime, w.DriftSum, w.DriftCount);
+        if (drift.sampled) {
+            w.DriftSum = drift.sum;
+            w.DriftCount = drift.count;
+            writeKeepingMark(w, w.LabeledDelta, [&] { w.LabeledDelta->setText(drift.text); });
+        }
+    }
+    writeKeepingMark(w, w.CheckSummer, [&] { w.CheckSummer->setChecked(r.summerTime); });
+    if (r.status != w.StatusByte) {
+        w.Memo1->setPlainText(r.statusLines.join(u'\n'));
+        w.StatusByte = r.status;
+    }
+}
+
+void correctionReply(TFormMain& w, const QByteArray& reply)
+{
+    const CorrectionReply r = decodeCorrection(reply);
+    if (report(w, r))
+        setUnmarkedSpin(w, w.SpinClock, r.correction);
+}
+
+void scheduleReply(TFormMain& w, const QByteArray& reply)
+{
+    if (w.CheckReadTarif->isChecked())
+        return;
+    const ScheduleReply r = decodeSchedule(reply);
+    if (!report(w, r))
+        return;
+    w.CheckOneTarif->setChecked(r.oneTariff);
+    if (!r.hasZones)
+        return;
+    for (int z = 0; z < 6; ++z) {
+        const ScheduleReplyZone& zone = r.zones[z];
+        setZoneTariff(w.ValueListEditor1, z, zone.tariff);
+        if (!zone.startValid)
+            continue;  // reported among the warnings; the picker keeps its time
+        // A start time from the meter is not an operator's edit: the zone ordering
+        // that follows a picker's change must not run for it.
+        QTimeEdit* picker = w.Picker_Zone[z];
+        const QSignalBlocker quiet(picker);
+        w.setPickerTime(picker, zone.start);
+    }
+}
+
+void plcAddressReply(TFormMain& w, const QByteArray& reply)
+{
+    const PlcAddressReply r = decodePlcAddress(reply);
+    if (!report(w, r))
+        return;
+    w.EditGroup->setText(QString::number(r.group));
+    w.EditAddress->setText(QString::number(r.address));
+}
+
+void displaySetReply(TFormMain& w, const QByteArray& reply)
+{
+    if (w.CheckNoIndi->isChecked())
+        return;
+    const DisplaySetReply r = decodeDisplaySet(reply);
+    if (!report(w, r))
+        return;
+    const std::array<QCheckBox*, 4> boxes{w.CheckBox1, w.CheckBox2, w.CheckBox3, w.CheckBox4};
+    for (QCheckBox* box : boxes) {
+        if (w.marks.mark(box) != 0)
+            return;  // the operator is choosing the set: leave all four alone
+    }
+    for (int i = 0; i < 4; ++i)
+        boxes[i]->setChecked(r.checkBoxes[i]);
+    for (QCheckBox* box : boxes)
+        w.marks.setMark(box, 0);
+}
+
+void readingsReply(TFormMain& w, const QByteArray& reply)
+{
+    const ReadingsReply r = decodeReadings(reply);
+    if (!report(w, r))
+        return;
+    const std::array<QLineEdit*, 3> current{w.EditTariff1, w.EditTariff2, w.EditTariff3};
+    const std::array<QLineEdit*, 3> billing{w.LabeledTariff1, w.LabeledTariff2, w.LabeledTariff3};
+    for (int t = 0; t < 3; ++t) {
+        current[t]->setText(r.currentText[t]);
+        billing[t]->setText(r.billingText[t]);  // empty when the reply has no billing-day part
+    }
+}
+
+void countersReply(TFormMain& w, const QByteArray& reply)
+{
+    const CountersReply r = decodeCounters(reply);
+    if (!report(w, r))
+        return;
+    w.OperatingSeconds = r.operatingSeconds;
+    w.LabeledOff->setText(r.operatingText);
+    w.LabeledNCorrect->setText(r.correctionCountText);
+}
+
+void billingReply(TFormMain& w, const QByteArray& reply)
+{
+    if (w.CheckReadTarif->isChecked())
+        return;
+    const BillingReply r = decodeBilling(reply);
+    if (!report(w, r))
+        return;
+    setUnmarkedSpin(w, w.SpinDay, r.day);
+    setUnmarkedSpin(w, w.SpinHour, r.hour);
+}
+
+} // namespace
+
+void TFormMain::InstallReplyHandlers()
+{
+    using Handler = void (*)(TFormMain&, const QByteArray&);
+    const std::pair<std::uint8_t, Handler> handlers[] = {
+        {FnIdentification, identificationReply}, {FnReadNumber, numberReply},
+        {FnReadClock, clockReply},                {FnReadCorrection, correctionReply},
+        {FnReadSchedule, scheduleReply},          {FnReadPlcAddress, plcAddressReply},
+        {FnReadDisplay, displaySetReply},         {FnReadReadings, readingsReply},
+        {FnReadCounters, countersReply},          {FnReadBilling, billingReply},
+    };
+    for (const auto& [code, handler] : handlers)
+        engine->dispatch.setHandler(code, [this, handler](const QByteArray& reply) { handler(*this, reply); });
+    engine->dispatch.setHandler(FnNewPassword, [this](const QByteArray& reply) { PasswordReply(reply); });
+    engine->dispatch.setHandler(FnReadRoute, [this](const QByteArray& reply) { RouteReply(reply); });
+}

@@ -1,10 +1,8 @@
 #include "app/secondary_windows.h"
+#include "meter/form_status.h"
 
 QDialog* createStatusWindow(QWidget* parent)
 {
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("FormStatus"));
-    dialog->setWindowTitle(QStringLiteral("Расшифровка статуса"));
-    dialog->setFixedSize(327, 168);
-    return dialog;
+    // Made once and reused, so the typed value stays from one opening to the next.
+    return new TFormStatus(parent);
 }

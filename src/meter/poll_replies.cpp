@@ -143,7 +143,7 @@ ScheduleReply decodeSchedule(const QByteArray& reply)
     if (!r.hasZones)
         return r;
     for (int z = 0; z < 6; ++z) {
-        ScheduleZone& zone = r.zones[z];
+        ScheduleReplyZone& zone = r.zones[z];
         zone.tariff = at(reply, 2 + 3 * z);
         zone.hour = bcdValue(at(reply, 3 + 3 * z));
         zone.minute = bcdValue(at(reply, 4 + 3 * z));

@@ -77,7 +77,7 @@ CorrectionReply decodeCorrection(const QByteArray& reply);
 int correctionFromByte(std::uint8_t byte);
 
 // Code 8.
-struct ScheduleZone {
+struct ScheduleReplyZone {
     int tariff = 0;          // unsigned byte, no range test
     int hour = 0, minute = 0;  // BCD-decoded start
     bool startValid = false;   // hour <= 23 and minute <= 59
@@ -87,7 +87,7 @@ struct ScheduleReply : DecodedReply {
     int lengthByte = 0;
     bool oneTariff = false;  // CheckOneTarif: N = 2, a reply without payload
     bool hasZones = false;   // N = 20: zones below are filled
-    std::array<ScheduleZone, 6> zones{};
+    std::array<ScheduleReplyZone, 6> zones{};
 };
 ScheduleReply decodeSchedule(const QByteArray& reply);
 
