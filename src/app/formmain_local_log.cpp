@@ -1,12 +1,201 @@
-// The local settings log: restore, logging a write, the browse view. Placeholders.
+// The local settings log in the window: the table Setting.DBF of the working directory
+// is created at start-up when missing, the newest day's settings come back into the
+// controls, every finished settings write appends a row, and the "База данных" page
+// browses the rows read-only.
 #include "app/formmain.h"
+#include "app/message_presenter.h"
+#include "app/setting_grid_model.h"
+#include "records/local_log.h"
+#include "records/setting_browse.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimeEdit>
 
-void TFormMain::WireLocalLog() {}
+namespace {
 
-void TFormMain::RestoreLastSettingsLocal() {}
+const QString DbErrorCaption = QStringLiteral("Ошибка БД");
+const QString WriteErrorPrefix = QStringLiteral("Ошибка записи в БД: ");
+// A conversion error is shown as the program's own error, under its title.
+const QString ApplicationTitle = QStringLiteral("Программирование Коврел 480");
 
-void TFormMain::LogWriteLocal() {}
+QString tableCreatedLine()
+{
+    return QStringLiteral("Создана таблица %1").arg(QLatin1String(SettingTable::FileName));
+}
 
-void TFormMain::ActionOpenExecute() {}
+SettingGridModel* gridModel(const QTableView* grid)
+{
+    return qobject_cast<SettingGridModel*>(grid->model());
+}
 
-void TFormMain::ActionCloseExecute() {}
+// The row of the zone table whose key is the zone's digit; -1 when there is none.
+int zoneRow(const QTableWidget* editor, int zone)
+{
+    const QString key = QString::number(zone);
+    for (int row = 0; row < editor->rowCount(); ++row)
+        if (const QTableWidgetItem* item = editor->item(row, 0); item && item->text() == key)
+            return row;
+    return -1;
+}
+
+QString zoneTariffText(const QTableWidget* editor, int zone)
+{
+    const int row = zoneRow(editor, zone);
+    const QTableWidgetItem* item = row < 0 ? nullptr : editor->item(row, 1);
+    return item ? item->text() : QString();
+}
+
+void setZoneTariffText(QTableWidget* editor, int zone, const QString& text)
+{
+    int row = zoneRow(editor, zone);
+    if (row < 0) {
+        row = editor->rowCount();
+        editor->insertRow(row);
+        auto* key = new QTableWidgetItem(QString::number(zone));
+        key->setFlags(Qt::ItemIsEnabled);
+        editor->setItem(row, 0, key);
+    }
+    if (QTableWidgetItem* item = editor->item(row, 1))
+        item->setText(text);
+    else
+        editor->setItem(row, 1, new QTableWidgetItem(text));
+}
+
+LocalWriteInput writeInputOf(const TFormMain& w)
+{
+    LocalWriteInput in;
+    in.checkIndi = w.CheckIndi->isChecked();
+    in.checkTime = w.CheckTime->isChecked();
+    in.checkCorrect = w.CheckCorrect->isChecked();
+    in.checkPassword = w.CheckPassword->isChecked();
+    in.checkShedule = w.CheckShedule->isChecked();
+    in.checkOneTarif = w.CheckOneTarif->isChecked();
+
+    in.number = w.SpinEdit_Number->value();
+    in.version = w.LabeledVersion->text();
+    in.operatingSeconds = w.OperatingSeconds;
+    in.statusByte = w.StatusByte;
+    in.nCorrectText = w.LabeledNCorrect->text();
+    in.displaySet = {w.CheckBox1->isChecked(), w.CheckBox2->isChecked(), w.CheckBox3->isChecked(),
+                     w.CheckBox4->isChecked()};
+    in.date = w.DatePicker->date();
+    in.time = w.TimePicker->time();
+    in.summer = w.CheckBoxClock->isChecked();
+    in.correction = w.SpinClock->value();
+    in.password = w.LabeledPass1->text();
+    in.billingDayTexts = {w.LabeledTariff1->text(), w.LabeledTariff2->text(), w.LabeledTariff3->text()};
+    in.currentTexts = {w.EditTariff1->text(), w.EditTariff2->text(), w.EditTariff3->text()};
+    for (int zone = 0; zone < 6; ++zone) {
+        in.zoneTariffTexts[std::size_t(zone)] = zoneTariffText(w.ValueListEditor1, zone);
+        in.zoneTimes[std::size_t(zone)] = w.Picker_Zone[std::size_t(zone)]->time();
+    }
+    in.billingDay = w.SpinDay->value();
+    in.billingHour = w.SpinHour->value();
+    in.now = w.now();
+    return in;
+}
+
+} // namespace
+
+void TFormMain::WireLocalLog()
+{
+    DBGrid1->setModel(new SettingGridModel(DBGrid1));
+    // The rows shown never disagree with the filter: any change of it closes the view.
+    connect(SpinFilter, &QSpinBox::valueChanged, this, [this] { ActionCloseExecute(); });
+    connect(DTP1, &QDateEdit::dateChanged, this, [this] { ActionCloseExecute(); });
+    connect(DTP2, &QDateEdit::dateChanged, this, [this] { ActionCloseExecute(); });
+}
+
+void TFormMain::RestoreLastSettingsLocal()
+{
+    CheckOneTarif->setChecked(true);
+
+    // A table that cannot be created or read leaves the start-up values; start-up goes on.
+    const SettingTable table = SettingTable::inDirectory(workDir);
+    const DbOutcome<bool> created = table.createIfMissing();
+    if (!created.ok()) {
+        presenter.error(DbErrorCaption, created.error());
+        return;
+    }
+    if (created.value())
+        appendLogLine(tableCreatedLine());
+
+    const DbOutcome<RestoredSettings> restored = restoreLastSettingsLocal(table);
+    if (!restored.ok()) {
+        presenter.error(DbErrorCaption, restored.error());
+        return;
+    }
+    CheckOneTarif->setChecked(restored->oneTariff);
+    if (restored->password)
+        LabeledPass1->setText(*restored->password);
+    for (int zone = 0; zone < 6; ++zone) {
+        if (const auto& tariff = restored->zoneTariffs[std::size_t(zone)])
+            setZoneTariffText(ValueListEditor1, zone, *tariff);
+        if (const auto& time = restored->zoneTimes[std::size_t(zone)]) {
+            // Restored start times are taken as they are: no zone shift behind them.
+            QTimeEdit* picker = Picker_Zone[std::size_t(zone)];
+            const QSignalBlocker quiet(picker);
+            setPickerTime(picker, *time);
+        }
+    }
+    if (restored->displaySet) {
+        // Values from start-up carry no edit mark.
+        const std::array<QCheckBox*, 4> boxes = {CheckBox1, CheckBox2, CheckBox3, CheckBox4};
+        for (std::size_t bit = 0; bit < boxes.size(); ++bit) {
+            const int mark = marks.mark(boxes[bit]);
+            boxes[bit]->setChecked((*restored->displaySet)[bit]);
+            marks.setMark(boxes[bit], mark);
+        }
+    }
+}
+
+void TFormMain::LogWriteLocal()
+{
+    const LocalLogResult result = ::LogWriteLocal(SettingTable::inDirectory(workDir), writeInputOf(*this));
+    if (result.tableCreated)
+        appendLogLine(tableCreatedLine());
+    switch (result.outcome) {
+    case LocalLogResult::Outcome::Logged:
+        break;
+    case LocalLogResult::Outcome::BadReading:
+        presenter.error(ApplicationTitle, result.message);
+        break;
+    case LocalLogResult::Outcome::InsertFailed:
+        presenter.error(DbErrorCaption, WriteErrorPrefix + result.message);
+        break;
+    }
+}
+
+void TFormMain::ActionOpenExecute()
+{
+    const SettingFilter filter{SpinFilter->value(), DTP1->date(), DTP2->date()};
+    DbOutcome<DbRows> rows = SettingTable::inDirectory(workDir).selectFiltered(filter);
+    if (!rows.ok()) {
+        presenter.error(DbErrorCaption, rows.error());
+        return;
+    }
+    const int count = rows->recordCount();
+    gridModel(DBGrid1)->setRows(std::move(rows.value()));
+    StatusBar2Panel0->setText(settingRowCountText(count));
+    ActionOpen->setEnabled(false);
+    ActionClose->setEnabled(true);
+    PageControl1->setCurrentWidget(TabSheet5);
+}
+
+void TFormMain::ActionCloseExecute()
+{
+    gridModel(DBGrid1)->clear();
+    StatusBar2Panel0->clear();
+    // The filter dates are set at start-up in either mode; the view is never offered
+    // in production-database mode.
+    ActionOpen->setEnabled(!SqlMode);
+    ActionClose->setEnabled(false);
+}
