@@ -6,6 +6,8 @@
 #include "app/edit_marks.h"
 #include "app/meter_port_slot.h"
 #include "link/exchange_engine.h"
+#include "records/db_outcome.h"
+#include "records/db_rows.h"
 #include <QDateTime>
 #include <QMainWindow>
 #include <array>
@@ -368,7 +370,15 @@ public:
     // Reply to the new-password request (code 21): the password fields come into step.
     void PasswordReply(const QByteArray& reply);
     void BitBtn1Click();
+    // Change handler of both password fields: the field's hint shows its bytes.
+    void LabeledPass1Change(QLineEdit* sender);
     void WireSettingsWrite();
+    // Production-database seams, replaced by the database code and by tests.
+    // SqlMode, before a settings write: the workstation clock from the server; throws
+    // on failure, and then nothing is queued.
+    std::function<void()> syncClockFromServer = [] {};
+    // QueryMaxSql with `type_id`: one row with the smallest unprogrammed number, or no row.
+    std::function<DbOutcome<DbRows>(int typeId)> queryMaxSql = [](int) { return DbOutcome<DbRows>(DbRows()); };
 
     // ---- Schedule editing (formmain_schedule.cpp) -----------------------------------
     // Step 10 of start-up: the pick lists of the zone table.

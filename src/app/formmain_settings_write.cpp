@@ -1,12 +1,207 @@
-// The settings write (F12), the password frame and the "+" button. Placeholders.
+// The settings write (F12), the password frame and its reply, the password fields'
+// hints and the "+" button beside the factory number.
 #include "app/formmain.h"
+#include "app/message_presenter.h"
+#include "link/frame.h"
+#include "programming/cp1251.h"
+#include "programming/number_proposal.h"
+#include "programming/password.h"
+#include "programming/settings_write.h"
+#include "records/setting_table.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QToolTip>
+#include <QValidator>
+#include <exception>
+#include <optional>
 
-void TFormMain::WireSettingsWrite() {}
+namespace {
 
-void TFormMain::ActionSettingExecute() {}
+// Refuses any text with a character the meter's code page (Windows-1251) cannot carry,
+// so a password is never sent with a character silently replaced.
+class PasswordValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        return isCp1251Encodable(input) ? Acceptable : Invalid;
+    }
+};
 
-void TFormMain::RefreshPasswordFrame(QByteArray&) {}
+// The first column of the first row, or nothing when no row came back.
+std::optional<QVariant> firstColumn(const DbRows& rows)
+{
+    if (rows.recordCount() == 0)
+        return std::nullopt;
+    return rows.first(0).value();
+}
 
-void TFormMain::BitBtn1Click() {}
+// The queries behind "+", run against the window's local table or the production
+// database seam. A failed query gives no row and keeps the engine's message.
+class WindowNumberSource : public NumberSource {
+public:
+    explicit WindowNumberSource(TFormMain& window) : window_(window) {}
 
-void TFormMain::PasswordReply(const QByteArray&) {}
+    std::optional<QString> error;
+
+    std::optional<QVariant> maxLoggedNumber() override
+    {
+        const SettingTable table = SettingTable::inDirectory(window_.workDir);
+        // No table yet means nothing logged yet: the log creates it with its first row.
+        if (!QFileInfo::exists(table.path()))
+            return QVariant();
+        return take(table.QueryMax());
+    }
+    std::optional<QVariant> smallestUnprogrammedNumber(int typeId) override { return take(window_.queryMaxSql(typeId)); }
+
+private:
+    std::optional<QVariant> take(const DbOutcome<DbRows>& result)
+    {
+        if (!result.ok()) {
+            error = result.error();
+            return std::nullopt;
+        }
+        return firstColumn(result.value());
+    }
+
+    TFormMain& window_;
+};
+
+// The tariff of a zone row of the editor, 1..3 when the cell holds a whole number.
+std::optional<int> zoneTariff(const QTableWidget* editor, int row)
+{
+    const QTableWidgetItem* item = editor->item(row, 1);
+    bool ok = false;
+    const int tariff = item ? item->text().trimmed().toInt(&ok) : 0;
+    return ok ? std::optional<int>(tariff) : std::nullopt;
+}
+
+} // namespace
+
+void TFormMain::WireSettingsWrite()
+{
+    for (QLineEdit* field : {LabeledPass1, LabeledPass2}) {
+        field->setMaxLength(PasswordLength);
+        field->setValidator(new PasswordValidator(field));
+        connect(field, &QLineEdit::textChanged, this, [this, field] { LabeledPass1Change(field); });
+        // A refused keystroke or paste: say why, unless the field was simply full.
+        connect(field, &QLineEdit::inputRejected, this, [field] {
+            if (field->text().size() < field->maxLength())
+                QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), PasswordCharacterHint, field);
+        });
+    }
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    engine->dispatch.setHandler(FnNewPassword, [this](const QByteArray& reply) { PasswordReply(reply); });
+}
+
+void TFormMain::ActionSettingExecute()
+{
+    // One write at a time: a second sequence behind the first would end the first
+    // one's success check early and log the write twice. Without a connection the
+    // engine drops whatever is queued, so nothing is started either.
+    if (engine->WriteInProgress || !isConnected())
+        return;
+
+    // 1. The meters take their time from the workstation, which follows the server.
+    if (SqlMode) {
+        try {
+            syncClockFromServer();
+        } catch (const std::exception& e) {
+            presenter.error(QStringLiteral("Ошибка"), QString::fromUtf8(e.what()));
+            return;
+        } catch (...) {
+            presenter.error(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить время сервера БД"));
+            return;
+        }
+    }
+
+    SettingsWriteInput in;
+    in.LabeledPass2 = LabeledPass2->text();
+    in.LabeledPass1 = LabeledPass1->text();
+    in.CheckPassword = CheckPassword->isChecked();
+    in.CheckTime = CheckTime->isChecked();
+    in.CheckCorrect = CheckCorrect->isChecked();
+    in.CheckShedule = CheckShedule->isChecked();
+    in.CheckIndi = CheckIndi->isChecked();
+    in.CheckReset = CheckReset->isVisibleTo(this) && CheckReset->isChecked();
+    in.DatePicker = DatePicker->date();
+    in.TimePicker = TimePicker->time();
+    in.CheckBoxClock = CheckBoxClock->isChecked();
+    in.SpinClock = SpinClock->value();
+    in.SpinEdit_Number = SpinEdit_Number->value();
+    in.SpinEdit_NumberMarked = marks.mark(SpinEdit_Number) != 0;
+    in.CheckOneTarif = CheckOneTarif->isChecked();
+    for (int zone = 0; zone < ZoneCount; ++zone) {
+        in.zones[zone].start = Picker_Zone[zone]->time();
+        if (!in.CheckShedule || in.CheckOneTarif)
+            continue;
+        const std::optional<int> tariff = zoneTariff(ValueListEditor1, zone);
+        // Checked before anything is queued, so a bad cell never leaves half a write.
+        if (!tariff) {
+            presenter.error(QStringLiteral("Ошибка"),
+                            QStringLiteral("Тариф зоны %1 должен быть целым числом").arg(zone));
+            return;
+        }
+        in.zones[zone].tariff = *tariff;
+    }
+    in.SpinDay = SpinDay->value();
+    in.SpinHour = SpinHour->value();
+    in.CheckBox1 = CheckBox1->isChecked();
+    in.CheckBox2 = CheckBox2->isChecked();
+    in.CheckBox3 = CheckBox3->isChecked();
+    in.CheckBox4 = CheckBox4->isChecked();
+
+    // 2.-10. The whole sequence in one go; the engine sends it request by request.
+    engine->WriteInProgress = true;
+    for (const QByteArray& frame : buildSettingsWrite(in))
+        engine->Commands.append(frame);
+}
+
+void TFormMain::RefreshPasswordFrame(QByteArray& request)
+{
+    ::RefreshPasswordFrame(request, PasswordFields{LabeledPass2->text(), LabeledPass1->text()}, ReadNumber,
+                           OperatingSeconds);
+}
+
+void TFormMain::PasswordReply(const QByteArray&)
+{
+    const PasswordFields fields =
+        afterNewPasswordReply(PasswordFields{LabeledPass2->text(), LabeledPass1->text()}, CheckPassword->isChecked());
+    LabeledPass2->setText(fields.LabeledPass2);
+}
+
+void TFormMain::LabeledPass1Change(QLineEdit* sender)
+{
+    sender->setToolTip(passwordHint(sender->text()));
+}
+
+void TFormMain::BitBtn1Click()
+{
+    WindowNumberSource source(*this);
+    const NumberProposal proposal = proposeNextNumber(SqlMode, engine->MeterTypeId, source);
+    if (source.error) {
+        presenter.error(QStringLiteral("Ошибка БД"), *source.error);
+        return;
+    }
+    switch (proposal.kind) {
+    case NumberProposal::Kind::NoNumber:
+        return;
+    case NumberProposal::Kind::OutOfRange:
+        presenter.warning(QStringLiteral("Заводской номер"),
+                          QStringLiteral("Следующий номер не помещается в поле номера (от 0 до %1). "
+                                         "Номер не изменен.")
+                              .arg(FactoryNumberMax));
+        return;
+    case NumberProposal::Kind::Proposed:
+        SpinEdit_Number->setValue(proposal.number);
+        marks.setMark(SpinEdit_Number, 1);
+        return;
+    }
+}

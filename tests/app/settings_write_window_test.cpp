@@ -1,0 +1,395 @@
+// The settings write from the window: what F12 queues from the controls, the password
+// frame filled in only as it is sent, the code-21 reply, the password fields' hints and
+// input check, and the "+" number proposal in both modes.
+#include "link/frame.h"
+#include "programming/password.h"
+#include "records/setting_table.h"
+#include "test_support.h"
+#include "window_fixture.h"
+#include <QToolTip>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// A port that takes every byte and answers nothing.
+struct SilentPort : MeterPort {
+    QByteArray sent;
+    bool isActive() const override { return true; }
+    void setMarkParity(bool) override {}
+    bool writeText(const QByteArray& bytes) override
+    {
+        sent += bytes;
+        return true;
+    }
+    QByteArray readText() override { return {}; }
+};
+
+struct WriteWindow : WindowFixture {
+    std::unique_ptr<TFormMain> w;
+    SilentPort* port = nullptr;
+
+    explicit WriteWindow(bool master = false)
+    {
+        if (master)
+            writeConfig("Master=1\n");
+        w = start();
+        auto p = std::make_unique<SilentPort>();
+        port = p.get();
+        w->setMeterPort(std::move(p));
+        w->engine->pause = [](int) {};
+        // Connected, as far as the engine is concerned, and replies coming in.
+        w->ActionDisconnect->setEnabled(true);
+        w->ActionConnect->setEnabled(false);
+        w->ActionSetting->setEnabled(true);
+        w->DatePicker->setDate(QDate(2009, 12, 31));
+        w->TimePicker->setTime(QTime(23, 59, 59));
+    }
+
+    QList<QByteArray> queued() const { return w->engine->Commands.frames(); }
+    QList<int> queuedCodes() const
+    {
+        QList<int> codes;
+        for (const QByteArray& frame : queued())
+            codes << static_cast<std::uint8_t>(frame[0]);
+        return codes;
+    }
+    QByteArray frame(int code, const char* payloadHex = "") const { return buildRequest(code, hexBytes(payloadHex)); }
+};
+
+const QByteArray ZeroPassword = QByteArray(6, '\0');
+
+// Types `text` into `field` one key at a time, as a keyboard layout would deliver it.
+void typeInto(QWidget* field, const QString& text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+} // namespace
+
+TEST(SettingsWriteWindow, StartUpStateWritesOnlyTheClockAfterThePreamble)
+{
+    WriteWindow f;
+    f.w->ActionSetting->trigger();
+    EXPECT_TRUE(f.w->engine->WriteInProgress);
+    EXPECT_EQ(f.queued(), (QList<QByteArray>{f.frame(FnReadNumber), f.frame(FnReadCounters),
+                                             buildRequest(FnAccessPassword, ZeroPassword),
+                                             f.frame(FnWriteClock, "00 00 00 05 01 01 10 80")}));
+    // The head is the request about to be sent.
+    EXPECT_EQ(f.w->engine->Request, f.frame(FnReadNumber));
+}
+
+TEST(SettingsWriteWindow, EveryGroupTickedQueuesTheExactFrames)
+{
+    WriteWindow f(true);
+    TFormMain& w = *f.w;
+    w.LabeledPass2->setText(QStringLiteral("111111"));
+    w.LabeledPass1->setText(QStringLiteral("пароль"));
+    w.CheckPassword->setChecked(true);
+    w.CheckBoxClock->setChecked(false);
+    w.SpinEdit_Number->setValue(123456);  // the operator's change marks it
+    w.CheckCorrect->setChecked(true);
+    w.SpinClock->setValue(-5);
+    w.CheckShedule->setChecked(true);
+    w.CheckOneTarif->setChecked(false);
+    const int tariffs[6] = {1, 2, 3, 1, 2, 3};
+    const QTime starts[6] = {QTime(0, 0), QTime(7, 0), QTime(9, 15), QTime(12, 0), QTime(18, 45), QTime(23, 0)};
+    for (int zone = 0; zone < 6; ++zone) {
+        w.ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
+        w.setPickerTime(w.Picker_Zone[zone], starts[zone]);
+    }
+    w.SpinDay->setValue(25);
+    w.SpinHour->setValue(13);
+    w.CheckIndi->setChecked(true);
+    w.CheckBox1->setChecked(false);
+    w.CheckBox2->setChecked(false);
+    w.CheckBox3->setChecked(true);
+    w.CheckBox4->setChecked(true);
+    w.CheckReset->setChecked(true);
+
+    w.ActionSetting->trigger();
+    EXPECT_EQ(f.queued(), (QList<QByteArray>{
+                              f.frame(FnReadNumber), f.frame(FnReadCounters),
+                              buildRequest(FnAccessPassword, ZeroPassword),
+                              f.frame(FnWriteClock, "00 00 00 05 01 01 10 00"),
+                              buildRequest(FnNewPassword, ZeroPassword),
+                              f.frame(FnWriteNumber, "40 E2 01"),
+                              f.frame(FnWritePlcAddress, "22 38"),
+                              f.frame(FnWriteCorrection, "05"),
+                              f.frame(FnWriteSchedule, "01 00 00 02 07 00 03 09 15 01 12 00 02 18 45 03 23 00"),
+                              f.frame(FnWriteBilling, "13 25"),
+                              f.frame(FnWriteDisplay, "0C"),
+                              f.frame(FnResetBilling),
+                          }));
+}
+
+TEST(SettingsWriteWindow, GroupsFollowTheirBoxesAndMarks)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TFormMain&)> set;
+        QList<int> tail;  // codes after 1, 17, 20
+    };
+    const std::vector<Case> cases = {
+        {"nothing ticked", [](TFormMain& w) { w.CheckTime->setChecked(false); }, {}},
+        {"one-tariff schedule",
+         [](TFormMain& w) {
+             w.CheckTime->setChecked(false);
+             w.CheckShedule->setChecked(true);
+             w.CheckOneTarif->setChecked(true);
+         },
+         {FnWriteSchedule, FnWriteBilling}},
+        {"equal passwords send no code 21",
+         [](TFormMain& w) {
+             w.CheckTime->setChecked(false);
+             w.CheckPassword->setChecked(true);
+             w.LabeledPass1->setText(QStringLiteral("abc"));
+             w.LabeledPass2->setText(QStringLiteral("abc"));
+         },
+         {}},
+        {"new password not ticked",
+         [](TFormMain& w) {
+             w.CheckTime->setChecked(false);
+             w.LabeledPass1->setText(QStringLiteral("abc"));
+         },
+         {}},
+        {"number set from the program carries no mark",
+         [](TFormMain& w) {
+             w.CheckTime->setChecked(false);
+             w.SpinEdit_Number->setValue(77);
+             w.marks.setMark(w.SpinEdit_Number, 0);
+         },
+         {}},
+        {"hidden reset box is not written",
+         [](TFormMain& w) {
+             w.CheckTime->setChecked(false);
+             w.CheckReset->setChecked(true);
+             w.CheckReset->setVisible(false);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        WriteWindow f;
+        c.set(*f.w);
+        f.w->ActionSetting->trigger();
+        EXPECT_EQ(f.queuedCodes(), (QList<int>{FnReadNumber, FnReadCounters, FnAccessPassword} + c.tail)) << c.name;
+        if (c.tail.contains(FnWriteSchedule)) {
+            EXPECT_EQ(f.queued().value(3), buildRequest(FnWriteSchedule)) << c.name;  // the short form
+        }
+    }
+}
+
+TEST(SettingsWriteWindow, F12DuringAWriteOrWithoutConnectionQueuesNothing)
+{
+    WriteWindow f;
+    f.w->ActionSetting->trigger();
+    const auto frames = f.queued();
+    f.w->ActionSetting->trigger();
+    EXPECT_EQ(f.queued(), frames);
+
+    WriteWindow off;
+    off.w->ActionDisconnect->setEnabled(false);
+    off.w->ActionSetting->trigger();
+    EXPECT_TRUE(off.queued().isEmpty());
+    EXPECT_FALSE(off.w->engine->WriteInProgress);
+}
+
+TEST(SettingsWriteWindow, BadZoneTariffQueuesNothing)
+{
+    WriteWindow f;
+    f.w->CheckShedule->setChecked(true);
+    f.w->CheckOneTarif->setChecked(false);
+    f.w->ValueListEditor1->item(4, 1)->setText(QStringLiteral("x"));
+    f.w->ActionSetting->trigger();
+    EXPECT_TRUE(f.queued().isEmpty());
+    EXPECT_FALSE(f.w->engine->WriteInProgress);
+    ASSERT_EQ(f.presenter.boxes.size(), 1);
+    EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка");
+}
+
+TEST(SettingsWriteWindow, SqlModeSyncsTheClockFirstAndAFailureQueuesNothing)
+{
+    WriteWindow f;
+    f.w->SqlMode = true;
+    qsizetype queuedAtSync = -1;
+    f.w->syncClockFromServer = [&] { queuedAtSync = f.queued().size(); };
+    f.w->ActionSetting->trigger();
+    EXPECT_EQ(queuedAtSync, 0);
+    EXPECT_EQ(f.queued().size(), 4);
+
+    WriteWindow g;
+    g.w->SqlMode = true;
+    g.w->syncClockFromServer = [] { throw std::runtime_error("нет связи с сервером"); };
+    g.w->ActionSetting->trigger();
+    EXPECT_TRUE(g.queued().isEmpty());
+    EXPECT_FALSE(g.w->engine->WriteInProgress);
+    ASSERT_EQ(g.presenter.boxes.size(), 1);
+    EXPECT_EQ(g.presenter.boxes[0].text, "нет связи с сервером");
+}
+
+TEST(SettingsWriteWindow, PasswordIsFilledInOnlyInTheFrameBeingSent)
+{
+    WriteWindow f;
+    TFormMain& w = *f.w;
+    w.LabeledPass2->setText(QStringLiteral("abc"));
+    w.LabeledPass1->setText(QStringLiteral("пар"));
+    w.CheckPassword->setChecked(true);
+    w.ActionSetting->trigger();
+    ExchangeEngine& e = *w.engine;
+
+    // The meter read on the line: number bytes 01 02 03, counter 0.
+    w.ReadNumber = 0x030201;
+    w.OperatingSeconds = 0;
+    e.Commands.removeHead();  // code 1 answered
+    e.Commands.removeHead();  // code 17 answered
+    EXPECT_EQ(e.Request, f.frame(FnAccessPassword, "60 60 60 01 02 03"));
+    EXPECT_EQ(e.Commands.head(), buildRequest(FnAccessPassword, ZeroPassword));
+    e.Timer1Timer();
+    EXPECT_EQ(f.port->sent, e.Request);
+
+    // Only the low 16 bits of the counter count; Cyrillic goes as Windows-1251.
+    w.ReadNumber = 0;
+    w.OperatingSeconds = 0x10005;
+    e.Timer2.stop();
+    e.Commands.removeHead();  // code 20 answered
+    e.Commands.removeHead();  // code 5 answered
+    EXPECT_EQ(e.Request, f.frame(FnNewPassword, "EA E0 F5 00 05 00"));
+    EXPECT_EQ(e.Commands.head(), buildRequest(FnNewPassword, ZeroPassword));
+}
+
+TEST(SettingsWriteWindow, NewPasswordReplyMakesItTheAccessPassword)
+{
+    WriteWindow f;
+    TFormMain& w = *f.w;
+    w.LabeledPass2->setText(QStringLiteral("old"));
+    w.LabeledPass1->setText(QStringLiteral("new"));
+    w.engine->dispatch.dispatch(FnNewPassword, buildRequest(FnNewPassword));
+    EXPECT_EQ(w.LabeledPass2->text(), "old");  // "Записать новый пароль" not ticked
+    w.CheckPassword->setChecked(true);
+    w.engine->dispatch.dispatch(FnNewPassword, buildRequest(FnNewPassword));
+    EXPECT_EQ(w.LabeledPass2->text(), "new");
+    EXPECT_EQ(w.LabeledPass1->text(), "new");
+}
+
+TEST(SettingsWriteWindow, PasswordHintsAndInputCheck)
+{
+    WriteWindow f;
+    TFormMain& w = *f.w;
+    EXPECT_EQ(w.LabeledPass1->toolTip(), "00 00 00 00 00 00");  // the design-time hint
+    w.LabeledPass1->setText(QStringLiteral("ab"));
+    EXPECT_EQ(w.LabeledPass1->toolTip(), "61 62 00 00 00 00 ");
+    w.LabeledPass1->clear();
+    EXPECT_EQ(w.LabeledPass1->toolTip(), "00 00 00 00 00 00 ");
+    w.LabeledPass2->setText(QStringLiteral("Я1"));
+    EXPECT_EQ(w.LabeledPass2->toolTip(), "DF 31 00 00 00 00 ");
+
+    // Typed characters: one without a Windows-1251 byte is refused with a reason.
+    w.show();
+    QToolTip::hideText();
+    w.LabeledPass2->clear();
+    typeInto(w.LabeledPass2, QStringLiteral("aЯω"));
+    EXPECT_EQ(w.LabeledPass2->text(), "aЯ");
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), PasswordCharacterHint);
+    // At most six characters.
+    typeInto(w.LabeledPass1, QStringLiteral("1234567"));
+    EXPECT_EQ(w.LabeledPass1->text(), "123456");
+    QToolTip::hideText();
+}
+
+TEST(SettingsWriteWindow, PlusProposesTheNextLoggedNumberInLocalMode)
+{
+    WriteWindow f(true);
+    TFormMain& w = *f.w;
+    // No table yet, then an empty one: number 1.
+    w.BitBtn1->click();
+    EXPECT_EQ(w.SpinEdit_Number->value(), 1);
+    EXPECT_EQ(w.marks.mark(w.SpinEdit_Number), 1);
+    const SettingTable table = SettingTable::inDirectory(w.workDir);
+    ASSERT_TRUE(table.createIfMissing().ok());
+    w.SpinEdit_Number->setValue(50);
+    w.BitBtn1->click();
+    EXPECT_EQ(w.SpinEdit_Number->value(), 1);
+
+    for (double number : {41.0, 7.0}) {
+        DbParams row = settingInsertParams();
+        row.set(QStringLiteral("c_number"), number);
+        ASSERT_TRUE(table.QueryInsert(row).ok());
+    }
+    w.marks.setMark(w.SpinEdit_Number, 0);
+    w.BitBtn1->click();
+    EXPECT_EQ(w.SpinEdit_Number->value(), 42);
+    EXPECT_EQ(w.marks.mark(w.SpinEdit_Number), 1);
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+
+    // The field's last number is taken: the operator is told, the field stays.
+    DbParams last = settingInsertParams();
+    last.set(QStringLiteral("c_number"), 131071.0);
+    ASSERT_TRUE(table.QueryInsert(last).ok());
+    w.BitBtn1->click();
+    EXPECT_EQ(w.SpinEdit_Number->value(), 42);
+    ASSERT_EQ(f.presenter.boxes.size(), 1);
+    EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Warning);
+    EXPECT_TRUE(f.presenter.boxes[0].text.contains("131071"));
+}
+
+TEST(SettingsWriteWindow, PlusShowsATableReadErrorAndKeepsTheNumber)
+{
+    WriteWindow f(true);
+    QFile damaged(QDir(f.w->workDir).filePath(SettingTable::FileName));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a table");
+    damaged.close();
+    f.w->SpinEdit_Number->setValue(9);
+    f.w->BitBtn1->click();
+    EXPECT_EQ(f.w->SpinEdit_Number->value(), 9);
+    ASSERT_EQ(f.presenter.boxes.size(), 1);
+    EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
+    EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка БД");
+    EXPECT_FALSE(f.presenter.boxes[0].text.isEmpty());
+}
+
+TEST(SettingsWriteWindow, PlusTakesTheSmallestUnprogrammedNumberInSqlMode)
+{
+    WriteWindow f(true);
+    TFormMain& w = *f.w;
+    w.SqlMode = true;
+    w.engine->MeterTypeId = 6;
+    int askedType = -1;
+    QVariant answer;
+    bool fail = false;
+    w.queryMaxSql = [&](int typeId) -> DbOutcome<DbRows> {
+        askedType = typeId;
+        if (fail)
+            return DbStatus::failure(QStringLiteral("connection lost"));
+        DbRows rows(QStringList{QStringLiteral("min")});
+        if (answer.isValid())
+            rows.append(QVariantList{answer});
+        return rows;
+    };
+    w.SpinEdit_Number->setValue(5);
+    w.marks.setMark(w.SpinEdit_Number, 0);
+    w.BitBtn1->click();  // no row
+    EXPECT_EQ(askedType, 6);
+    EXPECT_EQ(w.SpinEdit_Number->value(), 5);
+    EXPECT_EQ(w.marks.mark(w.SpinEdit_Number), 0);
+    answer = QVariant(QMetaType(QMetaType::Int));  // NULL: none left
+    w.BitBtn1->click();
+    EXPECT_EQ(w.SpinEdit_Number->value(), 5);
+    answer = 777;
+    w.BitBtn1->click();
+    EXPECT_EQ(w.SpinEdit_Number->value(), 777);
+    EXPECT_EQ(w.marks.mark(w.SpinEdit_Number), 1);
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    fail = true;
+    w.BitBtn1->click();
+    EXPECT_EQ(w.SpinEdit_Number->value(), 777);
+    ASSERT_EQ(f.presenter.boxes.size(), 1);
+    EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка БД");
+    EXPECT_EQ(f.presenter.boxes[0].text, "connection lost");
+}
