@@ -1,0 +1,31 @@
+#pragma once
+// A started main window whose reply handlers are fed reply frames directly through the
+// engine's dispatch table, with the terminal log switched on.
+#include "link/frame.h"
+#include "test_support.h"
+#include "window_fixture.h"
+
+struct DecoderWindow : WindowFixture {
+    std::unique_ptr<TFormMain> w = start();
+
+    DecoderWindow()
+    {
+        w->CheckBox_Terminal->setChecked(true);
+        w->Memo_Terminal->clear();
+    }
+
+    // A valid reply to `code` carrying `payloadHex` ("05 01 12 80 04").
+    void reply(std::uint8_t code, const char* payloadHex)
+    {
+        w->engine->dispatch.dispatch(code, buildRequest(code, hexBytes(payloadHex)));
+    }
+
+    // The terminal log lines written since the fixture started.
+    QStringList terminal() const
+    {
+        const QString text = w->Memo_Terminal->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split(u'\n');
+    }
+
+    int mark(const QWidget* control) const { return w->marks.mark(control); }
+};

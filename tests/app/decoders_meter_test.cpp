@@ -1,0 +1,255 @@
+// Identification, number, clock and status replies applied to the main window.
+#include "app/secondary_windows.h"
+#include "decoders_fixture.h"
+#include "meter/form_status.h"
+#include <stdexcept>
+
+TEST(DecodersIdentification, TypeDecidesBetweenKeepingAndClearingTheMeterData)
+{
+    const struct {
+        const char* payload;
+        const char* type;
+        const char* version;  // after the reply
+        int typeId;
+        bool cleared;
+    } cases[] = {
+        {"05 01 12 80 04", "ЛЕНТАР-3Д М (3т.)", "1.5", 8, false},
+        {"05 01 01 60 04", "ЛЕНТАР-3Д М (1т.)", "", 0, true},
+        {"05 01 CD AB 0A", "0AABCD", "", 0, true},  // unlisted: the six digits, upper case
+    };
+    for (const auto& c : cases) {
+        DecoderWindow f;
+        f.w->LabeledOff->setText(QStringLiteral("1:02:05"));
+        f.w->SpinEdit_Number->setValue(4711);
+        f.w->SpinEdit_Number->setEnabled(false);
+        f.w->StatusByte = 0x60;
+        f.reply(FnIdentification, c.payload);
+
+        EXPECT_EQ(f.w->EditType->text(), QString::fromUtf8(c.type)) << c.payload;
+        EXPECT_EQ(f.w->LabeledVersion->text(), QString::fromUtf8(c.version)) << c.payload;
+        EXPECT_EQ(f.w->engine->MeterTypeId, c.typeId) << c.payload;
+        EXPECT_EQ(f.w->LabeledOff->text().isEmpty(), c.cleared) << c.payload;
+        EXPECT_EQ(f.w->SpinEdit_Number->value(), c.cleared ? 0 : 4711) << c.payload;
+        EXPECT_EQ(f.w->SpinEdit_Number->isEnabled(), c.cleared) << c.payload;
+        EXPECT_EQ(f.w->StatusByte, c.cleared ? 0 : 0x60) << c.payload;
+    }
+}
+
+TEST(DecodersIdentification, AnotherMeterTypeLeavesOnlyTheIdentificationInThePollCycle)
+{
+    DecoderWindow f;
+    f.w->ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
+    f.reply(FnIdentification, "05 01 01 60 04");
+    f.w->engine->CommandsChange();  // the queue ran dry: the next poll request
+    for (int step = 0; step < 3; ++step) {
+        EXPECT_EQ(hexText(f.w->engine->Commands.head()), hexText(buildRequest(FnIdentification)));
+        f.w->engine->Commands.removeHead();
+    }
+}
+
+TEST(DecodersNumber, ClampsToTheFieldAndEnablesNumberingOnlyForAnUnnumberedMeter)
+{
+    DecoderWindow f;
+    f.w->MasterMode = true;
+    const struct {
+        const char* payload;
+        std::uint32_t read;
+        int shown;
+        bool enabled;
+    } cases[] = {
+        {"40 0D 03", 200000, 131071, false},
+        {"00 00 00", 0, 0, true},
+        {"67 12 00", 4711, 4711, false},
+        {"FF FF 01", 131071, 131071, false},
+    };
+    for (const auto& c : cases) {
+        f.reply(FnReadNumber, c.payload);
+        EXPECT_EQ(f.w->ReadNumber, c.read) << c.payload;
+        EXPECT_EQ(f.w->SpinEdit_Number->value(), c.shown) << c.payload;
+        EXPECT_EQ(f.w->SpinEdit_Number->isEnabled(), c.enabled) << c.payload;
+        EXPECT_EQ(f.w->BitBtn1->isEnabled(), c.enabled) << c.payload;
+        EXPECT_EQ(f.mark(f.w->SpinEdit_Number), 0) << c.payload;
+    }
+}
+
+TEST(DecodersNumber, AnOperatorNumberSurvivesTheNumberReply)
+{
+    DecoderWindow f;
+    f.reply(FnReadNumber, "00 00 00");
+    f.w->SpinEdit_Number->setValue(12345);  // as typed: the field marks itself
+    ASSERT_EQ(f.mark(f.w->SpinEdit_Number), 1);
+
+    f.reply(FnReadNumber, "67 12 00");
+    EXPECT_EQ(f.w->SpinEdit_Number->value(), 12345);
+    EXPECT_EQ(f.mark(f.w->SpinEdit_Number), 1);
+    EXPECT_TRUE(f.w->SpinEdit_Number->isEnabled());
+    EXPECT_TRUE(f.w->BitBtn1->isEnabled());
+    EXPECT_EQ(f.w->ReadNumber, 4711u);
+}
+
+TEST(DecodersNumber, LastProgrammingIsQueriedInSqlModeWhenTheShownNumberChanges)
+{
+    DecoderWindow f;
+    QList<std::pair<int, int>> calls;
+    const QDateTime programmed(QDate(2024, 3, 1), QTime(10, 0));
+    f.w->lastProgrammingQuery = [&](int number, int typeId) {
+        calls.append({number, typeId});
+        return programmed;
+    };
+    f.w->engine->MeterTypeId = 8;
+
+    f.reply(FnReadNumber, "67 12 00");
+    EXPECT_TRUE(calls.isEmpty()) << "not in SqlMode";
+
+    f.w->SqlMode = true;
+    f.reply(FnReadNumber, "67 12 00");
+    EXPECT_TRUE(calls.isEmpty()) << "the shown number did not change";
+
+    f.reply(FnReadNumber, "40 0D 03");
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0], std::make_pair(131071, 8));  // the number shown, not the one read
+    EXPECT_EQ(f.w->LastSettingTime, programmed);
+
+    f.w->SpinEdit_Number->setValue(5);  // operator's number: no query at all
+    f.reply(FnReadNumber, "00 00 00");
+    EXPECT_EQ(calls.size(), 1);
+}
+
+TEST(DecodersNumber, AFailingQueryLeavesNoDateAndLosesNothingElse)
+{
+    DecoderWindow f;
+    f.w->SqlMode = true;
+    f.w->LastSettingTime = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
+    f.w->lastProgrammingQuery = [](int, int) -> QDateTime { throw std::runtime_error("server gone"); };
+    struct Port : MeterPort {
+        QByteArray incoming;
+        bool isActive() const override { return true; }
+        void setMarkParity(bool) override {}
+        bool writeText(const QByteArray&) override { return true; }
+        QByteArray readText() override { return std::exchange(incoming, {}); }
+    };
+    auto port = std::make_unique<Port>();
+    port->incoming = buildRequest(FnReadNumber, hexBytes("67 12 00"));
+    f.w->setMeterPort(std::move(port));
+    // Through the engine, so the request's removal is checked too.
+    f.w->ActionDisconnect->setEnabled(true);
+    ASSERT_TRUE(f.w->engine->Commands.isEmpty());
+    f.w->engine->Commands.append(buildRequest(FnReadNumber));
+    f.w->engine->Commands.append(buildRequest(FnReadClock));
+    EXPECT_NO_THROW(f.w->engine->VaComm1RxChar());
+
+    EXPECT_EQ(f.w->SpinEdit_Number->value(), 4711);
+    EXPECT_FALSE(f.w->SpinEdit_Number->isEnabled());
+    EXPECT_EQ(f.w->ReadNumber, 4711u);
+    EXPECT_TRUE(f.w->LastSettingTime.isNull());
+    EXPECT_TRUE(f.terminal().join('\n').contains(QStringLiteral("server gone")));
+    EXPECT_EQ(hexText(f.w->engine->Commands.head()), hexText(buildRequest(FnReadClock)));
+}
+
+TEST(DecodersClock, ValidAndInvalidTimesDatesAndWeekdays)
+{
+    const QString badTime = QStringLiteral("Получено ошибочное время");
+    const QString badDate = QStringLiteral("Получена ошибочная дата");
+    const QString badWeekday = QStringLiteral("Предупреждение: Получен ошибочный день недели");
+    const struct {
+        const char* payload;  // s m h weekday d m y status
+        const char* text;
+        QStringList warnings;
+    } cases[] = {
+        {"07 05 09 05 01 03 24 00", "01.03.2024 09:05:07", {}},
+        {"07 05 09 02 29 02 23 00", "09:05:07", {badDate}},            // 2023 is no leap year
+        {"07 05 09 04 29 02 24 00", "29.02.2024 09:05:07", {}},        // 2024 is
+        {"60 05 09 05 01 03 24 00", "01.03.2024", {badTime}},          // the date alone
+        {"07 05 09 01 01 03 24 00", "01.03.2024 09:05:07", {badWeekday}},
+        {"07 05 24 01 31 04 24 00", "earlier", {badTime, badDate}},    // nothing to show
+    };
+    for (const auto& c : cases) {
+        DecoderWindow f;
+        f.w->LabeledCurTime->setText(QStringLiteral("earlier"));
+        f.reply(FnReadClock, c.payload);
+        EXPECT_EQ(f.w->LabeledCurTime->text(), QString::fromUtf8(c.text)) << c.payload;
+        EXPECT_EQ(f.terminal(), c.warnings) << c.payload;
+    }
+}
+
+TEST(DecodersClock, StatusMemoIsRewrittenOnlyWhenTheStatusByteChanges)
+{
+    DecoderWindow f;
+    const QString notSet = QStringLiteral("Дата и время таймера не установлены.");
+    const QString fault = QStringLiteral("Неисправность таймера календаря.");
+
+    f.reply(FnReadClock, "07 05 09 05 01 03 24 60");
+    EXPECT_EQ(f.w->Memo1->toPlainText(), notSet + '\n' + fault);
+    EXPECT_FALSE(f.w->CheckSummer->isChecked());
+    EXPECT_EQ(f.w->StatusByte, 0x60);
+
+    f.w->Memo1->setPlainText(QStringLiteral("untouched"));
+    f.reply(FnReadClock, "08 05 09 05 01 03 24 60");
+    EXPECT_EQ(f.w->Memo1->toPlainText(), QStringLiteral("untouched"));
+
+    f.reply(FnReadClock, "09 05 09 05 01 03 24 80");
+    EXPECT_TRUE(f.w->CheckSummer->isChecked());
+    EXPECT_EQ(f.w->Memo1->toPlainText(), QString());
+    EXPECT_EQ(f.mark(f.w->CheckSummer), 0);
+
+    // After a reset the same status byte fills the memo again.
+    f.reply(FnReadClock, "09 05 09 05 01 03 24 20");
+    f.w->ClearMeterData();
+    f.reply(FnReadClock, "09 05 09 05 01 03 24 20");
+    EXPECT_EQ(f.w->Memo1->toPlainText(), fault);
+}
+
+TEST(DecodersClock, DriftIsTheMeanOfTheSamplesInSqlModeOnly)
+{
+    DecoderWindow f;
+    const QDateTime now(QDate(2024, 3, 11), QTime(12, 0));
+    f.w->now = [now] { return now; };
+    f.w->LastSettingTime = now.addDays(-10);
+    const char* ahead20s = "20 00 12 01 11 03 24 00";  // Monday 11.03.2024 12:00:20
+    const char* ahead40s = "40 00 12 01 11 03 24 00";
+
+    f.reply(FnReadClock, ahead20s);
+    EXPECT_EQ(f.w->LabeledDelta->text(), QString()) << "not in SqlMode";
+    EXPECT_EQ(f.w->DriftCount, 0);
+
+    f.w->SqlMode = true;
+    f.reply(FnReadClock, ahead20s);
+    EXPECT_EQ(f.w->LabeledDelta->text(), QStringLiteral("2,00"));
+    f.reply(FnReadClock, ahead40s);
+    EXPECT_EQ(f.w->LabeledDelta->text(), QStringLiteral("3,00"));
+    EXPECT_EQ(f.w->DriftCount, 2);
+    EXPECT_EQ(f.mark(f.w->LabeledDelta), 0);
+
+    // No sample from a clock reply without a usable time; the shown mean goes.
+    f.reply(FnReadClock, "20 60 12 01 11 03 24 00");
+    EXPECT_EQ(f.w->LabeledDelta->text(), QString());
+    EXPECT_EQ(f.w->DriftCount, 2);
+
+    // Programmed only four days ago: too soon to measure.
+    f.w->ClearMeterData();
+    f.w->LastSettingTime = now.addDays(-4);
+    f.reply(FnReadClock, ahead20s);
+    EXPECT_EQ(f.w->LabeledDelta->text(), QString());
+    EXPECT_EQ(f.w->DriftCount, 0);
+}
+
+TEST(DecodersStatusWindow, OpensFromTheMenuAndKeepsItsValue)
+{
+    WindowFixture f;
+    auto w = f.start();
+    w->FormStatus = createStatusWindow(w.get());
+    auto* form = dynamic_cast<TFormStatus*>(w->FormStatus);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Memo1->toPlainText(), QString());
+
+    QTimer::singleShot(0, form, [form] {
+        form->SpinEdit1->setValue(224);
+        form->Button1->click();
+    });
+    w->N17Click();
+    QTimer::singleShot(0, form, [form] { form->Button1->click(); });
+    w->N17Click();
+    EXPECT_EQ(form->SpinEdit1->value(), 224);
+    EXPECT_EQ(form->Memo1->toPlainText(),
+              QStringLiteral("Дата и время таймера не установлены.\nНеисправность таймера календаря."));
+}
