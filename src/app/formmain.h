@@ -6,6 +6,7 @@
 #include "app/edit_marks.h"
 #include "app/meter_port_slot.h"
 #include "link/exchange_engine.h"
+#include "link/port_list.h"
 #include "records/db_outcome.h"
 #include "records/db_rows.h"
 #include <QDateTime>
@@ -19,6 +20,7 @@ class IndicatorShape;
 class MessagePresenter;
 class TAboutBox;
 class TFormHelp;
+class TVaComm;
 class QActionGroup;
 class QCheckBox;
 class QComboBox;
@@ -343,6 +345,16 @@ public:
     // ---- Port selection and connection: filled by the connection work ----------------
     // (formmain_connection.cpp)
     void EnumeratePorts(int meterPort, int scannerPort);
+    // The ports offered in the two lists, with the device behind each name.
+    QList<PortEntry> PortList;
+    TVaComm* VaComm1 = nullptr;  // the meter port
+    TVaComm* VaComm2 = nullptr;  // the scanner port
+    // The device path of a port name ("COM3", "Com3"), for both components.
+    QString devicePathOf(const QString& portName) const;
+    void PortItemClick(QAction* item);
+    void ComboPortChange();
+    void ComboBaudChange();
+    void N12001Click(QAction* item);
     // Step 8 of start-up: the port numbers of the two ports from the two lists.
     void ApplyPortSelection();
     void ActionConnectExecute();
@@ -384,10 +396,18 @@ public:
     // Step 10 of start-up: the pick lists of the zone table.
     void SetupScheduleEditor();
     void WireSchedule();
+    // The operator changed the start of `zone`: later zones that would no longer start
+    // after it are pushed behind it. Code that sets a zone picker blocks its signals
+    // (QSignalBlocker), so this runs for the operator's own edits only.
+    void Picker_Zone0Change(int zone);
+    // Any change of the zone table's rows marks the table.
+    void ValueListEditor1StringsChange();
 
     // ---- Clock correction (formmain_correction.cpp) ---------------------------------
     void ActionCountCorrectExecute();
     void ActionFocusCorrectExecute();
+    // F9 is enabled only while EditCorrect holds a figure that can be recalculated.
+    void EditCorrectChange();
     void WireCorrection();
 
     // ---- PLC modem (formmain_plc.cpp) -----------------------------------------------

@@ -1,29 +1,219 @@
-// Port lists, connect and disconnect. Placeholder until the serial port component is
-// wired in: no ports are listed and connecting does nothing.
+// Port lists, the port and speed choices kept in step, connect and disconnect.
 #include "app/formmain.h"
+#include "app/message_presenter.h"
+#include "app/vacomm_meter_port.h"
+#include "serial/vacomm.h"
+#include <QActionGroup>
 #include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSettings>
 
-void TFormMain::WireConnection() {}
+namespace {
 
-void TFormMain::EnumeratePorts(int, int) {}
+const TVaBaudrate SpeedOfIndex[] = {br1200, br2400, br4800, br9600};
+
+// The number written after the first three characters of a port name; 0 when none.
+int numberOfPortName(const QString& name)
+{
+    const int n = portNumberOf(name);
+    return n > 0 ? n : 0;
+}
+
+} // namespace
+
+void TFormMain::WireConnection()
+{
+    VaComm1 = new TVaComm(this);
+    VaComm1->setObjectName(QStringLiteral("VaComm1"));
+    VaComm1->SetBaudrate(br4800);
+    VaComm1->SetParity(paMark);
+    VaComm1->FlowControl().SetControlRts(rtsEnabled);
+    VaComm1->SetMonitorEvents({ceBreak, ceRxChar});
+    VaComm1->SetPortNum(1);
+    VaComm1->DevicePathResolver = [this](const QString& name) { return devicePathOf(name); };
+    VaComm1->OnRxChar = [this](TVaCustomComm*, int) { engine->VaComm1RxChar(); };
+    VaComm1->OnBreak = [this](TVaCustomComm*) { engine->VaComm1Break(); };
+    setMeterPort(std::make_unique<VaCommMeterPort>(*VaComm1));
+
+    // Only the operator's choices count as changes, as with the original lists.
+    connect(ComboPort, &QComboBox::activated, this, &TFormMain::ComboPortChange);
+    connect(ComboBaud, &QComboBox::activated, this, &TFormMain::ComboBaudChange);
+    connect(NPortGroup, &QActionGroup::triggered, this, &TFormMain::PortItemClick);
+    connect(NBaudGroup, &QActionGroup::triggered, this, &TFormMain::N12001Click);
+}
+
+QString TFormMain::devicePathOf(const QString& portName) const
+{
+    const QString listed = devicePathOfPort(PortList, portName);
+    if (!listed.isEmpty())
+        return listed;
+    // A port the lists do not name (the probe of ports 1 to 8): the n-th on-board port.
+    const int n = numberOfPortName(portName);
+    return n > 0 ? QStringLiteral("/dev/ttyS%1").arg(n - 1) : QString();
+}
+
+void TFormMain::EnumeratePorts(int meterPort, int scannerPort)
+{
+    auto addPort = [&](const QString& name, int number, const QString& path) {
+        ComboPort->addItem(name);
+        ComboPort->setItemData(ComboPort->count() - 1, path, Qt::ToolTipRole);
+        QAction* item = NPort->addAction(name);
+        item->setObjectName(QStringLiteral("NPort_") + name);
+        item->setCheckable(true);
+        item->setData(number);
+        item->setToolTip(path);
+        item->setStatusTip(path);
+        NPortGroup->addAction(item);
+        if (number == meterPort) {
+            item->setChecked(true);
+            ComboPort->setCurrentIndex(ComboPort->count() - 1);
+        }
+        ComboScaner->addItem(name);
+        ComboScaner->setItemData(ComboScaner->count() - 1, path, Qt::ToolTipRole);
+        if (number == scannerPort)
+            ComboScaner->setCurrentIndex(ComboScaner->count() - 1);
+    };
+
+    ComboPort->setCurrentIndex(-1);
+    ComboScaner->setCurrentIndex(-1);
+    if (auto settings = config.open(false))
+        PortList = systemPortList(*settings);
+    for (const PortEntry& port : PortList)
+        addPort(port.name, port.number, port.devicePath);
+    if (!PortList.isEmpty())
+        return;
+
+    // Nothing listed: probe ports 1 to 8 with the meter port component.
+    for (int n = 1; n <= 8; ++n) {
+        bool usable = false;
+        try {
+            VaComm1->SetPortNum(n);
+            VaComm1->Open();
+            usable = VaComm1->WriteChar('\0');
+        } catch (...) {
+            // A port that cannot be opened or refuses the byte is not listed.
+        }
+        try {
+            VaComm1->Close();
+        } catch (...) {
+        }
+        if (usable) {
+            const QString name = QStringLiteral("Com%1").arg(n);
+            PortList.append({name, n, devicePathOf(name)});
+            addPort(name, n, PortList.last().devicePath);
+        }
+    }
+}
 
 void TFormMain::ApplyPortSelection()
 {
-    // The number after "COM" in the selected entry, or the default port.
-    auto number = [](const QComboBox* list, int fallback) {
-        bool ok = false;
-        const int n = list->currentText().mid(3).toInt(&ok);
-        return ok ? n : fallback;
-    };
-    MeterPortNum = number(ComboPort, 1);
-    ScannerPortNum = number(ComboScaner, 2);
+    MeterPortNum = ComboPort->currentIndex() >= 0 ? numberOfPortName(ComboPort->currentText()) : 0;
+    if (MeterPortNum == 0)
+        MeterPortNum = 1;
+    ScannerPortNum = ComboScaner->currentIndex() >= 0 ? numberOfPortName(ComboScaner->currentText()) : 0;
+    if (ScannerPortNum == 0)
+        ScannerPortNum = 2;
+    VaComm1->SetPortNum(MeterPortNum);
+    if (VaComm2)
+        VaComm2->SetPortNum(ScannerPortNum);
 }
 
-void TFormMain::ActionConnectExecute() {}
+void TFormMain::PortItemClick(QAction* item)
+{
+    item->setChecked(true);
+    MeterPortNum = item->data().toInt();
+    VaComm1->SetPortNum(MeterPortNum);
+    ComboPort->setCurrentIndex(ComboPort->findText(QStringLiteral("Com%1").arg(MeterPortNum), Qt::MatchFixedString));
+}
 
-void TFormMain::ActionDisconnectExecute() {}
+void TFormMain::ComboPortChange()
+{
+    const int n = numberOfPortName(ComboPort->currentText());
+    if (n == 0)
+        return;
+    MeterPortNum = n;
+    VaComm1->SetPortNum(n);
+    for (QAction* item : NPortGroup->actions()) {
+        if (item->data().toInt() == n) {
+            item->setChecked(true);
+            break;
+        }
+    }
+}
+
+void TFormMain::ComboBaudChange()
+{
+    const int index = ComboBaud->currentIndex();
+    if (index < 0 || index > 3)
+        return;
+    for (QAction* item : NBaudGroup->actions()) {
+        if (item->data().toInt() == index) {
+            item->setChecked(true);
+            break;
+        }
+    }
+    VaComm1->SetBaudrate(SpeedOfIndex[index]);
+}
+
+void TFormMain::N12001Click(QAction* item)
+{
+    const int index = item->data().toInt();
+    item->setChecked(true);
+    ComboBaud->setCurrentIndex(index);
+    VaComm1->SetBaudrate(SpeedOfIndex[index]);
+}
+
+void TFormMain::ActionConnectExecute()
+{
+    StatusBar1Panel0->clear();
+    StatusBar1Panel1->clear();
+    const int n = ComboPort->currentIndex() >= 0 ? numberOfPortName(ComboPort->currentText()) : 0;
+    try {
+        MeterPortNum = n > 0 ? n : 1;
+        VaComm1->SetPortNum(MeterPortNum);
+        VaComm1->Open();
+        StatusBar1Panel1->setText(VaComm1->GetModemState(2) ? QString() : QStringLiteral("DSR не установлен"));
+        TimerStart->start();
+        ActionDisconnect->setEnabled(true);
+        ActionConnect->setEnabled(false);
+        ComboPort->setEnabled(false);
+        NPort->setEnabled(false);
+        ComboBaud->setEnabled(false);
+        NBaud->setEnabled(false);
+        engine->WriteInProgress = false;
+    } catch (const std::exception&) {
+        presenter.error(QStringLiteral("Ошибка"), QStringLiteral("Ошибка открытия порта ") + ComboPort->currentText());
+    }
+}
+
+void TFormMain::ActionDisconnectExecute()
+{
+    if (!ActionDisconnect->isEnabled())
+        return;
+    StatusBar1Panel0->clear();
+    StatusBar1Panel1->clear();
+    try {
+        VaComm1->Close();
+        TimerStart->stop();
+        engine->stopForDisconnect();
+        ActionSetting->setEnabled(false);
+        ActionDisconnect->setEnabled(false);
+        ActionConnect->setEnabled(true);
+        ComboPort->setEnabled(true);
+        NPort->setEnabled(true);
+        ComboBaud->setEnabled(true);
+        NBaud->setEnabled(true);
+        ClearMeterData();
+    } catch (const std::exception&) {
+        presenter.error(QStringLiteral("Ошибка"), QStringLiteral("Ошибка закрытия порта ") + ComboPort->currentText());
+    }
+}
 
 void TFormMain::TimerStartTimer()
 {
     TimerStart->stop();
+    Memo_Terminal->clear();
+    engine->startAfterConnect();
 }

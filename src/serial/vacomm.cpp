@@ -223,8 +223,15 @@ void TVaCustomComm::ApplyLineSettings()
     // A parity or speed change must not overtake bytes written before it: the mark-
     // parity function code of a request has to leave before the line turns to space.
     const bool sent = waitOutputSent();
-    if (::tcsetattr(fd, sent ? TCSADRAIN : TCSANOW, &plan.tio) != 0)
-        raiseCommError(QStringLiteral("Error writing dcb (%d), %s"), errno);
+    if (::tcsetattr(fd, sent ? TCSADRAIN : TCSANOW, &plan.tio) != 0) {
+        // A pseudo-terminal keeps CMSPAR but drops PARENB, and then refuses the same
+        // mark or space parity again with EINVAL. Going through "no parity" first
+        // lets it take the settings (the reopened meter link meets this).
+        termios plain = plan.tio;
+        plain.c_cflag &= ~(PARENB | PARODD | CMSPAR);
+        if (errno != EINVAL || ::tcsetattr(fd, TCSANOW, &plain) != 0 || ::tcsetattr(fd, TCSANOW, &plan.tio) != 0)
+            raiseCommError(QStringLiteral("Error writing dcb (%d), %s"), errno);
+    }
     if (plan.customSpeed) {
         if (const int err = setCustomTtySpeed(fd, plan.speed))
             raiseCommError(QStringLiteral("Error writing dcb (%d), %s"), err);

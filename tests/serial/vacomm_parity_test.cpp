@@ -208,3 +208,19 @@ TEST(VaCommParity, TermiosPlanOfTheLineSettings)
     s.speed = 0;  // a user speed never set: refused rather than hanging up the line
     EXPECT_FALSE(buildTermiosPlan(s, plan));
 }
+
+// A pseudo-terminal keeps mark or space parity across a close; opening it again with
+// the same parity must still work (the meter link reconnects this way).
+TEST(VaCommParity, ReopenWithTheSameMarkOrSpaceParity)
+{
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    for (TVaParity parity : {paMark, paSpace}) {
+        comm.SetParity(parity);
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_NO_THROW(comm.Open()) << "parity " << parity << " round " << round;
+            comm.Close();
+        }
+    }
+}

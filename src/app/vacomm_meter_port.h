@@ -1,0 +1,18 @@
+#pragma once
+// The meter's serial port component as the exchange engine sees it: mark or space
+// parity for the next bytes, queued writes, and the bytes waiting at the port.
+#include "link/meter_port.h"
+#include "serial/vacomm.h"
+
+class VaCommMeterPort : public MeterPort {
+public:
+    explicit VaCommMeterPort(TVaComm& comm) : comm_(comm) {}
+
+    bool isActive() const override { return comm_.Active(); }
+    void setMarkParity(bool mark) override { comm_.SetParity(mark ? paMark : paSpace); }
+    bool writeText(const QByteArray& bytes) override { return comm_.WriteText(bytes); }
+    QByteArray readText() override { return comm_.ReadText(); }
+
+private:
+    TVaComm& comm_;
+};

@@ -1,0 +1,135 @@
+#include "e2e_fixture.h"
+#include "link/exchange_engine.h"
+#include "link/frame.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QLabel>
+
+namespace {
+
+std::uint8_t code(const QByteArray& frame) { return static_cast<std::uint8_t>(frame[0]); }
+
+} // namespace
+
+TEST(Connection, PortListNamesTheConfiguredLinkAndLocksWhileConnected)
+{
+    E2eFixture f;
+    TFormMain& w = f.start();
+    EXPECT_EQ(w.ComboPort->currentText(), "COM1");
+    EXPECT_EQ(w.ComboPort->itemData(w.ComboPort->currentIndex(), Qt::ToolTipRole).toString(), f.linkPath());
+    w.ActionConnect->trigger();
+    // A pseudo-terminal has no DSR line; the first reply clears the warning.
+    EXPECT_EQ(w.StatusBar1Panel1->text(), "DSR не установлен");
+    EXPECT_FALSE(w.ActionConnect->isEnabled());
+    for (QWidget* control : {static_cast<QWidget*>(w.ComboPort), static_cast<QWidget*>(w.ComboBaud)})
+        EXPECT_FALSE(control->isEnabled());
+    EXPECT_FALSE(w.NPort->isEnabled());
+    EXPECT_FALSE(w.NBaud->isEnabled());
+    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.engine->FramesSent > 2; }));
+    EXPECT_TRUE(w.StatusBar1Panel1->text().isEmpty());
+}
+
+TEST(Connection, ThreeTariffMeterIsPolledInTheFourteenStepOrder)
+{
+    E2eFixture f;
+    f.start();
+    ASSERT_TRUE(f.connect());
+    ASSERT_TRUE(f.pollFrames(17));
+    const QList<QByteArray> frames = f.meter.receivedFrames();
+    EXPECT_EQ(frames[0], buildRequest(FnIdentification));
+    EXPECT_EQ(frames[1], buildRequest(FnIdentification));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(frames[1 + i], pollRequest(i % 14)) << "request " << 1 + i;
+    // Every function code left with mark parity, every other byte with space parity.
+    const QList<ReceivedByte> bytes = f.meter.receivedBytes();
+    int frameStarts = 0;
+    for (const ReceivedByte& b : bytes)
+        frameStarts += b.mark;
+    EXPECT_GE(frameStarts, 17);
+    EXPECT_TRUE(bytes.first().mark);
+}
+
+TEST(Connection, OneTariffMeterIsOnlyAskedForItsIdentification)
+{
+    E2eFixture f(oneTariffMeterState());
+    f.start();
+    ASSERT_TRUE(f.connect());
+    ASSERT_TRUE(f.pollFrames(6));
+    for (const QByteArray& frame : f.meter.receivedFrames())
+        EXPECT_EQ(code(frame), FnIdentification);
+}
+
+TEST(Connection, DisconnectUnlocksClearsAndConnectWorksAgain)
+{
+    E2eFixture f;
+    TFormMain& w = f.start();
+    ASSERT_TRUE(f.connect());
+    ASSERT_TRUE(f.pollFrames(10));
+    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.engine->FramesSent > 5; }));
+    w.ActionDisconnect->trigger();
+    EXPECT_TRUE(w.ActionConnect->isEnabled());
+    EXPECT_FALSE(w.ActionDisconnect->isEnabled());
+    EXPECT_FALSE(w.ActionSetting->isEnabled());
+    EXPECT_TRUE(w.ComboPort->isEnabled());
+    EXPECT_TRUE(w.NBaud->isEnabled());
+    EXPECT_TRUE(w.engine->Commands.isEmpty());
+    EXPECT_EQ(w.SpinEdit_Number->value(), 0);
+    EXPECT_TRUE(w.LabeledVersion->text().isEmpty());
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+
+    const auto before = f.meter.receivedFrames().size();
+    E2eFixture::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(f.meter.receivedFrames().size(), before);  // nothing is sent while disconnected
+
+    ASSERT_TRUE(f.connect());
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    ASSERT_TRUE(f.pollFrames(3));
+    const QList<QByteArray> frames = f.meter.receivedFrames();
+    EXPECT_EQ(frames[0], buildRequest(FnIdentification));
+    EXPECT_EQ(frames[1], buildRequest(FnIdentification));
+    EXPECT_NEAR(w.engine->FramesSent, frames.size(), 1);  // the counter restarted at the connect
+}
+
+TEST(Connection, OpeningAMissingPortSaysSo)
+{
+    E2eFixture f;
+    TFormMain& w = f.start();
+    f.meter.stop();
+    w.ActionConnect->trigger();
+    ASSERT_EQ(f.presenter.boxes.size(), 1);
+    EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка");
+    EXPECT_EQ(f.presenter.boxes[0].text, "Ошибка открытия порта COM1");
+    EXPECT_TRUE(w.ActionConnect->isEnabled());
+}
+
+TEST(Connection, ProgramSurvivesSilenceGarbageAndAVanishingMeter)
+{
+    E2eFixture f;
+    TFormMain& w = f.start();
+    ASSERT_TRUE(f.connect());
+    ASSERT_TRUE(f.pollFrames(3));
+
+    MeterFault silence = faultOf(FaultKind::Silence);
+    silence.count = 7;
+    f.meter.injectFault(silence);
+    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.engine->TimeoutCount > 5; }));
+    EXPECT_FALSE(w.ActionSetting->isEnabled());
+    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.engine->TimeoutCount == 0; }));
+    EXPECT_TRUE(w.ActionSetting->isEnabled());
+
+    MeterFault garbage = faultOf(FaultKind::StrayBytes);
+    garbage.count = 3;
+    garbage.strayBytes = QByteArray("\x55\xAA\x00\x13", 4);
+    f.meter.injectFault(garbage);
+    ASSERT_TRUE(f.pollFrames(8));
+    EXPECT_TRUE(w.ActionDisconnect->isEnabled());
+
+    f.meter.stop();  // the meter's side of the line vanishes
+    E2eFixture::waitUntil([] { return false; }, 600);
+    w.ActionDisconnect->trigger();
+    EXPECT_TRUE(w.ActionConnect->isEnabled());
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The real main window (offscreen) against the virtual meter on a real pseudo-terminal.
+// The meter is published as a link in a temporary working directory, and the window's
+// own configuration file names that link as COM1.
+#include "app/config_store.h"
+#include "app/formmain.h"
+#include "app/recording_presenter.h"
+#include "virtual_meter.h"
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+struct E2eFixture {
+    QTemporaryDir dir;
+    RecordingPresenter presenter;
+    VirtualMeter meter;
+    std::unique_ptr<TFormMain> window;
+    int beeps = 0;
+
+    explicit E2eFixture(const MeterState& state = defaultMeterState(), const QByteArray& extraConfig = {})
+        : meter(state)
+    {
+        QString error;
+        if (!meter.start(linkPath(), &error))
+            ADD_FAILURE() << "virtual meter: " << error.toStdString();
+        writeConfig("Port=1\n" + extraConfig + "\n[Ports]\nCOM1=" + linkPath().toUtf8() + "\n");
+    }
+    ~E2eFixture()
+    {
+        window.reset();  // closes the port before the meter goes
+        meter.stop();
+    }
+
+    QString linkPath() const { return dir.filePath(QStringLiteral("meter")); }
+    QString configPath() const { return dir.filePath(QStringLiteral("Lentar-1-2.conf")); }
+    void writeConfig(const QByteArray& text) const
+    {
+        QFile f(configPath());
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(text);
+    }
+
+    // Starts the window (the whole start-up runs in the constructor).
+    TFormMain& start()
+    {
+        window = std::make_unique<TFormMain>(ConfigStore::iniFile(configPath()), presenter, dir.path());
+        window->beep = [this] { ++beeps; };
+        return *window;
+    }
+
+    // Runs the event loop until `done` holds or `ms` pass; true when it held.
+    static bool waitUntil(const std::function<bool()>& done, int ms = 5000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        return true;
+    }
+
+    // Connects and waits until the meter has received `frames` requests.
+    bool connect(int frames = 1)
+    {
+        if (!window)
+            start();
+        meter.clearReceived();
+        window->ActionConnect->trigger();
+        return window->ActionDisconnect->isEnabled() && meter.waitForFrames(frames, 0)
+            ? true
+            : waitUntil([&] { return meter.receivedFrames().size() >= frames; });
+    }
+
+    // Waits until the meter has received `count` more requests than now.
+    bool pollFrames(int count, int ms = 10000)
+    {
+        const auto target = meter.receivedFrames().size() + count;
+        return waitUntil([&] { return meter.receivedFrames().size() >= target; }, ms);
+    }
+};
