@@ -1,12 +1,37 @@
-// Daily clock correction: the recalculation (F9) and the focus key (F8).
+// Daily clock correction: the recalculation (F9) and the focus key (F8). Only master
+// mode shows the recalculation group and lets SpinClock be typed into, so both keys do
+// nothing in the other modes.
 #include "app/formmain.h"
+#include "programming/clock_correction.h"
+#include <QAction>
 #include <QLineEdit>
+#include <QSpinBox>
 
-void TFormMain::WireCorrection() {}
+void TFormMain::WireCorrection()
+{
+    connect(EditCorrect, &QLineEdit::textChanged, this, [this] { EditCorrectChange(); });
+}
 
-void TFormMain::ActionCountCorrectExecute() {}
+void TFormMain::EditCorrectChange()
+{
+    ActionCountCorrect->setEnabled(acceptedMeasuredFigure(EditCorrect->text()).has_value());
+}
+
+void TFormMain::ActionCountCorrectExecute()
+{
+    if (!MasterMode)
+        return;
+    const auto figure = acceptedMeasuredFigure(EditCorrect->text());
+    if (!figure)
+        return;
+    // SpinClock's own change handler gives it the edit mark, so the next poll reply
+    // does not overwrite the recalculated value.
+    SpinClock->setValue(limitCorrection(correctionFromFigure(*figure)));
+}
 
 void TFormMain::ActionFocusCorrectExecute()
 {
+    if (!MasterMode)
+        return;
     EditCorrect->setFocus();
 }
