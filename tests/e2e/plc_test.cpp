@@ -1,0 +1,133 @@
+// The "Plc-модем" page end to end: group and address, route write and route delete
+// reach the virtual meter behind its access password and show up on the page when the
+// poll cycle next reads them; a refused password changes nothing and shows no box.
+#include "app/indicator_shape.h"
+#include "e2e_fixture.h"
+#include "link/frame.h"
+#include "programming/cp1251.h"
+#include "records/setting_table.h"
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+namespace {
+
+QByteArray passwordBytes(const QString& text)
+{
+    QByteArray bytes = toCp1251(text);
+    bytes.resize(PasswordSize, '\0');
+    return bytes;
+}
+
+struct PlcE2e : E2eFixture {
+    explicit PlcE2e(const MeterState& state) : E2eFixture(state) {}
+
+    // Connected, and one whole poll cycle read, so the page shows this meter.
+    TFormMain& ready()
+    {
+        TFormMain& w = start();
+        EXPECT_TRUE(connect());
+        EXPECT_TRUE(pollFrames(ExchangeEngine::PollSteps + 1));
+        return w;
+    }
+    std::string routeRow(int row) const
+    {
+        return (window->ListRoute->item(row, 1)->text() + u'|' + window->ListRoute->item(row, 2)->text()).toStdString();
+    }
+    // Waits for the next poll read of routes 0..3 to show `rows`.
+    bool routesShow(const std::vector<std::string>& rows)
+    {
+        return waitUntil(
+            [&] {
+                for (int r = 0; r < 4; ++r)
+                    if (routeRow(r) != rows[std::size_t(r)])
+                        return false;
+                return true;
+            },
+            10000);
+    }
+};
+
+MeterState meterWithPassword(const QString& password)
+{
+    MeterState s = defaultMeterState();
+    s.factoryNumber = 204711;
+    s.password = passwordBytes(password);
+    s.routes = {};
+    s.routes[0] = PlcRoute{5, 123};
+    return s;
+}
+
+int loggedRows(const QString& workDir)
+{
+    const auto rows = SettingTable::inDirectory(workDir).selectFiltered({0, QDate(2000, 1, 1), QDate(2199, 12, 31)});
+    return rows.ok() ? rows->recordCount() : 0;
+}
+
+} // namespace
+
+TEST(PlcE2e, AddressAndRouteWritesReachTheMeterAndShowAfterTheNextPoll)
+{
+    PlcE2e f(meterWithPassword(QStringLiteral("Ключ1")));
+    TFormMain& w = f.ready();
+    ASSERT_TRUE(f.routesShow({"5|123", "|", "|", "|"}));
+    ASSERT_EQ(w.EditGroup->text(), "100");
+    w.LabeledPass2->setText(QStringLiteral("Ключ1"));
+
+    // Group and address.
+    w.SpinGroup->setValue(12);
+    w.SpinAddress->setValue(34);
+    w.BtnWriteAddress->click();
+    EXPECT_FALSE(w.engine->WriteInProgress);
+    ASSERT_TRUE(f.waitUntil([&] { return f.meter.state().plcGroup == 12 && f.meter.state().plcAddress == 34; }));
+    EXPECT_TRUE(f.waitUntil([&] { return w.EditGroup->text() == "12" && w.EditAddress->text() == "34"; }, 10000));
+
+    // Route 2: repeater 7, number 70000.
+    w.SpinRoute->setValue(2);
+    w.SpinAddr->setValue(7);
+    w.EditNumb->setText(QStringLiteral("70000"));
+    w.BtnWriteRoute->click();
+    ASSERT_TRUE(f.waitUntil([&] { return f.meter.state().routes[2] == PlcRoute{7, 70000}; }));
+    EXPECT_TRUE(f.routesShow({"5|123", "|", "7|70000", "|"}));
+
+    // Deleting route 0 leaves route 2.
+    w.SpinRoute->setValue(0);
+    w.ButtonDelRoute->click();
+    ASSERT_TRUE(f.waitUntil([&] { return !f.meter.state().routes[0].has_value(); }));
+    EXPECT_TRUE(f.routesShow({"|", "|", "7|70000", "|"}));
+    EXPECT_EQ(f.meter.state().routes[2], (PlcRoute{7, 70000}));
+
+    // These writes are not settings writes: no box, no indicator, nothing logged.
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    EXPECT_TRUE(w.Shape1->isHidden());
+    EXPECT_EQ(loggedRows(w.workDir), 0);
+}
+
+TEST(PlcE2e, ARefusedPasswordChangesNothingAndPollingGoesOn)
+{
+    PlcE2e f(meterWithPassword(QStringLiteral("secret")));
+    TFormMain& w = f.ready();
+    const MeterState before = f.meter.state();
+    w.LabeledPass2->setText(QStringLiteral("secreT"));
+
+    w.SpinGroup->setValue(1);
+    w.SpinAddress->setValue(2);
+    w.BtnWriteAddress->click();
+    w.SpinRoute->setValue(0);
+    w.ButtonDelRoute->click();
+    // The refusal drops the rest of the queue; the poll cycle takes over again.
+    ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 4));
+
+    QList<int> codes;
+    for (const QByteArray& frame : f.meter.receivedFrames())
+        codes << static_cast<std::uint8_t>(frame[0]);
+    EXPECT_TRUE(codes.contains(FnAccessPassword));
+    EXPECT_FALSE(codes.contains(FnWritePlcAddress));
+    EXPECT_FALSE(codes.contains(FnWriteRoute));
+    EXPECT_EQ(f.meter.state().plcGroup, before.plcGroup);
+    EXPECT_EQ(f.meter.state().routes, before.routes);
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    EXPECT_TRUE(w.Shape1->isHidden());
+    EXPECT_TRUE(f.routesShow({"5|123", "|", "|", "|"}));
+}
