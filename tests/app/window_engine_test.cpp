@@ -129,7 +129,9 @@ TEST(WindowTerminal, DecoderWarningsOnlyWhileTheLogIsOn)
     w->terminalWarning(QStringLiteral("Получено ошибочное время"));
     w->CheckBox_Terminal->setChecked(false);
     w->terminalWarning(QStringLiteral("Получена ошибочная дата"));
-    EXPECT_EQ(w->Memo_Terminal->toPlainText(), QStringLiteral("Получено ошибочное время"));
+    // (a fresh working directory: the start-up line about the new Setting.DBF comes first)
+    EXPECT_TRUE(w->Memo_Terminal->toPlainText().endsWith(QStringLiteral("\nПолучено ошибочное время")));
+    EXPECT_FALSE(w->Memo_Terminal->toPlainText().contains(QStringLiteral("Получена ошибочная дата")));
     EXPECT_EQ(f.beeps, 1);
 }
 
@@ -165,6 +167,8 @@ TEST(WindowExchange, FinishedWriteShowsGreenAndClearsTheMeterData)
     auto& w = *e.w;
     w.engine->startAfterConnect();
     w.SpinEdit_Number->setValue(77);  // marked by the change
+    for (QLineEdit* reading : {w.EditTariff1, w.EditTariff2, w.EditTariff3})
+        reading->setText(QStringLiteral("0"));  // the local log records the readings
     w.engine->WriteInProgress = true;
     e.exchange();  // the queue runs dry: the write is over
 

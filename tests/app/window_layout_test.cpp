@@ -186,7 +186,9 @@ TEST_F(WindowLayout, ControlDefaults)
         EXPECT_EQ(s.box->maximum(), s.maximum);
         EXPECT_EQ(s.box->value(), s.value);
     }
-    const QList<QCheckBox*> checked{w->CheckBoxClock, w->CheckTime, w->CheckReadTarif, w->CheckNoIndi, w->CheckBox5};
+    // CheckOneTarif: ticked by the restore of the last settings at start-up.
+    const QList<QCheckBox*> checked{w->CheckBoxClock, w->CheckTime, w->CheckReadTarif, w->CheckNoIndi, w->CheckBox5,
+                                    w->CheckOneTarif};
     for (QCheckBox* box : w->findChildren<QCheckBox*>()) {
         if (box == w->CheckCorrect || box == w->CheckBox_Terminal)
             continue;  // these follow the mode

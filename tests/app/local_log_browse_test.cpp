@@ -1,0 +1,170 @@
+// The "База данных" page: the grid's columns and titles, the date and number filter,
+// the row count, the open and closed states, and closing on any filter change.
+#include "local_log_rows.h"
+#include <QAction>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+const QDate May5(2024, 5, 5);
+const QDate May6(2024, 5, 6);
+const QDate May8(2024, 5, 8);
+
+struct BrowseWindow : WindowFixture {
+    std::unique_ptr<TFormMain> w;
+
+    BrowseWindow()
+    {
+        LocalWriteInput first = loggedWrite(101, QDateTime(May5, QTime(8, 5)));
+        first.checkTime = first.summer = true;
+        first.date = May5;
+        first.time = QTime(8, 4);
+        LocalWriteInput second = loggedWrite(102, QDateTime(May6, QTime(9, 0)));
+        second.checkTime = true;  // summer time off
+        second.date = May6;
+        second.time = QTime(9, 0);
+        appendRow(*this, first);
+        appendRow(*this, second);
+        appendRow(*this, loggedWrite(101, QDateTime(May6, QTime(10, 0))));  // clock not written
+        appendRow(*this, loggedWrite(103, QDateTime(May8, QTime(11, 0))));
+        w = start();
+    }
+    QAbstractItemModel* grid() const { return w->DBGrid1->model(); }
+    QString cell(int row, int column) const { return grid()->index(row, column).data().toString(); }
+    QStringList numbers() const
+    {
+        QStringList out;
+        for (int row = 0; row < grid()->rowCount(); ++row)
+            out << cell(row, 2);
+        return out;
+    }
+    void expectClosed() const
+    {
+        EXPECT_TRUE(w->ActionOpen->isEnabled());
+        EXPECT_FALSE(w->ActionClose->isEnabled());
+        EXPECT_EQ(grid()->rowCount(), 0);
+        EXPECT_TRUE(w->StatusBar2Panel0->text().isEmpty());
+    }
+    void open(int number, QDate from, QDate to)
+    {
+        w->SpinFilter->setValue(number);
+        w->DTP1->setDate(from);
+        w->DTP2->setDate(to);
+        w->ActionOpen->trigger();
+    }
+};
+
+} // namespace
+
+TEST(LocalLogBrowse, TheGridHasItsColumnsInOrderAndStartsClosed)
+{
+    BrowseWindow f;
+    const QStringList titles = {
+        "Дата зап.", "Время зап.", "Номер", "Версия", "Время вкл.", "Счет. корр.", "Дата", "Время", "Статус",
+        "Летн. время", "Коррекция", "Пароль", "Индикатор", "Т1 (1 число)", "Т1 (тек.)", "Т2 (1 число)",
+        "Т2 (тек.)", "Т3 (1 число)", "Т3 (тек.)", "Зона", "Время", "Зона", "Время", "Зона", "Время", "Зона",
+        "Вреия", "Зона", "Время", "Зона", "Время", "Расч. день", "Расч. час"};
+    QStringList shown;
+    for (int column = 0; column < f.grid()->columnCount(); ++column)
+        shown << f.grid()->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(shown, titles);
+    f.expectClosed();
+    EXPECT_EQ(f.w->DTP1->date(), QDate::currentDate());
+    EXPECT_EQ(f.w->DTP2->date(), QDate::currentDate());
+    EXPECT_EQ(f.w->SpinFilter->value(), 0);
+}
+
+TEST(LocalLogBrowse, TheFilterKeepsTheDateRangeInclusiveAndOneNumber)
+{
+    struct Case {
+        int number;
+        QDate from, to;
+        QStringList numbers;
+    };
+    const Case cases[] = {
+        {0, May5, May8, {"101", "102", "101", "103"}},
+        {0, May6, May6, {"102", "101"}},
+        {101, QDate(2024, 5, 1), QDate(2024, 5, 31), {"101", "101"}},
+        {0, QDate(2024, 5, 7), QDate(2024, 5, 7), {}},
+        {0, May8, May5, {}},  // first date after the last
+        {999, May5, May8, {}},
+    };
+    BrowseWindow f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2..%3").arg(c.number).arg(c.from.toString(Qt::ISODate), c.to.toString(Qt::ISODate)).toStdString());
+        f.w->PageControl1->setCurrentWidget(f.w->TabSheet1);
+        f.open(c.number, c.from, c.to);
+        EXPECT_EQ(f.numbers(), c.numbers);
+        EXPECT_EQ(f.w->StatusBar2Panel0->text(), QStringLiteral(" Записей: %1").arg(c.numbers.size()));
+        EXPECT_FALSE(f.w->ActionOpen->isEnabled());
+        EXPECT_TRUE(f.w->ActionClose->isEnabled());
+        EXPECT_EQ(f.w->PageControl1->currentWidget(), f.w->TabSheet5);
+    }
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+}
+
+TEST(LocalLogBrowse, CellsShowDatesNumbersAndTheSummerTimeColumn)
+{
+    BrowseWindow f;
+    f.open(0, May5, May6);
+    ASSERT_EQ(f.grid()->rowCount(), 3);
+    EXPECT_EQ(f.cell(0, 0), QStringLiteral("05.05.2024"));  // date_rec, short date
+    EXPECT_EQ(f.cell(0, 1), QStringLiteral("08:05"));
+    EXPECT_EQ(f.cell(0, 3), QStringLiteral("2.1"));
+    EXPECT_EQ(f.cell(0, 6), QStringLiteral("05.05.2024"));  // c_date
+    EXPECT_EQ(f.cell(0, 7), QStringLiteral("08:04"));
+    EXPECT_EQ(f.cell(0, 14), QStringLiteral("1,5"));         // t_1_c, decimal comma
+    EXPECT_EQ(f.cell(0, 16), QStringLiteral("2"));
+    EXPECT_EQ(f.cell(0, 11), QString());                     // no password written
+    // "Летн. время": yes, no, and empty where the clock was not written.
+    EXPECT_EQ(f.cell(0, 9), QStringLiteral("да"));
+    EXPECT_EQ(f.cell(1, 9), QStringLiteral("нет"));
+    EXPECT_EQ(f.cell(2, 9), QString());
+}
+
+TEST(LocalLogBrowse, AnyFilterChangeClosesTheView)
+{
+    BrowseWindow f;
+    const std::function<void()> changes[] = {
+        [&] { f.w->SpinFilter->setValue(101); },
+        [&] { f.w->DTP1->setDate(May6); },
+        [&] { f.w->DTP2->setDate(May6); },
+        [&] { f.w->ActionClose->trigger(); },
+    };
+    for (const auto& change : changes) {
+        f.open(0, May5, May8);
+        ASSERT_EQ(f.grid()->rowCount(), 4);
+        change();
+        f.expectClosed();
+    }
+}
+
+TEST(LocalLogBrowse, RowsWrittenWhileOpenShowAfterReopening)
+{
+    BrowseWindow f;
+    f.open(0, May5, May8);
+    f.w->now = [] { return QDateTime(May8, QTime(12, 0)); };
+    f.w->EditTariff1->setText("1");
+    f.w->EditTariff2->setText("2");
+    f.w->EditTariff3->setText("3");
+    f.w->LogWriteLocal();
+    EXPECT_EQ(f.grid()->rowCount(), 4);
+    f.w->ActionClose->trigger();
+    f.w->ActionOpen->trigger();
+    EXPECT_EQ(f.grid()->rowCount(), 5);
+    EXPECT_EQ(f.w->StatusBar2Panel0->text(), QStringLiteral(" Записей: 5"));
+}
+
+TEST(LocalLogBrowse, NotOfferedInProductionDatabaseMode)
+{
+    WindowFixture f;
+    f.writeConfig("Sql=\n");
+    auto w = f.start();
+    EXPECT_FALSE(w->ActionOpen->isEnabled());  // also after the filter dates were set at start-up
+    EXPECT_FALSE(w->ActionClose->isEnabled());
+}

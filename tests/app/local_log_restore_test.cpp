@@ -1,0 +1,170 @@
+// Start-up with the local settings log: a missing Setting.DBF is created and said in
+// the log; the first row of the newest day comes back into the schedule, password and
+// display set; a table that cannot be read shows its error and start-up goes on.
+#include "local_log_rows.h"
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimeEdit>
+
+namespace {
+
+const QDate Older(2024, 1, 10);
+const QDate Newest(2024, 2, 20);
+const QTime DesignTimes[6] = {QTime(0, 0), QTime(6, 30), QTime(8, 30), QTime(11, 30), QTime(17, 30), QTime(20, 30)};
+const QString DesignTariffs[6] = {"1", "2", "3", "2", "3", "2"};
+
+LocalWriteInput scheduleWrite(qint64 number, const QDateTime& at, const QString& password,
+                              std::array<const char*, 6> tariffs, std::array<QTime, 6> times)
+{
+    LocalWriteInput in = loggedWrite(number, at);
+    in.checkShedule = in.checkPassword = in.checkIndi = in.checkTime = true;
+    in.password = password;
+    in.date = at.date();
+    in.time = at.time();
+    in.displaySet = {false, true, false, true};
+    for (int zone = 0; zone < 6; ++zone)
+        in.zoneTariffTexts[std::size_t(zone)] = QString::fromLatin1(tariffs[std::size_t(zone)]);
+    in.zoneTimes = times;
+    in.billingDay = 15;
+    in.billingHour = 7;
+    in.correction = 9;
+    return in;
+}
+
+QString tariffOf(const TFormMain& w, int zone)
+{
+    return w.ValueListEditor1->item(zone, 1)->text();
+}
+
+void expectDesignSchedule(const TFormMain& w)
+{
+    for (int zone = 0; zone < 6; ++zone) {
+        EXPECT_EQ(w.Picker_Zone[zone]->time(), DesignTimes[zone]) << "zone " << zone;
+        EXPECT_EQ(tariffOf(w, zone), DesignTariffs[zone]) << "zone " << zone;
+    }
+}
+
+} // namespace
+
+TEST(LocalLogStartUp, AMissingTableIsCreatedEmptyAndSaid)
+{
+    WindowFixture f;
+    auto w = f.start();
+    const QJsonObject table = readWithDbfread(settingPath(f));
+    EXPECT_EQ(table.value("fields").toArray().size(), 34);
+    EXPECT_EQ(table.value("records").toArray().size(), 0);
+    EXPECT_TRUE(w->Memo_Terminal->toPlainText().contains(QStringLiteral("Создана таблица Setting.DBF")));
+    // An empty table restores one-tariff operation and nothing else.
+    EXPECT_TRUE(w->CheckOneTarif->isChecked());
+    expectDesignSchedule(*w);
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+
+    w.reset();
+    w = f.start();  // the table is there now
+    EXPECT_FALSE(w->Memo_Terminal->toPlainText().contains(QStringLiteral("Создана")));
+}
+
+TEST(LocalLogStartUp, TheFirstRowOfTheNewestDayComesBack)
+{
+    WindowFixture f;
+    const std::array<QTime, 6> times = {QTime(0, 0), QTime(4, 10), QTime(9, 20), QTime(13, 30), QTime(19, 40),
+                                        QTime(23, 50)};
+    appendRow(f, scheduleWrite(1, QDateTime(Older, QTime(8, 0)), "111111", {"3", "3", "3", "3", "3", "3"}, times));
+    appendRow(f, scheduleWrite(2, QDateTime(Newest, QTime(8, 0)), "007aZ9", {"2", "3", "1", "3", "2", "1"}, times));
+    appendRow(f, scheduleWrite(3, QDateTime(Newest, QTime(9, 0)), "999999", {"1", "1", "1", "1", "1", "1"}, times));
+    appendRow(f, scheduleWrite(4, QDateTime(Older, QTime(10, 0)), "222222", {"1", "1", "1", "1", "1", "1"}, times));
+
+    auto w = f.start();
+
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    EXPECT_FALSE(w->CheckOneTarif->isChecked());
+    EXPECT_EQ(w->LabeledPass1->text(), QStringLiteral("007aZ9"));
+    const char* tariffs[6] = {"2", "3", "1", "3", "2", "1"};
+    for (int zone = 0; zone < 6; ++zone) {
+        EXPECT_EQ(tariffOf(*w, zone), QLatin1String(tariffs[zone])) << "zone " << zone;
+        EXPECT_EQ(w->Picker_Zone[zone]->time(), times[std::size_t(zone)]) << "zone " << zone;
+        EXPECT_EQ(w->marks.mark(w->Picker_Zone[zone]), zone);  // the zone slots are untouched
+    }
+    const std::array<QCheckBox*, 4> display = {w->CheckBox1, w->CheckBox2, w->CheckBox3, w->CheckBox4};
+    for (std::size_t i = 0; i < display.size(); ++i) {
+        EXPECT_EQ(display[i]->isChecked(), i == 1 || i == 3) << "CheckBox" << i + 1;
+        EXPECT_EQ(w->marks.mark(display[i]), 0) << "start-up values carry no edit mark";
+    }
+    // Clock, correction, billing day and hour and the write ticks keep the values of a
+    // start-up without a table.
+    WindowFixture plain;
+    const auto reference = plain.start();
+    for (QSpinBox* TFormMain::*spin : {&TFormMain::SpinDay, &TFormMain::SpinHour, &TFormMain::SpinClock})
+        EXPECT_EQ(((*w).*spin)->value(), ((*reference).*spin)->value()) << ((*w).*spin)->objectName().toStdString();
+    for (QCheckBox* TFormMain::*box : {&TFormMain::CheckTime, &TFormMain::CheckShedule, &TFormMain::CheckPassword,
+                                       &TFormMain::CheckIndi, &TFormMain::CheckCorrect, &TFormMain::CheckBoxClock})
+        EXPECT_EQ(((*w).*box)->isChecked(), ((*reference).*box)->isChecked()) << ((*w).*box)->objectName().toStdString();
+}
+
+TEST(LocalLogStartUp, AOneTariffDayLeavesTheZonesAsTheyWere)
+{
+    WindowFixture f;
+    LocalWriteInput oneTariff = loggedWrite(5, QDateTime(Newest, QTime(8, 0)));
+    oneTariff.checkShedule = oneTariff.checkOneTarif = true;
+    appendRow(f, oneTariff);
+
+    auto w = f.start();
+
+    EXPECT_TRUE(w->CheckOneTarif->isChecked());
+    expectDesignSchedule(*w);
+    EXPECT_TRUE(w->LabeledPass1->text().isEmpty());  // no password written that day
+}
+
+TEST(LocalLogStartUp, RestoredStartTimesPushNoOtherZone)
+{
+    // A row of another installation holding only zones 0 to 2: zone 2 at 21:00 lies
+    // after the design starts of zones 3 to 5, which must stay where they are.
+    WindowFixture f;
+    const SettingTable table = SettingTable::inDirectory(f.dir.path());
+    ASSERT_TRUE(table.createIfMissing().ok());
+    DbParams row = settingInsertParams();
+    row.set("c_number", 7.0);
+    row.set("date_rec", Newest);
+    const std::pair<double, const char*> zones[3] = {{3, "00:00"}, {1, "20:00"}, {2, "21:00"}};
+    for (int zone = 0; zone < 3; ++zone) {
+        row.set(QStringLiteral("zone_%1").arg(zone), zones[zone].first);
+        row.set(QStringLiteral("time_%1").arg(zone), QString::fromLatin1(zones[zone].second));
+    }
+    ASSERT_TRUE(table.QueryInsert(row).ok());
+
+    auto w = f.start();
+
+    EXPECT_FALSE(w->CheckOneTarif->isChecked());
+    const QTime expectedTimes[6] = {QTime(0, 0), QTime(20, 0), QTime(21, 0), QTime(11, 30), QTime(17, 30), QTime(20, 30)};
+    const char* expectedTariffs[6] = {"3", "1", "2", "2", "3", "2"};
+    for (int zone = 0; zone < 6; ++zone) {
+        EXPECT_EQ(w->Picker_Zone[zone]->time(), expectedTimes[zone]) << "zone " << zone;
+        EXPECT_EQ(tariffOf(*w, zone), QLatin1String(expectedTariffs[zone])) << "zone " << zone;
+    }
+}
+
+TEST(LocalLogStartUp, AnUnreadableTableShowsItsErrorAndStartUpGoesOn)
+{
+    WindowFixture f;
+    const QByteArray damaged(4096, 'x');  // not a dBase file at all
+    {
+        QFile file(settingPath(f));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+
+    auto w = f.start();
+
+    ASSERT_EQ(f.presenter.boxes.size(), 1);
+    EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
+    EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка БД"));
+    EXPECT_TRUE(f.presenter.boxes[0].text.contains(QStringLiteral("damaged"))) << f.presenter.boxes[0].text.toStdString();
+    EXPECT_TRUE(w->CheckOneTarif->isChecked());
+    expectDesignSchedule(*w);
+    EXPECT_EQ(w->PageControl1->currentWidget(), w->TabSheet1);  // start-up ran to its end
+    EXPECT_EQ(fileBytes(settingPath(f)), damaged);
+}

@@ -1,0 +1,112 @@
+// Setting.DBF that is read-only, locked by another program or cut off mid-row: the
+// window shows "Ошибка БД" with the engine's message, nothing crashes, start-up goes
+// on and the rows already there stay as they are.
+#include "local_log_rows.h"
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+struct StoredRows : WindowFixture {
+    StoredRows()
+    {
+        for (qint64 number : {101, 102, 103}) {
+            LocalWriteInput in = loggedWrite(number, QDateTime(QDate(2024, 5, 6), QTime(10, 0)));
+            in.checkPassword = true;
+            in.password = QStringLiteral("12345%1").arg(number % 10);
+            appendRow(*this, in);
+        }
+    }
+    // A settings write finishing now, with the readings the window shows.
+    void finishWrite(TFormMain& w)
+    {
+        w.EditTariff1->setText("1");
+        w.EditTariff2->setText("2");
+        w.EditTariff3->setText("3");
+        w.logFinishedWrite();
+    }
+    // The write was refused with a message naming `reason`, and the file is unchanged.
+    void expectRefused(TFormMain& w, const char* reason)
+    {
+        const QByteArray before = fileBytes(settingPath(*this));
+        presenter.boxes.clear();
+        finishWrite(w);
+        ASSERT_EQ(presenter.boxes.size(), 1);
+        EXPECT_EQ(presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
+        EXPECT_EQ(presenter.boxes[0].caption, QStringLiteral("Ошибка БД"));
+        EXPECT_TRUE(presenter.boxes[0].text.startsWith(QStringLiteral("Ошибка записи в БД: ")));
+        EXPECT_TRUE(presenter.boxes[0].text.contains(QLatin1String(reason))) << presenter.boxes[0].text.toStdString();
+        EXPECT_EQ(fileBytes(settingPath(*this)), before);
+    }
+    int browsedRows(TFormMain& w)
+    {
+        w.DTP1->setDate(QDate(2024, 1, 1));
+        w.DTP2->setDate(QDate(2024, 12, 31));
+        w.ActionOpen->trigger();
+        return w.DBGrid1->model()->rowCount();
+    }
+};
+
+} // namespace
+
+TEST(LocalLogSafety, ReadOnlyTable)
+{
+    StoredRows f;
+    ASSERT_TRUE(QFile::setPermissions(settingPath(f), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    auto w = f.start();
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());                   // readable: the restore ran
+    EXPECT_EQ(w->LabeledPass1->text(), QStringLiteral("123451"));  // first row of the day
+
+    f.expectRefused(*w, "read-only");
+    EXPECT_EQ(dbfreadRecords(settingPath(f)).size(), 3);
+    EXPECT_EQ(f.browsedRows(*w), 3);
+}
+
+TEST(LocalLogSafety, TableLockedByAnotherProgram)
+{
+    StoredRows f;
+    auto w = f.start();
+    const int other = ::open(QFile::encodeName(settingPath(f)).constData(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+
+    f.expectRefused(*w, "locked");
+    f.presenter.boxes.clear();
+    w->ActionOpen->trigger();  // the view cannot read it either, and stays closed
+    ASSERT_EQ(f.presenter.boxes.size(), 1);
+    EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка БД"));
+    EXPECT_TRUE(w->ActionOpen->isEnabled());
+    EXPECT_FALSE(w->ActionClose->isEnabled());
+    EXPECT_TRUE(w->StatusBar2Panel0->text().isEmpty());
+
+    ::close(other);
+    f.presenter.boxes.clear();
+    f.finishWrite(*w);
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    EXPECT_EQ(dbfreadRecords(settingPath(f)).size(), 4);
+}
+
+TEST(LocalLogSafety, TableCutOffMidRow)
+{
+    StoredRows f;
+    const QByteArray full = fileBytes(settingPath(f));
+    const int recordLength = uchar(full[10]) | (uchar(full[11]) << 8);
+    {
+        QFile file(settingPath(f));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(full.left(full.size() - 1 - recordLength / 2));  // half of the third row gone
+    }
+    auto w = f.start();
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());  // the whole rows are still readable
+    EXPECT_EQ(w->LabeledPass1->text(), QStringLiteral("123451"));
+
+    f.expectRefused(*w, "damaged");
+    EXPECT_EQ(f.browsedRows(*w), 2);
+    EXPECT_EQ(w->StatusBar2Panel0->text(), QStringLiteral(" Записей: 2"));
+}

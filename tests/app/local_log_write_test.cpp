@@ -1,0 +1,211 @@
+// Logging a finished settings write from the window into Setting.DBF: each control into
+// its column, the "Установки для записи" ticks deciding which columns are filled, and
+// the error boxes. The file is read back with dbfread.
+#include "local_log_rows.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <functional>
+
+namespace {
+
+struct LoggingWindow : WindowFixture {
+    std::unique_ptr<TFormMain> w = start();
+
+    LoggingWindow()
+    {
+        w->now = [] { return QDateTime(QDate(2024, 4, 1), QTime(9, 41, 30)); };
+    }
+    QJsonArray rows() { return dbfreadRecords(settingPath(*this)); }
+    void untickAll()
+    {
+        for (QCheckBox* box : {w->CheckIndi, w->CheckTime, w->CheckCorrect, w->CheckPassword, w->CheckShedule,
+                               w->CheckOneTarif, w->CheckReset})
+            box->setChecked(false);
+    }
+    // The window as a finished write of meter 4711 leaves it.
+    void fillControls()
+    {
+        w->SpinEdit_Number->setValue(4711);
+        w->LabeledVersion->setText(QStringLiteral("2.15"));
+        w->OperatingSeconds = 4000000000u;  // above the signed 32-bit range
+        w->StatusByte = 0x60;
+        w->LabeledNCorrect->setText(QStringLiteral("12"));
+        w->CheckBox1->setChecked(true);
+        w->CheckBox2->setChecked(false);
+        w->CheckBox3->setChecked(true);
+        w->CheckBox4->setChecked(true);
+        w->DatePicker->setDate(QDate(2024, 3, 31));
+        w->TimePicker->setTime(QTime(7, 5, 9));
+        w->CheckBoxClock->setChecked(true);
+        w->SpinClock->setValue(-7);
+        w->LabeledPass1->setText(QStringLiteral("0a12B3"));
+        w->LabeledTariff1->setText(QStringLiteral("12,5"));
+        w->LabeledTariff2->setText(QStringLiteral("0,125"));
+        w->LabeledTariff3->setText(QStringLiteral("3"));
+        w->EditTariff1->setText(QStringLiteral("100,25"));
+        w->EditTariff2->setText(QStringLiteral("200"));
+        w->EditTariff3->setText(QStringLiteral("0"));
+        const int tariffs[6] = {3, 1, 2, 3, 1, 2};
+        const QTime starts[6] = {QTime(0, 0), QTime(5, 0), QTime(7, 0), QTime(12, 0), QTime(18, 0), QTime(22, 15)};
+        for (int zone = 0; zone < 6; ++zone) {
+            w->ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
+            w->Picker_Zone[zone]->setTime(starts[zone]);  // rising: no zone is pushed
+        }
+        w->SpinDay->setValue(15);
+        w->SpinHour->setValue(23);
+    }
+};
+
+// The columns a row holds values in, sorted. NULL ones are left out: dbfread reads
+// a NULL text column as empty text.
+std::string filledColumns(const QJsonObject& record)
+{
+    QStringList filled;
+    for (auto it = record.begin(); it != record.end(); ++it)
+        if (!it.value().isNull() && it.value() != QJsonValue(QString()))
+            filled << it.key();
+    filled.sort();
+    return filled.join(' ').toStdString();
+}
+
+std::string sorted(const QSet<QString>& columns)
+{
+    QStringList list = columns.values();
+    list.sort();
+    return list.join(' ').toStdString();
+}
+
+} // namespace
+
+TEST(LocalLogWrite, EveryControlGoesIntoItsColumn)
+{
+    LoggingWindow f;
+    f.fillControls();
+    f.untickAll();
+    for (QCheckBox* box : {f.w->CheckIndi, f.w->CheckTime, f.w->CheckCorrect, f.w->CheckPassword, f.w->CheckShedule})
+        box->setChecked(true);
+
+    f.w->logFinishedWrite();  // the engine's seam; SqlMode is off
+
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    const QJsonArray rows = f.rows();
+    ASSERT_EQ(rows.size(), 1);
+    const QJsonObject row = rows[0].toObject();
+    const std::pair<const char*, QJsonValue> expected[] = {
+        {"c_number", 4711},     {"version", "2.15"},    {"turn_on", 4000000000.0}, {"status", 96},
+        {"c_date", "2024-03-31"}, {"c_time", "07:05"},  {"summer", true},          {"correct", -7},
+        {"pass", "0a12B3"},     {"t_1_1", 12.5},        {"t_1_c", 100.25},         {"t_2_1", 0.125},
+        {"t_2_c", 200},         {"t_3_1", 3},           {"t_3_c", 0},              {"zone_0", 3},
+        {"time_0", "00:00"},    {"zone_1", 1},          {"time_1", "05:00"},       {"zone_2", 2},
+        {"time_2", "07:00"},    {"zone_3", 3},          {"time_3", "12:00"},       {"zone_4", 1},
+        {"time_4", "18:00"},    {"zone_5", 2},          {"time_5", "22:15"},       {"report", false},
+        {"date_rec", "2024-04-01"}, {"time_rec", "09:41"}, {"ncorrect", 12},       {"indicator", 1 + 4 + 8},
+        {"account_d", 15},      {"account_h", 23},
+    };
+    EXPECT_EQ(row.size(), int(std::size(expected)));
+    for (const auto& [column, value] : expected) {
+        const QJsonValue stored = row.value(QLatin1String(column));
+        if (value.isDouble())
+            EXPECT_DOUBLE_EQ(stored.toDouble(-1), value.toDouble()) << column;
+        else
+            EXPECT_EQ(stored, value) << column << " = " << stored.toVariant().toString().toStdString();
+    }
+}
+
+TEST(LocalLogWrite, TheTicksDecideWhichColumnsAreFilled)
+{
+    const QSet<QString> always = {"c_number", "version", "turn_on", "status", "t_1_1", "t_1_c", "t_2_1",
+                                  "t_2_c", "t_3_1", "t_3_c", "report", "date_rec", "time_rec", "ncorrect"};
+    const QSet<QString> zones = {"zone_0", "zone_1", "zone_2", "zone_3", "zone_4", "zone_5",
+                                 "time_0", "time_1", "time_2", "time_3", "time_4", "time_5"};
+    struct Case {
+        const char* ticked;
+        std::function<void(TFormMain&)> tick;
+        QSet<QString> columns;  // besides those always filled
+    };
+    const Case cases[] = {
+        {"nothing", [](TFormMain&) {}, {}},
+        {"reset only", [](TFormMain& w) { w.CheckReset->setChecked(true); }, {}},
+        {"display set", [](TFormMain& w) { w.CheckIndi->setChecked(true); }, {"indicator"}},
+        {"clock", [](TFormMain& w) { w.CheckTime->setChecked(true); }, {"c_date", "c_time", "summer"}},
+        {"correction", [](TFormMain& w) { w.CheckCorrect->setChecked(true); }, {"correct"}},
+        {"password", [](TFormMain& w) { w.CheckPassword->setChecked(true); }, {"pass"}},
+        {"one-tariff schedule",
+         [](TFormMain& w) {
+             w.CheckShedule->setChecked(true);
+             w.CheckOneTarif->setChecked(true);
+         },
+         {"zone_0", "account_d", "account_h"}},
+        {"schedule",
+         [](TFormMain& w) { w.CheckShedule->setChecked(true); },
+         zones + QSet<QString>{"account_d", "account_h"}},
+    };
+
+    LoggingWindow f;
+    f.fillControls();
+    for (const Case& c : cases) {
+        f.untickAll();
+        c.tick(*f.w);
+        f.w->LogWriteLocal();
+    }
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    const QJsonArray rows = f.rows();
+    ASSERT_EQ(rows.size(), int(std::size(cases)));
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(filledColumns(rows[i].toObject()), sorted(always + cases[i].columns)) << cases[i].ticked;
+    EXPECT_EQ(rows[6].toObject().value("zone_0"), QJsonValue(0));  // one tariff
+}
+
+TEST(LocalLogWrite, ACurrentReadingThatIsNoNumberWritesNoRow)
+{
+    LoggingWindow f;
+    f.fillControls();
+    f.w->EditTariff2->setText(QStringLiteral("12.5.1"));
+
+    f.w->LogWriteLocal();
+
+    EXPECT_EQ(f.rows().size(), 0);
+    ASSERT_EQ(f.presenter.boxes.size(), 1);
+    EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
+    EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Программирование Коврел 480"));
+    EXPECT_TRUE(f.presenter.boxes[0].text.contains(QStringLiteral("12.5.1"))) << f.presenter.boxes[0].text.toStdString();
+}
+
+TEST(LocalLogWrite, MissingBillingDayReadingsStayNullAndTheRowIsWritten)
+{
+    LoggingWindow f;
+    f.fillControls();
+    f.w->LabeledTariff1->setText(QStringLiteral("7"));
+    f.w->LabeledTariff2->clear();  // not reported: this one and the next stay NULL
+
+    f.w->LogWriteLocal();
+
+    const QJsonArray rows = f.rows();
+    ASSERT_EQ(rows.size(), 1);
+    const QJsonObject row = rows[0].toObject();
+    EXPECT_EQ(row.value("t_1_1"), QJsonValue(7));
+    EXPECT_TRUE(row.value("t_2_1").isNull());
+    EXPECT_TRUE(row.value("t_3_1").isNull());
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+}
+
+TEST(LocalLogWrite, ATableRemovedSinceStartUpIsCreatedAgainAndSaidInTheLog)
+{
+    LoggingWindow f;
+    f.fillControls();
+    ASSERT_TRUE(QFile::remove(settingPath(f)));
+    f.w->Memo_Terminal->clear();
+
+    f.w->LogWriteLocal();
+
+    EXPECT_EQ(f.rows().size(), 1);
+    EXPECT_EQ(f.w->Memo_Terminal->toPlainText(), QStringLiteral("Создана таблица Setting.DBF"));
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+}
