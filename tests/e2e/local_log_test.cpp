@@ -1,0 +1,129 @@
+// The local settings log end to end: a settings write to the virtual meter appends
+// exactly one row to Setting.DBF holding what the window showed and was told to write,
+// and the "База данных" page shows that row.
+#include "../records/dbf_reader.h"
+#include "app/indicator_shape.h"
+#include "e2e_fixture.h"
+#include "programming/cp1251.h"
+#include "records/setting_table.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimeEdit>
+
+namespace {
+
+double shownNumber(const QLineEdit* field)
+{
+    bool ok = false;
+    const double value = QLocale().toDouble(field->text(), &ok);
+    EXPECT_TRUE(ok) << field->objectName().toStdString() << ": " << field->text().toStdString();
+    return value;
+}
+
+} // namespace
+
+TEST(LocalLogE2e, ASettingsWriteLogsOneRowOfWhatTheWindowHeldAndTheBrowsePageShowsIt)
+{
+    MeterState meter = defaultMeterState();
+    meter.factoryNumber = 31415;
+    meter.versionMajor = 2;
+    meter.versionMinor = 7;
+    meter.corrections = 4;
+    meter.billingReadings = TariffEnergy{400, 800, 1200};
+    meter.password = toCp1251(QStringLiteral("ab12cd"));
+    E2eFixture f(meter);
+    TFormMain& w = f.start();
+    ASSERT_TRUE(f.connect());
+    ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 1));
+    ASSERT_TRUE(f.waitUntil([&] { return w.ActionSetting->isEnabled() && w.SpinEdit_Number->value() == 31415; }));
+    const QString logPath = SettingTable::inDirectory(w.workDir).path();
+    ASSERT_EQ(dbfreadRecords(logPath).size(), 0);
+
+    // What to write: clock, password, schedule and display set.
+    w.LabeledPass2->setText(QStringLiteral("ab12cd"));
+    w.CheckTime->setChecked(true);
+    w.DatePicker->setDate(QDate::currentDate());
+    w.TimePicker->setTime(QTime(12, 34));
+    w.CheckBoxClock->setChecked(false);
+    w.CheckPassword->setChecked(true);
+    w.LabeledPass1->setText(QStringLiteral("0Zx9y8"));
+    w.CheckShedule->setChecked(true);
+    w.CheckOneTarif->setChecked(false);
+    const int tariffs[6] = {1, 3, 2, 3, 2, 1};
+    const QTime starts[6] = {QTime(0, 0), QTime(6, 0), QTime(9, 0), QTime(13, 0), QTime(19, 0), QTime(22, 30)};
+    for (int zone = 0; zone < 6; ++zone) {
+        w.ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
+        w.setPickerTime(w.Picker_Zone[zone], starts[zone]);
+    }
+    w.SpinDay->setValue(20);
+    w.SpinHour->setValue(5);
+    w.CheckIndi->setChecked(true);
+    w.CheckBox1->setChecked(true);
+    w.CheckBox2->setChecked(true);
+    w.CheckBox3->setChecked(false);
+    w.CheckBox4->setChecked(false);
+
+    // What the window shows of the meter as the write starts.
+    const QString version = w.LabeledVersion->text();
+    const int corrections = w.LabeledNCorrect->text().toInt();
+    const std::uint8_t status = w.StatusByte;
+    const std::uint32_t operating = w.OperatingSeconds;
+    const double billing[3] = {shownNumber(w.LabeledTariff1), shownNumber(w.LabeledTariff2), shownNumber(w.LabeledTariff3)};
+    const double current[3] = {shownNumber(w.EditTariff1), shownNumber(w.EditTariff2), shownNumber(w.EditTariff3)};
+    ASSERT_EQ(version, QStringLiteral("2.7"));
+
+    w.ActionSetting->trigger();
+    ASSERT_TRUE(f.waitUntil([&] { return !w.Shape1->isHidden() && w.Shape1->fill() == QColor(0, 255, 0); }, 10000));
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps));  // polling again: no second row
+
+    const QJsonArray rows = dbfreadRecords(logPath);
+    ASSERT_EQ(rows.size(), 1);
+    const QJsonObject row = rows[0].toObject();
+    EXPECT_EQ(row.value("c_number").toDouble(), 31415);
+    EXPECT_EQ(row.value("version").toString(), version);
+    EXPECT_EQ(row.value("ncorrect").toInt(), corrections);
+    EXPECT_EQ(row.value("status").toInt(), status);
+    // The operating counter runs on; the row holds it as of the last counter reply.
+    EXPECT_GE(row.value("turn_on").toDouble(), double(operating));
+    EXPECT_LE(row.value("turn_on").toDouble(), double(operating) + 10);
+    const char* billingColumns[3] = {"t_1_1", "t_2_1", "t_3_1"};
+    const char* currentColumns[3] = {"t_1_c", "t_2_c", "t_3_c"};
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_DOUBLE_EQ(row.value(billingColumns[t]).toDouble(-1), billing[t]) << billingColumns[t];
+        EXPECT_DOUBLE_EQ(row.value(currentColumns[t]).toDouble(-1), current[t]) << currentColumns[t];
+    }
+    EXPECT_EQ(row.value("c_date").toString(), QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_EQ(row.value("c_time").toString(), QStringLiteral("12:34"));
+    EXPECT_EQ(row.value("summer"), QJsonValue(false));
+    EXPECT_EQ(row.value("pass").toString(), QStringLiteral("0Zx9y8"));
+    for (int zone = 0; zone < 6; ++zone) {
+        EXPECT_EQ(row.value(QStringLiteral("zone_%1").arg(zone)).toInt(), tariffs[zone]) << zone;
+        EXPECT_EQ(row.value(QStringLiteral("time_%1").arg(zone)).toString(), starts[zone].toString("HH:mm")) << zone;
+    }
+    EXPECT_EQ(row.value("account_d").toInt(), 20);
+    EXPECT_EQ(row.value("account_h").toInt(), 5);
+    EXPECT_EQ(row.value("indicator").toInt(), 3);
+    EXPECT_TRUE(row.value("correct").isNull());  // not ticked
+    EXPECT_EQ(row.value("report"), QJsonValue(false));
+    EXPECT_EQ(row.value("date_rec").toString(), QDate::currentDate().toString(Qt::ISODate));
+
+    // The browse page lists it.
+    w.DTP1->setDate(QDate::currentDate().addDays(-1));
+    w.DTP2->setDate(QDate::currentDate().addDays(1));
+    w.SpinFilter->setValue(31415);
+    w.ActionOpen->trigger();
+    EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet5);
+    EXPECT_EQ(w.StatusBar2Panel0->text(), QStringLiteral(" Записей: 1"));
+    ASSERT_EQ(w.DBGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(w.DBGrid1->model()->index(0, 2).data().toString(), QStringLiteral("31415"));
+    EXPECT_EQ(w.DBGrid1->model()->index(0, 11).data().toString(), QStringLiteral("0Zx9y8"));
+    EXPECT_EQ(w.DBGrid1->model()->index(0, 9).data().toString(), QStringLiteral("нет"));
+}
