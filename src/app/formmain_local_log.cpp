@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -108,6 +109,7 @@ LocalWriteInput writeInputOf(const TFormMain& w)
 void TFormMain::WireLocalLog()
 {
     DBGrid1->setModel(new SettingGridModel(DBGrid1));
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
     // The rows shown never disagree with the filter: any change of it closes the view.
     connect(SpinFilter, &QSpinBox::valueChanged, this, [this] { ActionCloseExecute(); });
     connect(DTP1, &QDateEdit::dateChanged, this, [this] { ActionCloseExecute(); });
@@ -184,6 +186,7 @@ void TFormMain::ActionOpenExecute()
     }
     const int count = rows->recordCount();
     gridModel(DBGrid1)->setRows(std::move(rows.value()));
+    DBGrid1->resizeColumnsToContents();
     StatusBar2Panel0->setText(settingRowCountText(count));
     ActionOpen->setEnabled(false);
     ActionClose->setEnabled(true);
