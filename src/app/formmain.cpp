@@ -10,8 +10,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-TFormMain::TFormMain(ConfigStore config_, MessagePresenter& presenter_, const QString& workDir_, QWidget* parent)
-    : QMainWindow(parent), config(std::move(config_)), presenter(presenter_), workDir(workDir_)
+TFormMain::TFormMain(ConfigStore config_, MessagePresenter& presenter_, const QString& workDir_, PortSource ports,
+                     QWidget* parent)
+    : QMainWindow(parent), config(std::move(config_)), presenter(presenter_), workDir(workDir_),
+      portSource(std::move(ports))
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Программирование Коврел 480 (ЛЕНТАР-3ДМ)"));

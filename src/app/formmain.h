@@ -43,12 +43,21 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 
+// Where the serial ports of the machine come from; tests give a tree of their own so
+// that nothing depends on, or touches, the machine's ports.
+struct PortSource {
+    QString sysClassTty = QStringLiteral("/sys/class/tty");
+    // The device tried for port n (1..8) when the machine lists no port at all.
+    std::function<QString(int n)> probeDevice = [](int n) { return QStringLiteral("/dev/ttyS%1").arg(n - 1); };
+};
+
 class TFormMain : public QMainWindow, public ExchangeHost {
 public:
     // `config`: the configuration key; `presenter`: every message box; `workDir`: the
     // working directory holding the marker file, the local table and the help file.
     // Construction runs the whole start-up (FormCreate).
-    TFormMain(ConfigStore config, MessagePresenter& presenter, const QString& workDir, QWidget* parent = nullptr);
+    TFormMain(ConfigStore config, MessagePresenter& presenter, const QString& workDir, PortSource ports = {},
+              QWidget* parent = nullptr);
     ~TFormMain() override;
 
     // ---- Configuration and modes ----------------------------------------------------
@@ -347,6 +356,9 @@ public:
     void EnumeratePorts(int meterPort, int scannerPort);
     // The ports offered in the two lists, with the device behind each name.
     QList<PortEntry> PortList;
+    const PortSource portSource;
+    // Lists the ports 1 to 8 that can be opened and take a 0x00 byte.
+    void probePorts(const std::function<void(const QString& name, int number, const QString& path)>& addPort);
     TVaComm* VaComm1 = nullptr;  // the meter port
     TVaComm* VaComm2 = nullptr;  // the scanner port
     // The device path of a port name ("COM3", "Com3"), for both components.

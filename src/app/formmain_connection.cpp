@@ -49,9 +49,9 @@ QString TFormMain::devicePathOf(const QString& portName) const
     const QString listed = devicePathOfPort(PortList, portName);
     if (!listed.isEmpty())
         return listed;
-    // A port the lists do not name (the probe of ports 1 to 8): the n-th on-board port.
+    // A port the lists do not name (the probe of ports 1 to 8).
     const int n = numberOfPortName(portName);
-    return n > 0 ? QStringLiteral("/dev/ttyS%1").arg(n - 1) : QString();
+    return n > 0 && portSource.probeDevice ? portSource.probeDevice(n) : QString();
 }
 
 void TFormMain::EnumeratePorts(int meterPort, int scannerPort)
@@ -76,16 +76,23 @@ void TFormMain::EnumeratePorts(int meterPort, int scannerPort)
             ComboScaner->setCurrentIndex(ComboScaner->count() - 1);
     };
 
-    ComboPort->setCurrentIndex(-1);
-    ComboScaner->setCurrentIndex(-1);
     if (auto settings = config.open(false))
-        PortList = systemPortList(*settings);
+        PortList = systemPortList(*settings, portSource.sysClassTty);
     for (const PortEntry& port : PortList)
         addPort(port.name, port.number, port.devicePath);
-    if (!PortList.isEmpty())
-        return;
+    if (PortList.isEmpty())
+        probePorts(addPort);
+    // A list selects its first entry by itself; only the preselected ports count.
+    if (portNumberOf(ComboPort->currentText()) != meterPort)
+        ComboPort->setCurrentIndex(-1);
+    if (portNumberOf(ComboScaner->currentText()) != scannerPort)
+        ComboScaner->setCurrentIndex(-1);
+}
 
-    // Nothing listed: probe ports 1 to 8 with the meter port component.
+void TFormMain::probePorts(const std::function<void(const QString&, int, const QString&)>& addPort)
+{
+    // The probe byte is written directly, so that it has left before the port closes.
+    VaComm1->SetDirectWrite(true);
     for (int n = 1; n <= 8; ++n) {
         bool usable = false;
         try {
@@ -105,6 +112,7 @@ void TFormMain::EnumeratePorts(int meterPort, int scannerPort)
             addPort(name, n, PortList.last().devicePath);
         }
     }
+    VaComm1->SetDirectWrite(false);
 }
 
 void TFormMain::ApplyPortSelection()

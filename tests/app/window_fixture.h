@@ -41,9 +41,12 @@ struct WindowFixture {
     // The value of `key` as the configuration file holds it now (invalid when absent).
     QVariant configValue(const QString& key) const { return QSettings(configPath(), QSettings::IniFormat).value(key); }
 
+    // A machine without serial ports: nothing listed, nothing to probe.
+    PortSource noPorts() const { return {dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }}; }
+
     std::unique_ptr<TFormMain> start()
     {
-        auto w = std::make_unique<TFormMain>(ConfigStore::iniFile(configPath()), presenter, dir.path());
+        auto w = std::make_unique<TFormMain>(ConfigStore::iniFile(configPath()), presenter, dir.path(), noPorts());
         w->beep = [this] { ++beeps; };
         return w;
     }

@@ -130,7 +130,7 @@ TEST(WindowStartup, UnusableKeyLeavesDefaultsSilently)
     QFile blocker(f.dir.filePath(QStringLiteral("blocker")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    TFormMain w(ConfigStore::iniFile(f.dir.filePath(QStringLiteral("blocker/x.conf"))), f.presenter, f.dir.path());
+    TFormMain w(ConfigStore::iniFile(f.dir.filePath(QStringLiteral("blocker/x.conf"))), f.presenter, f.dir.path(), f.noPorts());
     EXPECT_FALSE(w.MasterMode);
     EXPECT_FALSE(w.SqlMode);
     w.close();

@@ -49,7 +49,9 @@ struct E2eFixture {
     // Starts the window (the whole start-up runs in the constructor).
     TFormMain& start()
     {
-        window = std::make_unique<TFormMain>(ConfigStore::iniFile(configPath()), presenter, dir.path());
+        // Only the configured link is a port: the machine's own ports stay out of it.
+        const PortSource ports{dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }};
+        window = std::make_unique<TFormMain>(ConfigStore::iniFile(configPath()), presenter, dir.path(), ports);
         window->beep = [this] { ++beeps; };
         return *window;
     }

@@ -1,0 +1,96 @@
+// The port and speed lists at start-up and kept in step, on pseudo-terminals.
+#include "../serial/pty_fixture.h"
+#include "serial/vacomm.h"
+#include "window_fixture.h"
+
+namespace {
+
+QStringList entries(const QComboBox* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->itemText(i);
+    return out;
+}
+
+QAction* portItem(TFormMain& w, const QString& caption)
+{
+    for (QAction* item : w.NPortGroup->actions())
+        if (item->text() == caption)
+            return item;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(PortSelection, ConfiguredPortsArePreselected)
+{
+    Pty one, three;
+    WindowFixture f;
+    f.writeConfig("Port=3\nScaner=1\n[Ports]\nCOM1=" + one.slavePath.toUtf8() + "\nCOM3=" + three.slavePath.toUtf8() + "\n");
+    auto w = f.start();
+    EXPECT_EQ(entries(w->ComboPort), (QStringList{"COM1", "COM3"}));
+    EXPECT_EQ(entries(w->ComboScaner), (QStringList{"COM1", "COM3"}));
+    EXPECT_EQ(w->ComboPort->currentText(), "COM3");
+    EXPECT_EQ(w->ComboScaner->currentText(), "COM1");
+    ASSERT_TRUE(portItem(*w, "COM3"));
+    EXPECT_TRUE(portItem(*w, "COM3")->isChecked());
+    EXPECT_FALSE(portItem(*w, "COM1")->isChecked());
+    // The device behind a port is shown to the operator.
+    EXPECT_EQ(w->ComboPort->itemData(1, Qt::ToolTipRole).toString(), three.slavePath);
+    EXPECT_EQ(w->VaComm1->PortNum(), 3);
+
+    // The menu item selects its list entry although the search text is "Com1".
+    portItem(*w, "COM1")->trigger();
+    EXPECT_EQ(w->ComboPort->currentText(), "COM1");
+    EXPECT_EQ(w->VaComm1->PortNum(), 1);
+    EXPECT_FALSE(portItem(*w, "COM3")->isChecked());
+}
+
+TEST(PortSelection, TwoDigitPortNumbersAreReadWhole)
+{
+    Pty twelve;
+    WindowFixture f;
+    f.writeConfig("Port=12\n[Ports]\nCOM12=" + twelve.slavePath.toUtf8() + "\n");
+    auto w = f.start();
+    EXPECT_EQ(w->ComboPort->currentText(), "COM12");
+    EXPECT_EQ(w->VaComm1->PortNum(), 12);
+    w->ActionConnect->trigger();
+    EXPECT_TRUE(w->VaComm1->Active());
+    EXPECT_EQ(w->VaComm1->DevicePath(), twelve.slavePath);
+    w->ActionDisconnect->trigger();
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+}
+
+TEST(PortSelection, WithNothingListedPortsOneToEightAreProbedWithOneZeroByte)
+{
+    Pty two, five;
+    WindowFixture f;
+    const PortSource probe{f.dir.filePath("no-sys"), [&](int n) {
+                               return n == 2 ? two.slavePath : n == 5 ? five.slavePath : f.dir.filePath("none");
+                           }};
+    TFormMain w(ConfigStore::iniFile(f.configPath()), f.presenter, f.dir.path(), probe);
+    EXPECT_EQ(entries(w.ComboPort), (QStringList{"Com2", "Com5"}));
+    EXPECT_EQ(entries(w.ComboScaner), (QStringList{"Com2", "Com5"}));
+    EXPECT_EQ(two.receive(300, 2), QByteArray(1, '\0'));
+    EXPECT_EQ(five.receive(300, 2), QByteArray(1, '\0'));
+    EXPECT_FALSE(w.VaComm1->Active());
+    // The default meter port 1 is not among them: no selection, port 1 is used.
+    EXPECT_EQ(w.ComboPort->currentIndex(), -1);
+    EXPECT_EQ(w.VaComm1->PortNum(), 1);
+}
+
+TEST(PortSelection, SpeedListAndMenuFollowEachOther)
+{
+    WindowFixture f;
+    auto w = f.start();
+    EXPECT_EQ(w->ComboBaud->currentText(), "4800");
+    EXPECT_EQ(w->VaComm1->Baudrate(), br4800);
+    w->N96001->trigger();
+    EXPECT_EQ(w->ComboBaud->currentText(), "9600");
+    EXPECT_EQ(w->VaComm1->Baudrate(), br9600);
+    w->ComboBaud->setCurrentIndex(0);
+    emit w->ComboBaud->activated(0);
+    EXPECT_TRUE(w->N12001->isChecked());
+    EXPECT_EQ(w->VaComm1->Baudrate(), br1200);
+}
