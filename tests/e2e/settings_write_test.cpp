@@ -1,0 +1,236 @@
+// The settings write end to end: the window programs the virtual meter over a real
+// pseudo-terminal, and what the meter then holds, what the window shows and what the
+// local log records are checked.
+#include "app/indicator_shape.h"
+#include "e2e_fixture.h"
+#include "link/frame.h"
+#include "programming/cp1251.h"
+#include "records/setting_table.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimeEdit>
+
+namespace {
+
+QByteArray passwordBytes(const QString& text)
+{
+    QByteArray bytes = toCp1251(text);
+    bytes.resize(PasswordSize, '\0');
+    return bytes;
+}
+
+// The rows of the local log, any date.
+int loggedRows(const QString& workDir)
+{
+    const auto rows = SettingTable::inDirectory(workDir).selectFiltered({0, QDate(2000, 1, 1), QDate(2199, 12, 31)});
+    return rows.ok() ? rows->recordCount() : -1;
+}
+
+bool indicatorShows(const TFormMain& w, const QColor& colour)
+{
+    return !w.Shape1->isHidden() && w.Shape1->fill() == colour;
+}
+
+// Wall-clock readings as plain numbers, the way the meter keeps its clock.
+qint64 naiveMs(const QDateTime& t)
+{
+    return QDateTime(t.date(), t.time(), Qt::UTC).toMSecsSinceEpoch();
+}
+
+QList<int> codesOf(const QList<QByteArray>& frames)
+{
+    QList<int> codes;
+    for (const QByteArray& frame : frames)
+        codes << static_cast<std::uint8_t>(frame[0]);
+    return codes;
+}
+
+const QList<int> WriteCodes = {FnWriteNumber,  FnWriteClock,   FnWriteCorrection, FnWriteSchedule, FnWritePlcAddress,
+                               FnWriteDisplay, FnNewPassword, FnWriteBilling,    FnResetBilling};
+
+// The state as it is without the counter that keeps running.
+MeterState frozen(MeterState s)
+{
+    s.operatingSeconds = 0;
+    return s;
+}
+
+const QColor Green(0, 255, 0);
+const QColor Red(255, 0, 0);
+
+struct WriteE2e : E2eFixture {
+    explicit WriteE2e(const MeterState& state) : E2eFixture(state, "Master=1\n") {}
+
+    // Connected, and one whole poll cycle read, so the window shows this meter.
+    TFormMain& ready()
+    {
+        TFormMain& w = start();
+        EXPECT_TRUE(connect());
+        EXPECT_TRUE(pollFrames(ExchangeEngine::PollSteps + 1));
+        EXPECT_TRUE(waitUntil([&] { return w.ActionSetting->isEnabled(); }));
+        return w;
+    }
+    // Runs F12 and waits for the write's outcome on the indicator.
+    bool write(TFormMain& w, const QColor& outcome)
+    {
+        w.ActionSetting->trigger();
+        return waitUntil([&] { return indicatorShows(w, outcome); }, 10000);
+    }
+};
+
+} // namespace
+
+TEST(SettingsWriteE2e, EveryGroupProgramsTheMeterLogsOnceAndIsReadBack)
+{
+    MeterState initial = defaultMeterState();
+    initial.password = passwordBytes(QStringLiteral("Ключ1"));
+    initial.billingReadings = TariffEnergy{400, 800, 1200};
+    WriteE2e f(initial);
+    TFormMain& w = f.ready();
+    ASSERT_EQ(loggedRows(w.workDir), 0);
+
+    w.LabeledPass2->setText(QStringLiteral("Ключ1"));
+    w.LabeledPass1->setText(QStringLiteral("qwerty"));
+    w.CheckPassword->setChecked(true);
+    const QDateTime target = QDateTime::currentDateTime().addDays(3).addSecs(5 * 3600);
+    w.DatePicker->setDate(target.date());
+    w.TimePicker->setTime(target.time());
+    w.CheckBoxClock->setChecked(true);
+    w.CheckTime->setChecked(true);
+    w.SpinEdit_Number->setValue(123456);
+    w.CheckCorrect->setChecked(true);
+    w.SpinClock->setValue(-5);
+    w.CheckShedule->setChecked(true);
+    w.CheckOneTarif->setChecked(false);
+    const int tariffs[6] = {2, 1, 3, 1, 2, 3};
+    const QTime starts[6] = {QTime(0, 0), QTime(7, 0), QTime(9, 15), QTime(12, 0), QTime(18, 45), QTime(23, 0)};
+    for (int zone = 0; zone < 6; ++zone) {
+        w.ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
+        w.setPickerTime(w.Picker_Zone[zone], starts[zone]);
+    }
+    w.SpinDay->setValue(25);
+    w.SpinHour->setValue(13);
+    w.CheckIndi->setChecked(true);
+    w.CheckBox1->setChecked(false);
+    w.CheckBox2->setChecked(false);
+    w.CheckBox3->setChecked(true);
+    w.CheckBox4->setChecked(true);
+    w.CheckReset->setChecked(true);
+
+    const QDateTime written = QDateTime::currentDateTime();
+    ASSERT_TRUE(f.write(w, Green));
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+
+    MeterState expected = f.meter.state();
+    expected.factoryNumber = 123456;
+    expected.plcGroup = 34;
+    expected.plcAddress = 56;
+    expected.correction = -5;
+    expected.oneTariff = false;
+    for (int zone = 0; zone < 6; ++zone)
+        expected.zones[zone] = {std::uint8_t(tariffs[zone]), std::uint8_t(starts[zone].hour()),
+                                std::uint8_t(starts[zone].minute())};
+    expected.billingDay = 25;
+    expected.billingHour = 13;
+    expected.display = 0x0C;
+    expected.billingReadings.reset();
+    expected.password = passwordBytes(QStringLiteral("qwerty"));
+    expected.status = 0x80;  // summer time switching on, clock set
+    expected.corrections = initial.corrections + 1;
+    const MeterState now = f.meter.state();
+    // The clock: the pickers' moment plus the second that covers the queue.
+    const qint64 aheadMs = naiveMs(target.addSecs(1)) - naiveMs(written);
+    EXPECT_NEAR(double(now.clockOffsetMs), double(aheadMs), 1500.0);
+    expected.clockOffsetMs = now.clockOffsetMs;
+    EXPECT_EQ(frozen(now), frozen(expected));
+
+    // The new password is now the access password.
+    EXPECT_EQ(w.LabeledPass2->text(), "qwerty");
+    EXPECT_EQ(loggedRows(w.workDir), 1);
+
+    // Polling resumes and shows the meter's new values.
+    // A numbered meter keeps its number: the field is locked for it.
+    EXPECT_TRUE(f.waitUntil([&] { return w.SpinEdit_Number->value() == 123456 && !w.SpinEdit_Number->isEnabled(); }));
+    EXPECT_TRUE(f.waitUntil([&] {
+        return w.SpinClock->value() == -5 && w.SpinDay->value() == 25 && w.SpinHour->value() == 13 &&
+               w.EditGroup->text() == "34" && w.EditAddress->text() == "56" && w.LabeledTariff1->text().isEmpty() &&
+               !w.CheckBox1->isChecked() && w.CheckBox4->isChecked();
+    }));
+    ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps));
+    EXPECT_EQ(loggedRows(w.workDir), 1);  // logged exactly once
+}
+
+TEST(SettingsWriteE2e, WrongAccessPasswordChangesNothing)
+{
+    MeterState initial = defaultMeterState();
+    initial.factoryNumber = 4711;
+    initial.password = passwordBytes(QStringLiteral("secret"));
+    WriteE2e f(initial);
+    TFormMain& w = f.ready();
+    const MeterState before = f.meter.state();
+
+    w.LabeledPass2->setText(QStringLiteral("secreT"));
+    w.CheckTime->setChecked(true);
+    w.DatePicker->setDate(QDate(2031, 5, 5));
+    w.CheckCorrect->setChecked(true);
+    w.SpinClock->setValue(7);
+    w.CheckIndi->setChecked(true);
+    w.CheckReset->setChecked(true);
+    ASSERT_TRUE(f.write(w, Red));
+
+    ASSERT_EQ(f.presenter.boxes.size(), 1);
+    EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка");
+    EXPECT_TRUE(f.presenter.boxes[0].text.startsWith("Во время записи установок произошла ошибка."));
+    EXPECT_FALSE(w.engine->WriteInProgress);
+    EXPECT_EQ(frozen(f.meter.state()), frozen(before));
+    // Nothing behind the refused password went out, and polling goes on.
+    EXPECT_TRUE(f.pollFrames(3));
+    const QList<int> codes = codesOf(f.meter.receivedFrames());
+    EXPECT_TRUE(codes.contains(FnAccessPassword));
+    for (int code : WriteCodes)
+        EXPECT_FALSE(codes.contains(code)) << code;
+    EXPECT_EQ(loggedRows(w.workDir), 0);
+}
+
+TEST(SettingsWriteE2e, TimeOutInTheMiddleDropsTheRestAndPollingResumes)
+{
+    WriteE2e f(defaultMeterState());
+    TFormMain& w = f.ready();
+    const MeterState before = f.meter.state();
+
+    MeterFault silence = faultOf(FaultKind::Silence);
+    silence.functionCode = FnWriteCorrection;
+    silence.count = 1;
+    f.meter.injectFault(silence);
+    w.CheckTime->setChecked(false);
+    w.CheckCorrect->setChecked(true);
+    w.SpinClock->setValue(-9);
+    w.CheckIndi->setChecked(true);
+    w.CheckBox1->setChecked(false);
+    w.CheckShedule->setChecked(true);
+    w.CheckOneTarif->setChecked(true);
+    f.meter.clearReceived();
+    ASSERT_TRUE(f.write(w, Red));
+    EXPECT_EQ(f.presenter.boxes.size(), 1);
+
+    // The correction went unanswered: the schedule and display writes behind it were
+    // dropped, and the meter keeps what it had.
+    EXPECT_EQ(frozen(f.meter.state()), frozen(before));
+    ASSERT_TRUE(f.pollFrames(3));
+    const QList<QByteArray> frames = f.meter.receivedFrames();
+    const QList<int> codes = codesOf(frames);
+    const qsizetype silent = codes.indexOf(FnWriteCorrection);
+    ASSERT_GE(silent, 3);
+    EXPECT_EQ(codes.mid(silent - 3, 4), (QList<int>{FnReadNumber, FnReadCounters, FnAccessPassword, FnWriteCorrection}));
+    // What follows is the poll cycle again.
+    QList<QByteArray> polls;
+    for (int step = 0; step < ExchangeEngine::PollSteps; ++step)
+        polls << pollRequest(step);
+    ASSERT_GT(frames.size(), silent + 1);
+    for (qsizetype i = silent + 1; i < frames.size(); ++i)
+        EXPECT_TRUE(polls.contains(frames[i])) << "request " << i << ": " << frames[i].toHex(' ').data();
+    EXPECT_EQ(loggedRows(w.workDir), 0);
+}
