@@ -306,11 +306,12 @@ TEST(SettingsWriteWindow, PlusProposesTheNextLoggedNumberInLocalMode)
 {
     WriteWindow f(true);
     TFormMain& w = *f.w;
-    // No table yet, then an empty one: number 1.
+    // No table, then an empty one: number 1.
+    const SettingTable table = SettingTable::inDirectory(w.workDir);
+    QFile::remove(table.path());
     w.BitBtn1->click();
     EXPECT_EQ(w.SpinEdit_Number->value(), 1);
     EXPECT_EQ(w.marks.mark(w.SpinEdit_Number), 1);
-    const SettingTable table = SettingTable::inDirectory(w.workDir);
     ASSERT_TRUE(table.createIfMissing().ok());
     w.SpinEdit_Number->setValue(50);
     w.BitBtn1->click();
