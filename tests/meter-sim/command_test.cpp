@@ -5,6 +5,7 @@
 #include "state_file.h"
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -13,9 +14,12 @@
 
 namespace {
 
+// Beside the test program in the build tree: build/tests/.. -> build/tools/meter-sim.
 QString meterSimPath()
 {
-    return qEnvironmentVariable("LENTAR_BINARY_DIR") + QStringLiteral("/tools/meter-sim/meter-sim");
+    const QString binary = qEnvironmentVariable("LENTAR_BINARY_DIR");
+    const QString root = binary.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..") : binary;
+    return root + QStringLiteral("/tools/meter-sim/meter-sim");
 }
 
 bool waitFor(const std::function<bool()>& condition, int ms = 5000)

@@ -1,5 +1,6 @@
 // The pure parts of the line side: the 9th-bit framing, fault parsing and combination,
 // and the timing of answers.
+#include "address_bit.h"
 #include "meter_faults.h"
 #include "reply_schedule.h"
 #include "request_framer.h"
@@ -176,6 +177,60 @@ TEST(ReplySchedule, PacedBytesLeaveOneByteTimeApartAndChunksDoNotOverlap)
     EXPECT_EQ(paced[0].atUs, 0);
     EXPECT_EQ(paced[1].atUs, 9166);
     EXPECT_EQ(paced[2].atUs, 2 * 9166);
+}
+
+}  // namespace
+
+namespace {
+
+// Which bytes carry the address bit when the parity is taken both at each write and
+// as each byte is read: "W" a write seen in mark parity, "m"/"s" a byte read while mark
+// or space is in force, "+N" N milliseconds pass. Returns the address bit of each byte.
+QString addressBits(const char* script)
+{
+    AddressBitTracker tracker;
+    auto t = AddressBitTracker::Clock::time_point{} + std::chrono::hours(1);
+    QString bits;
+    for (const QString& step : QString::fromLatin1(script).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("W"))
+            tracker.markWrite(t);
+        else if (step.startsWith(QLatin1Char('+')))
+            t += std::chrono::milliseconds(step.mid(1).toInt());
+        else
+            bits += tracker.byteRead(step == QLatin1String("m"), t) ? QLatin1Char('M') : QLatin1Char('.');
+    }
+    return bits;
+}
+
+TEST(AddressBitTracker, AWriteInMarkParityMarksTheFirstByteThatFollowsIt)
+{
+    const struct {
+        const char* name;
+        const char* script;
+        const char* bits;
+    } cases[] = {
+        {"bytes read at once", "W m +10 s s s", "M..."},
+        {"code byte handed over after the sender switched to space", "W +40 s s s s", "M..."},
+        {"code byte read before its write was reported", "m +1 W +10 s s s", "M..."},
+        {"write reported late but before the parity changed", "m +8 W +3 s s s", "M..."},
+        {"a whole request written in mark parity", "W m m m m", "MMMM"},
+        {"space bytes with no mark write are not addressed", "s s s", "..."},
+        {"two requests, the second handed over late", "W m +10 s s s +30 W +40 s s s s", "M...M..."},
+        {"a mark byte long before does not swallow a later write", "m +100 W +40 s s", "MM."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(addressBits(c.script), QLatin1String(c.bits));
+    }
+}
+
+TEST(AddressBitTracker, ResetForgetsAnOutstandingWrite)
+{
+    AddressBitTracker tracker;
+    const auto t = AddressBitTracker::Clock::now();
+    tracker.markWrite(t);
+    tracker.reset();
+    EXPECT_FALSE(tracker.byteRead(false, t));
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ TEST_F(MeterLineTest, AClientThatLeavesMidFrameOrUnreadIsFollowedByACleanLine)
     {
         PtyClient second(link);
         second.sendRequest(buildRequest(FnReadClock));  // answered, never read
-        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(meter.waitForFrames(1, 2000));
+        std::this_thread::sleep_for(50ms);
     }
     std::this_thread::sleep_for(100ms);
     PtyClient third(link);

@@ -63,7 +63,7 @@ public:
     {
         setMark(true);
         write(frame.left(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // as the workstation does
         setMark(false);
         write(frame.mid(1));
     }

@@ -5,10 +5,19 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
+
+// The watcher thread reports writes on the slave as they are made (inotify) and takes
+// the parity in force at that moment; see address_bit.h for why. Polling the master
+// cannot be used for that: polling a terminal waits for the kernel worker that passes
+// the bytes on. Before it answers a request the server collects the writes not yet
+// reported itself: until the answer is out the sender cannot switch parity again.
 
 namespace {
 
@@ -25,6 +34,16 @@ void drain(int fd)
     char buffer[4096];
     while (::read(fd, buffer, sizeof buffer) > 0) {
     }
+}
+
+// Both threads sleep nearly all the time; the lowest real-time priority lets them
+// react within the program's 10 ms on a loaded machine. Where it is not allowed they
+// run as ordinary threads.
+void raisePriority()
+{
+    sched_param priority{};
+    priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
 }
 
 }  // namespace
@@ -45,37 +64,48 @@ bool VirtualMeter::start(const QString& linkPath, QString* error)
     }
     if (!openMeterPty(pty_, error))
         return false;
-    if (!publishLink(linkPath, pty_.slavePath, error)) {
-        closeMeterPty(pty_);
-        pty_ = {};
-        return false;
-    }
-    link_ = linkPath;
-    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    // Clients opening and closing the slave (the meter's own hold came before this).
+    ::pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK);
+    eventsFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    // Clients opening, writing to and closing the slave (the meter's own hold came
+    // before this).
     watchFd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ::inotify_add_watch(watchFd_, QFile::encodeName(pty_.slavePath).constData(), IN_OPEN | IN_CLOSE);
-    stopping_ = false;
+    ::inotify_add_watch(watchFd_, QFile::encodeName(pty_.slavePath).constData(), IN_OPEN | IN_MODIFY | IN_CLOSE);
+    events_.clear();
     framer_.reset();
     pending_.clear();
     lineDead_ = false;
-    thread_ = std::thread([this] { run(); });
+    addressBit_.reset();
+
+    // The link goes up only once both threads are waiting: a client that opens it at
+    // once must not have its first request picked up late.
+    std::promise<void> watching, serving;
+    std::future<void> watcherReady = watching.get_future(), serverReady = serving.get_future();
+    watcher_ = std::thread([this, &watching] { watch(watching); });
+    server_ = std::thread([this, &serving] { serve(serving); });
+    watcherReady.wait();
+    serverReady.wait();
+    link_ = linkPath;
+    if (!publishLink(linkPath, pty_.slavePath, error)) {
+        stop();
+        link_.clear();
+        return false;
+    }
     return true;
 }
 
 void VirtualMeter::stop()
 {
-    if (!thread_.joinable())
+    if (!server_.joinable())
         return;
-    stopping_ = true;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
-    thread_.join();
+    ::close(stopPipe_[1]);
+    server_.join();
+    watcher_.join();
     withdrawLink(link_, pty_.slavePath);
+    ::close(stopPipe_[0]);
+    ::close(eventsFd_);
     ::close(watchFd_);
-    ::close(wakeFd_);
     closeMeterPty(pty_);
-    watchFd_ = wakeFd_ = -1;
+    stopPipe_[0] = stopPipe_[1] = eventsFd_ = watchFd_ = -1;
 }
 
 bool VirtualMeter::dumpState(const QString& path, QString* error) const
@@ -121,10 +151,55 @@ void VirtualMeter::log(const QString& line)
         log_(line);
 }
 
-void VirtualMeter::run()
+void VirtualMeter::watch(std::promise<void>& ready)
 {
-    while (!stopping_) {
-        pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {watchFd_, POLLIN, 0}, {pty_.master, POLLIN, 0}};
+    raisePriority();
+    ready.set_value();
+    for (;;) {
+        pollfd fds[2] = {{stopPipe_[0], POLLIN, 0}, {watchFd_, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (fds[0].revents)
+            return;
+        if ((fds[1].revents & POLLIN) && collectLineEvents()) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(eventsFd_, &one, sizeof one);
+        }
+    }
+}
+
+bool VirtualMeter::collectLineEvents()
+{
+    // Reading and sampling under one lock keeps the events in order whichever thread
+    // collects them, and the server cannot answer while the watcher is still sampling.
+    std::lock_guard lock(eventsMutex_);
+    alignas(inotify_event) char buffer[4096];
+    bool any = false;
+    for (;;) {
+        const ssize_t n = ::read(watchFd_, buffer, sizeof buffer);
+        if (n <= 0)
+            return any;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(inotify_event)) + event->len;
+            const auto now = std::chrono::steady_clock::now();
+            if ((event->mask & IN_MODIFY) && markParityInForce(pty_.master))
+                events_.push_back({LineEvent::MarkWrite, now});
+            if (event->mask & IN_OPEN)
+                events_.push_back({LineEvent::Open, now});
+            if (event->mask & IN_CLOSE)
+                events_.push_back({LineEvent::Close, now});
+            any = true;
+        }
+    }
+}
+
+void VirtualMeter::serve(std::promise<void>& ready)
+{
+    raisePriority();
+    ready.set_value();
+    for (;;) {
+        pollfd fds[3] = {{stopPipe_[0], POLLIN, 0}, {eventsFd_, POLLIN, 0}, {pty_.master, POLLIN, 0}};
         // Should the master ever report a hang-up (nobody holding the slave), it would
         // do so without end: leave it out then and wait for the next open.
         const nfds_t count = lineDead_ ? 2 : 3;
@@ -139,14 +214,12 @@ void VirtualMeter::run()
         }
         if (::ppoll(fds, count, timeout, nullptr) < 0 && errno != EINTR)
             break;
-        if (fds[0].revents & POLLIN)
-            drain(wakeFd_);
-        if (stopping_)
+        if (fds[0].revents)
             break;
-        // Opens and closes first: a close that came before new bytes ends the old
-        // client's frame, not the new one's.
-        if (fds[1].revents & POLLIN)
-            readOpensAndCloses();
+        if (fds[1].revents & POLLIN) {
+            drain(eventsFd_);
+            takeLineEvents();
+        }
         if (count == 3 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
             const bool open = readAvailable();
             if (!open || (fds[2].revents & (POLLHUP | POLLERR)))
@@ -156,23 +229,52 @@ void VirtualMeter::run()
     }
 }
 
+void VirtualMeter::takeLineEvents()
+{
+    std::deque<TimedEvent> events;
+    {
+        std::lock_guard lock(eventsMutex_);
+        events.swap(events_);
+    }
+    for (const TimedEvent& e : events) {
+        switch (e.kind) {
+        case LineEvent::MarkWrite:
+            addressBit_.markWrite(e.at);
+            break;
+        case LineEvent::Open:
+            lineDead_ = false;
+            break;
+        case LineEvent::Close:
+            onClientClosed();
+            break;
+        }
+    }
+}
+
 bool VirtualMeter::readAvailable()
 {
     for (;;) {
+        // The writes made so far, in order, before each byte: a byte is never taken
+        // ahead of the write it came with, unless the write has not even been
+        // reported yet.
+        collectLineEvents();
+        takeLineEvents();
         std::uint8_t byte = 0;
         const ssize_t n = ::read(pty_.master, &byte, 1);
         if (n == 1) {
-            // The address bit is whatever parity the sender has set at this moment:
-            // the program switches it between the first byte and the rest.
-            const bool mark = markParityInForce(pty_.master);
+            const bool mark = addressBit_.byteRead(markParityInForce(pty_.master), std::chrono::steady_clock::now());
             {
                 std::lock_guard lock(mutex_);
                 bytes_.append({byte, mark});
                 if (bytes_.size() > MaxBytes)
                     bytes_.remove(0, bytes_.size() - MaxBytes);
             }
-            if (const auto frame = framer_.feed(byte, mark))
+            if (const auto frame = framer_.feed(byte, mark)) {
+                // Take the parity of the writes that made this request before answering:
+                // once answered, the sender switches to mark for its next request.
+                collectLineEvents();
                 handleFrame(*frame);
+            }
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -181,28 +283,13 @@ bool VirtualMeter::readAvailable()
     }
 }
 
-void VirtualMeter::readOpensAndCloses()
+void VirtualMeter::onClientClosed()
 {
-    alignas(inotify_event) char buffer[4096];
-    bool closed = false;
-    for (;;) {
-        const ssize_t n = ::read(watchFd_, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        for (ssize_t at = 0; at < n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->mask & IN_CLOSE)
-                closed = true;
-            at += ssize_t(sizeof(inotify_event)) + event->len;
-        }
-    }
-    lineDead_ = false;
-    if (!closed)
-        return;
     if (framer_.inFrame())
         log(QStringLiteral("line closed in the middle of a request; dropped"));
     framer_.reset();
     pending_.clear();
+    addressBit_.reset();
     resetAfterClientClose(pty_);
 }
 

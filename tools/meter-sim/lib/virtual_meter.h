@@ -1,18 +1,22 @@
 #pragma once
-// The virtual meter on a pseudo-terminal, served on its own thread: the program (or a
+// The virtual meter on a pseudo-terminal, served on its own threads: the program (or a
 // test) opens the published path as a serial port and talks to a meter of the family.
+#include "address_bit.h"
 #include "meter_faults.h"
 #include "meter_model.h"
 #include "pty_line.h"
-#include "request_framer.h"
 #include "reply_schedule.h"
+#include "request_framer.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -29,11 +33,11 @@ public:
     VirtualMeter(const VirtualMeter&) = delete;
     VirtualMeter& operator=(const VirtualMeter&) = delete;
 
-    // Opens the pseudo-terminal, points `linkPath` at its slave and starts serving.
+    // Opens the pseudo-terminal, starts serving and then points `linkPath` at its slave.
     bool start(const QString& linkPath, QString* error = nullptr);
     // Stops serving, closes the pseudo-terminal and removes the link. Idempotent.
     void stop();
-    bool isRunning() const { return thread_.joinable(); }
+    bool isRunning() const { return server_.joinable(); }
     QString slavePath() const { return pty_.slavePath; }
     QString linkPath() const { return link_; }
 
@@ -58,14 +62,22 @@ public:
     bool waitForFrames(qsizetype count, int timeoutMs) const;
 
 private:
+    enum class LineEvent { MarkWrite, Open, Close };
+    struct TimedEvent {
+        LineEvent kind;
+        std::chrono::steady_clock::time_point at;  // when the watcher saw it
+    };
     struct Pending {
         std::chrono::steady_clock::time_point at;
         QByteArray bytes;
     };
 
-    void run();
+    void watch(std::promise<void>& ready);
+    void serve(std::promise<void>& ready);
+    bool collectLineEvents();  // watcher or server: inotify events into events_
+    void takeLineEvents();     // server: acts on events_
     bool readAvailable();  // false when the master reports the line gone
-    void readOpensAndCloses();
+    void onClientClosed();
     void handleFrame(const QByteArray& frame);
     void sendDue();
     void log(const QString& line);
@@ -77,17 +89,22 @@ private:
 
     PtyEnd pty_;
     QString link_;
-    int wakeFd_ = -1;
-    int watchFd_ = -1;
-    std::thread thread_;
-    std::atomic<bool> stopping_{false};
+    int stopPipe_[2] = {-1, -1};  // closing the write end stops both threads
+    int eventsFd_ = -1;           // the watcher tells the server about line events
+    int watchFd_ = -1;            // inotify on the slave
+    std::thread watcher_;
+    std::thread server_;
+
+    std::mutex eventsMutex_;
+    std::deque<TimedEvent> events_;
 
     // Server thread only.
     RequestFramer framer_;
     QList<Pending> pending_;
     bool lineDead_ = false;
+    AddressBitTracker addressBit_;
 
-    mutable std::mutex mutex_;  // received_, bytes_, log_
+    mutable std::mutex mutex_;  // frames_, bytes_, log_
     mutable std::condition_variable received_cv_;
     QList<QByteArray> frames_;
     QList<ReceivedByte> bytes_;
