@@ -112,6 +112,25 @@ TEST_F(MeterLineTest, AnExclusiveOpenDoesNotOutliveItsClient)
     EXPECT_EQ(next.exchange(buildRequest(FnReadDisplay)).size(), 5);
 }
 
+TEST_F(MeterLineTest, AnotherOpenerComingAndGoingLeavesTheClientAlone)
+{
+    PtyClient client(link);
+    ASSERT_EQ(::ioctl(client.fd(), TIOCEXCL), 0);
+    client.sendRequest(buildRequest(FnReadClock));
+    ASSERT_TRUE(meter.waitForFrames(1, 2000));
+    std::this_thread::sleep_for(50ms);
+    {
+        PtyClient scan(link);  // as root the exclusive flag does not keep it out
+        if (!scan.isOpen())
+            GTEST_SKIP() << "needs an opener allowed past the exclusive flag";
+    }
+    std::this_thread::sleep_for(50ms);
+    int exclusive = -1;
+    ASSERT_EQ(::ioctl(client.fd(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    EXPECT_EQ(client.readReply().size(), 12) << "the answer waiting for the client was thrown away";
+}
+
 double processCpuMs()
 {
     rusage u{};

@@ -74,6 +74,7 @@ bool VirtualMeter::start(const QString& linkPath, QString* error)
     framer_.reset();
     pending_.clear();
     lineDead_ = false;
+    openers_ = 0;
     addressBit_.reset();
 
     // The link goes up only once both threads are waiting: a client that opens it at
@@ -242,10 +243,16 @@ void VirtualMeter::takeLineEvents()
             addressBit_.markWrite(e.at);
             break;
         case LineEvent::Open:
+            ++openers_;
             lineDead_ = false;
             break;
         case LineEvent::Close:
-            onClientClosed();
+            // Someone else opening and closing the port (a port scan) must not undo
+            // the state of the client still using it.
+            if (openers_ > 0)
+                --openers_;
+            if (openers_ == 0)
+                onClientClosed();
             break;
         }
     }

@@ -102,6 +102,7 @@ private:
     RequestFramer framer_;
     QList<Pending> pending_;
     bool lineDead_ = false;
+    int openers_ = 0;  // clients holding the slave open
     AddressBitTracker addressBit_;
 
     mutable std::mutex mutex_;  // frames_, bytes_, log_
