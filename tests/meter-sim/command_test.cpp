@@ -17,9 +17,7 @@ namespace {
 // Beside the test program in the build tree: build/tests/.. -> build/tools/meter-sim.
 QString meterSimPath()
 {
-    const QString binary = qEnvironmentVariable("LENTAR_BINARY_DIR");
-    const QString root = binary.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..") : binary;
-    return root + QStringLiteral("/tools/meter-sim/meter-sim");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/meter-sim/meter-sim");
 }
 
 bool waitFor(const std::function<bool()>& condition, int ms = 5000)
