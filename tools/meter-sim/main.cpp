@@ -50,7 +50,7 @@ int main(int argc, char** argv)
                                    QStringLiteral("MS"));
     const QCommandLineOption fault(QStringLiteral("fault"),
                                    QStringLiteral("Inject a fault: KIND[=VALUE][,code=C][,count=N]; repeatable."),
-                                   QStringLiteral("SPEC"));
+                                   QStringLiteral("FAULT"));
     const QCommandLineOption oneTariff(QStringLiteral("one-tariff"), QStringLiteral("Be the one-tariff model."));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every request and answer."));
     parser.addOptions({link, state, dump, pace, delay, fault, oneTariff, verbose});
@@ -70,9 +70,9 @@ int main(int argc, char** argv)
         }
     }
     QList<MeterFault> faults;
-    for (const QString& spec : parser.values(fault)) {
+    for (const QString& faultText : parser.values(fault)) {
         QString error;
-        const auto f = parseFault(spec, &error);
+        const auto f = parseFault(faultText, &error);
         if (!f) {
             say(error);
             return 2;

@@ -57,14 +57,14 @@ bool parseKind(const QString& name, const QString& value, MeterFault& f)
 
 }  // namespace
 
-std::optional<MeterFault> parseFault(const QString& spec, QString* error)
+std::optional<MeterFault> parseFault(const QString& faultText, QString* error)
 {
     const auto fail = [&](const QString& what) -> std::optional<MeterFault> {
         if (error)
-            *error = QStringLiteral("bad fault \"%1\": %2").arg(spec, what);
+            *error = QStringLiteral("bad fault \"%1\": %2").arg(faultText, what);
         return std::nullopt;
     };
-    const QStringList items = spec.split(QLatin1Char(','));
+    const QStringList items = faultText.split(QLatin1Char(','));
     MeterFault f;
     const QString head = items[0].trimmed();
     const qsizetype eq = head.indexOf(QLatin1Char('='));

@@ -51,7 +51,7 @@ struct FaultEffect {
 // Parses "KIND[=VALUE][,code=C][,count=N]", KIND one of silence, checksum,
 // split[=SIZE[:GAPMS]], stray[=HEX[:GAPMS]], error=CODE, late[=MS]. Codes and counts
 // are decimal or 0x-hexadecimal. Without code and count the fault hits every request.
-std::optional<MeterFault> parseFault(const QString& spec, QString* error = nullptr);
+std::optional<MeterFault> parseFault(const QString& faultText, QString* error = nullptr);
 
 // The faults in force. Thread-safe: a test injects while the server takes.
 class FaultPlan {
