@@ -2,7 +2,6 @@
 // hints and the "+" button beside the factory number.
 #include "app/formmain.h"
 #include "app/message_presenter.h"
-#include "link/frame.h"
 #include "programming/cp1251.h"
 #include "programming/number_proposal.h"
 #include "programming/password.h"
@@ -98,7 +97,7 @@ void TFormMain::WireSettingsWrite()
         });
     }
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    engine->dispatch.setHandler(FnNewPassword, [this](const QByteArray& reply) { PasswordReply(reply); });
+    // The code-21 reply reaches PasswordReply through the reply handler table.
 }
 
 void TFormMain::ActionSettingExecute()

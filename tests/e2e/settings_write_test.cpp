@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimeEdit>
@@ -179,7 +180,10 @@ TEST(SettingsWriteE2e, WrongAccessPasswordChangesNothing)
     w.SpinClock->setValue(7);
     w.CheckIndi->setChecked(true);
     w.CheckReset->setChecked(true);
+    w.CheckBox_Terminal->setChecked(true);
     ASSERT_TRUE(f.write(w, Red));
+    // The meter refused the password itself.
+    EXPECT_TRUE(w.Memo_Terminal->toPlainText().contains("Ошибка: Доступ запрещен"));
 
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка");
