@@ -161,8 +161,3 @@ DbOutcome<RestoredSettings> restoreLastSettingsLocal(const SettingTable& table)
     }
     return restored;
 }
-
-qint64 localNumberProposal(const DbRows& maxResult)
-{
-    return maxResult.first(0).asInteger() + 1;
-}

@@ -82,6 +82,3 @@ struct RestoredSettings {
 // error, and then nothing is restored.
 DbOutcome<RestoredSettings> restoreLastSettingsLocal(const SettingTable& table);
 
-// The "+" proposal in local mode from QueryMax's result: the largest number rounded,
-// plus one; 1 for an empty table.
-qint64 localNumberProposal(const DbRows& maxResult);

@@ -354,10 +354,21 @@ void TVaCustomComm::closeDevice()
     if (!port_)
         return;
     if (port_->fd >= 0) {
-        // Bytes the driver still holds are dropped too, so that closing never waits
-        // for a line held by flow control.
-        ::tcflush(port_->fd, TCOFLUSH);
-        ::close(port_->fd);
+        // Bytes already handed to the driver get the time they need on the line (the
+        // probe's byte among them); what a line held by flow control keeps after that
+        // is dropped, so that closing never hangs. Nothing is flushed once the driver
+        // reports its output empty: on a pseudo-terminal a flush would take back bytes
+        // the other side has not read yet.
+        const int fd = port_->fd;
+        int queued = 0;
+        if (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0) {
+            QDeadlineTimer deadline(20 + qint64(queued) * 11 * 1000 / qMax(1, speed()));
+            while (!deadline.hasExpired() && ::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0)
+                QThread::msleep(1);
+            if (queued > 0)
+                ::tcflush(fd, TCOFLUSH);
+        }
+        ::close(fd);
     }
     port_.reset();
 }

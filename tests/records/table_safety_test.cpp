@@ -165,7 +165,7 @@ TEST(ForeignTable, ColumnsAreFoundByName)
     EXPECT_EQ(stored.value("pass").toString(), "123456");
     EXPECT_EQ(stored.value("version").toString(), "2.1");
     EXPECT_EQ(stored.value("operator").toString(), QString());
-    EXPECT_EQ(localNumberProposal(table.QueryMax().value()), 4243);
+    EXPECT_EQ(table.QueryMax()->first(0).asInteger(), 4242);
     EXPECT_EQ(restoreLastSettingsLocal(table)->password, QStringLiteral("123456"));
 }
 
