@@ -31,6 +31,10 @@ void TFormMain::WireConnection()
     VaComm1->SetParity(paMark);
     VaComm1->FlowControl().SetControlRts(rtsEnabled);
     VaComm1->SetMonitorEvents({ceBreak, ceRxChar});
+    // Requests are written straight to the device rather than through the writer
+    // thread: the function code is then in the driver when the 10 ms pause starts, so
+    // a busy machine cannot let the switch to space parity overtake it.
+    VaComm1->SetDirectWrite(true);
     VaComm1->SetPortNum(1);
     VaComm1->DevicePathResolver = [this](const QString& name) { return devicePathOf(name); };
     VaComm1->OnRxChar = [this](TVaCustomComm*, int) { engine->VaComm1RxChar(); };
@@ -91,8 +95,6 @@ void TFormMain::EnumeratePorts(int meterPort, int scannerPort)
 
 void TFormMain::probePorts(const std::function<void(const QString&, int, const QString&)>& addPort)
 {
-    // The probe byte is written directly, so that it has left before the port closes.
-    VaComm1->SetDirectWrite(true);
     for (int n = 1; n <= 8; ++n) {
         bool usable = false;
         try {
@@ -112,7 +114,6 @@ void TFormMain::probePorts(const std::function<void(const QString&, int, const Q
             addPort(name, n, PortList.last().devicePath);
         }
     }
-    VaComm1->SetDirectWrite(false);
 }
 
 void TFormMain::ApplyPortSelection()

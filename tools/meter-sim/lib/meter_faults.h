@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include "pi_mutex.h"
 #include <mutex>
 #include <optional>
 
@@ -64,6 +65,6 @@ public:
     FaultEffect take(std::uint8_t code);
 
 private:
-    mutable std::mutex mutex_;
+    mutable PiMutex mutex_;
     QList<MeterFault> faults_;
 };

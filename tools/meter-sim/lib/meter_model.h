@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <functional>
+#include "pi_mutex.h"
 #include <mutex>
 
 // Where the meter takes time from. Tests replace it to make the clock and the
@@ -47,7 +48,7 @@ private:
     std::uint32_t operatingNow() const;
     QDateTime meterTimeLocked() const;
 
-    mutable std::mutex mutex_;
+    mutable PiMutex mutex_;
     MeterClock clock_;
     MeterState state_;
     std::int64_t operatingSince_ = 0;  // monotonic time at which state_.operatingSeconds held

@@ -95,7 +95,7 @@ private:
     std::thread watcher_;
     std::thread server_;
 
-    std::mutex eventsMutex_;
+    PiMutex eventsMutex_;
     std::deque<TimedEvent> events_;
 
     // Server thread only.
@@ -105,8 +105,8 @@ private:
     int openers_ = 0;  // clients holding the slave open
     AddressBitTracker addressBit_;
 
-    mutable std::mutex mutex_;  // frames_, bytes_, log_
-    mutable std::condition_variable received_cv_;
+    mutable PiMutex mutex_;  // frames_, bytes_, log_
+    mutable std::condition_variable_any received_cv_;
     QList<QByteArray> frames_;
     QList<ReceivedByte> bytes_;
     std::function<void(const QString&)> log_;
