@@ -3,6 +3,7 @@
 #include "app/formmain.h"
 #include "app/formmain_widgets.h"
 #include "app/labeled_edit.h"
+#include "programming/schedule.h"
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -16,8 +17,6 @@ using namespace formmain;
 namespace {
 
 constexpr int RowHeight = 19;
-const int DesignTariffs[6] = {1, 2, 3, 2, 3, 2};
-const QTime DesignTimes[6] = {QTime(0, 0), QTime(6, 30), QTime(8, 30), QTime(11, 30), QTime(17, 30), QTime(20, 30)};
 
 } // namespace
 
@@ -39,18 +38,19 @@ void TFormMain::createScheduleGroup(QWidget* page)
     ValueListEditor1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ValueListEditor1->setSelectionMode(QAbstractItemView::SingleSelection);
     ValueListEditor1->setGeometry(6, 36, 98, RowHeight * 7 + 2);
+    const Schedule design = designTimeSchedule();
     for (int row = 0; row < 6; ++row) {
         auto* key = new QTableWidgetItem(QString::number(row));
         key->setFlags(Qt::ItemIsEnabled);  // the keys are fixed
         ValueListEditor1->setItem(row, 0, key);
-        ValueListEditor1->setItem(row, 1, new QTableWidgetItem(QString::number(DesignTariffs[row])));
+        ValueListEditor1->setItem(row, 1, new QTableWidgetItem(QString::number(design[std::size_t(row)].tariff)));
     }
 
     LabelTime = label(GroupSchedule, "LabelTime", QStringLiteral("Время"), QRect(108, 36, 63, RowHeight));
     LabelTime->setAlignment(Qt::AlignCenter);
     QList<const QWidget*> zoneSlots;
     for (int zone = 0; zone < 6; ++zone) {
-        auto* picker = new QTimeEdit(DesignTimes[zone], GroupSchedule);
+        auto* picker = new QTimeEdit(design[std::size_t(zone)].start, GroupSchedule);
         picker->setObjectName(QStringLiteral("Picker_Zone%1").arg(zone));
         picker->setDisplayFormat(QStringLiteral("HH:mm"));
         picker->setGeometry(108, 36 + RowHeight * (zone + 1) + 1, 63, RowHeight);
