@@ -86,7 +86,6 @@ public:
     EditMarks marks;
     // The meter port the engine uses; a closed null port until one is plugged in.
     void setMeterPort(std::unique_ptr<MeterPort> port) { meterPort_.plug(std::move(port)); }
-    MeterPort& meterPort() const { return meterPort_.port(); }
     // The system's default beep; tests count calls instead.
     std::function<void()> beep;
     // The workstation clock as Timer3 reads it.
@@ -367,6 +366,8 @@ public:
     void ComboPortChange();
     void ComboBaudChange();
     void N12001Click(QAction* item);
+    // Connected: the port and speed choices lock and only "Разорвать" is offered.
+    void setConnectedControls(bool connected);
     // Step 8 of start-up: the port numbers of the two ports from the two lists.
     void ApplyPortSelection();
     void ActionConnectExecute();

@@ -21,6 +21,23 @@ int numberOfPortName(const QString& name)
     return n > 0 ? n : 0;
 }
 
+// The port number of the entry selected in a list; 0 when none is selected.
+int selectedPortNumber(const QComboBox* list)
+{
+    return list->currentIndex() >= 0 ? numberOfPortName(list->currentText()) : 0;
+}
+
+// Checks the first radio item of the group that carries `value`.
+void checkFirstItemWith(QActionGroup* group, int value)
+{
+    for (QAction* item : group->actions()) {
+        if (item->data().toInt() == value) {
+            item->setChecked(true);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 void TFormMain::WireConnection()
@@ -118,10 +135,10 @@ void TFormMain::probePorts(const std::function<void(const QString&, int, const Q
 
 void TFormMain::ApplyPortSelection()
 {
-    MeterPortNum = ComboPort->currentIndex() >= 0 ? numberOfPortName(ComboPort->currentText()) : 0;
+    MeterPortNum = selectedPortNumber(ComboPort);
     if (MeterPortNum == 0)
         MeterPortNum = 1;
-    ScannerPortNum = ComboScaner->currentIndex() >= 0 ? numberOfPortName(ComboScaner->currentText()) : 0;
+    ScannerPortNum = selectedPortNumber(ComboScaner);
     if (ScannerPortNum == 0)
         ScannerPortNum = 2;
     VaComm1->SetPortNum(MeterPortNum);
@@ -144,12 +161,7 @@ void TFormMain::ComboPortChange()
         return;
     MeterPortNum = n;
     VaComm1->SetPortNum(n);
-    for (QAction* item : NPortGroup->actions()) {
-        if (item->data().toInt() == n) {
-            item->setChecked(true);
-            break;
-        }
-    }
+    checkFirstItemWith(NPortGroup, n);
 }
 
 void TFormMain::ComboBaudChange()
@@ -157,12 +169,7 @@ void TFormMain::ComboBaudChange()
     const int index = ComboBaud->currentIndex();
     if (index < 0 || index > 3)
         return;
-    for (QAction* item : NBaudGroup->actions()) {
-        if (item->data().toInt() == index) {
-            item->setChecked(true);
-            break;
-        }
-    }
+    checkFirstItemWith(NBaudGroup, index);
     VaComm1->SetBaudrate(SpeedOfIndex[index]);
 }
 
@@ -174,23 +181,28 @@ void TFormMain::N12001Click(QAction* item)
     VaComm1->SetBaudrate(SpeedOfIndex[index]);
 }
 
+void TFormMain::setConnectedControls(bool connected)
+{
+    // The engine reads the connected state from ActionDisconnect.
+    ActionDisconnect->setEnabled(connected);
+    ActionConnect->setEnabled(!connected);
+    for (QWidget* control : {static_cast<QWidget*>(ComboPort), static_cast<QWidget*>(NPort),
+                             static_cast<QWidget*>(ComboBaud), static_cast<QWidget*>(NBaud)})
+        control->setEnabled(!connected);
+}
+
 void TFormMain::ActionConnectExecute()
 {
     StatusBar1Panel0->clear();
     StatusBar1Panel1->clear();
-    const int n = ComboPort->currentIndex() >= 0 ? numberOfPortName(ComboPort->currentText()) : 0;
+    const int n = selectedPortNumber(ComboPort);
     try {
         MeterPortNum = n > 0 ? n : 1;
         VaComm1->SetPortNum(MeterPortNum);
         VaComm1->Open();
         StatusBar1Panel1->setText(VaComm1->GetModemState(2) ? QString() : QStringLiteral("DSR не установлен"));
         TimerStart->start();
-        ActionDisconnect->setEnabled(true);
-        ActionConnect->setEnabled(false);
-        ComboPort->setEnabled(false);
-        NPort->setEnabled(false);
-        ComboBaud->setEnabled(false);
-        NBaud->setEnabled(false);
+        setConnectedControls(true);
         engine->WriteInProgress = false;
     } catch (const std::exception&) {
         presenter.error(QStringLiteral("Ошибка"), QStringLiteral("Ошибка открытия порта ") + ComboPort->currentText());
@@ -208,12 +220,7 @@ void TFormMain::ActionDisconnectExecute()
         TimerStart->stop();
         engine->stopForDisconnect();
         ActionSetting->setEnabled(false);
-        ActionDisconnect->setEnabled(false);
-        ActionConnect->setEnabled(true);
-        ComboPort->setEnabled(true);
-        NPort->setEnabled(true);
-        ComboBaud->setEnabled(true);
-        NBaud->setEnabled(true);
+        setConnectedControls(false);
         ClearMeterData();
     } catch (const std::exception&) {
         presenter.error(QStringLiteral("Ошибка"), QStringLiteral("Ошибка закрытия порта ") + ComboPort->currentText());

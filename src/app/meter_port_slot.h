@@ -22,7 +22,6 @@ public:
     {
         port_ = port ? std::move(port) : std::make_unique<NullMeterPort>();
     }
-    MeterPort& port() const { return *port_; }
 
     bool isActive() const override { return port_->isActive(); }
     void setMarkParity(bool mark) override { port_->setMarkParity(mark); }

@@ -11,7 +11,6 @@ public:
     using Handler = std::function<void(const QByteArray& reply)>;
 
     void setHandler(std::uint8_t code, Handler handler) { handlers_[code] = std::move(handler); }
-    bool hasHandler(std::uint8_t code) const { return static_cast<bool>(handlers_[code]); }
     void dispatch(std::uint8_t code, const QByteArray& reply) const
     {
         if (handlers_[code])
