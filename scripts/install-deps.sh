@@ -9,6 +9,7 @@ packages=(
   libshp-dev libxlsxwriter-dev libjpeg62-turbo-dev
   python3 python3-dbfread python3-openpyxl
   postgresql
+  libqt6sql6-odbc odbc-postgresql unixodbc
   xvfb xauth fonts-dejavu-core
 )
 missing=()

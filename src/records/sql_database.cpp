@@ -26,6 +26,18 @@ bool isIdentifierChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
+// Booleans go to the engine as 1/0: SQL Server's bit, SQLite's integers and the 0/1
+// columns of the PostgreSQL schema all take them, as they take the literal 0 that the
+// reject statements write.
+QVariant boundValue(const DbParam& param)
+{
+    if (param.type != DbType::Boolean)
+        return param.value;
+    if (param.isNull())
+        return QVariant(QMetaType::fromType<int>());
+    return QVariant(param.value.toBool() ? 1 : 0);
+}
+
 } // namespace
 
 SqlConnection::SqlConnection(SqlSettings settings)
@@ -69,6 +81,12 @@ DbStatus SqlConnection::open()
         return DbStatus::success();
     if (!db.open())
         return DbStatus::failure(engineMessage(db.lastError()));
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        // SQLite checks foreign keys only when each connection asks for it.
+        QSqlQuery pragma(db);
+        if (!pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON")))
+            return DbStatus::failure(engineMessage(pragma.lastError()));
+    }
     return DbStatus::success();
 }
 
@@ -151,12 +169,28 @@ SqlStatement::SqlStatement(SqlConnection& connection, QString name, QString text
 
 DbStatus SqlStatement::open()
 {
-    return run(true);
+    return run(translatedText(), true);
 }
 
 DbStatus SqlStatement::execute()
 {
-    return run(false);
+    return run(translatedText(), false);
+}
+
+DbOutcome<qint64> SqlStatement::insertReturningId(const QString& idColumn)
+{
+    const QString sql = insertReturningIdSql(translatedText(), idColumn, connection_.dialect());
+    if (sql.isEmpty())
+        return DbStatus::failure(QStringLiteral("%1: the new row's %2 cannot be read back").arg(name_, idColumn));
+    const DbStatus status = run(sql, true);
+    if (!status.ok())
+        return status;
+    const DbField id = rows_.first(0);
+    const bool found = rows_.recordCount() == 1 && !id.isNull();
+    close();
+    if (!found)
+        return DbStatus::failure(QStringLiteral("%1: the server returned no %2 for the new row").arg(name_, idColumn));
+    return id.asInteger();
 }
 
 void SqlStatement::close()
@@ -165,7 +199,7 @@ void SqlStatement::close()
     open_ = false;
 }
 
-DbStatus SqlStatement::run(bool keepRows)
+DbStatus SqlStatement::run(const QString& sql, bool keepRows)
 {
     close();
     if (DbStatus opened = connection_.open(); !opened.ok())
@@ -173,13 +207,13 @@ DbStatus SqlStatement::run(bool keepRows)
 
     QSqlQuery query(connection_.database());
     query.setForwardOnly(true);
-    if (!query.prepare(text_))
+    if (!query.prepare(sql))
         return DbStatus::failure(engineMessage(query.lastError()));
-    for (const QString& placeholder : sqlPlaceholders(text_)) {
+    for (const QString& placeholder : sqlPlaceholders(sql)) {
         const DbParam* param = params_.find(placeholder);
         if (!param)
             return DbStatus::failure(QStringLiteral("%1: parameter %2 is not declared").arg(name_, placeholder));
-        query.bindValue(QLatin1Char(':') + placeholder, param->value);
+        query.bindValue(QLatin1Char(':') + placeholder, boundValue(*param));
     }
     if (!query.exec())
         return DbStatus::failure(engineMessage(query.lastError()));

@@ -5,6 +5,7 @@
 #include "records/db_outcome.h"
 #include "records/db_params.h"
 #include "records/db_rows.h"
+#include "records/sql_dialect.h"
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,11 @@ struct SqlSettings {
     QString user;
     QString password;
     QString options;
+    // The SQL the server speaks; unset: the driver's (dialectForDriver). A plant that
+    // reaches PostgreSQL through QODBC sets PostgreSql here.
+    std::optional<SqlDialect> dialect;
+
+    SqlDialect effectiveDialect() const { return dialect.value_or(dialectForDriver(driver)); }
 };
 
 class SqlConnection {
@@ -37,6 +43,7 @@ public:
 
     QSqlDatabase database() const;
     const SqlSettings& settings() const { return settings_; }
+    SqlDialect dialect() const { return settings_.effectiveDialect(); }
 
 private:
     SqlSettings settings_;
@@ -47,6 +54,10 @@ private:
 // and PostgreSQL casts ("::") are skipped.
 QStringList sqlPlaceholders(const QString& text);
 
+// A named statement. Its text is Transact-SQL; it is translated for the connection's
+// dialect (translateSql) each time it runs. Parameters are bound, never pasted in;
+// Boolean parameters are bound as 1/0, as the statements also write literal 0s into
+// the same columns.
 class SqlStatement {
 public:
     SqlStatement(SqlConnection& connection, QString name, QString text, DbParams params = {});
@@ -63,6 +74,12 @@ public:
     DbStatus open();
     // Runs an insert, update or delete.
     DbStatus execute();
+    // Runs an insert of one row and gives the value of `idColumn` the server assigned to
+    // it (RETURNING / OUTPUT INSERTED, per dialect): the row's own id even while other
+    // workstations insert at the same time. The statement keeps no rows afterwards.
+    DbOutcome<qint64> insertReturningId(const QString& idColumn);
+    // The text as it goes to this connection's engine.
+    QString translatedText() const { return translateSql(text_, connection_.dialect()); }
     void close();
     bool isOpen() const { return open_; }
 
@@ -73,7 +90,7 @@ public:
     const DbRows& rows() const { return rows_; }
 
 private:
-    DbStatus run(bool keepRows);
+    DbStatus run(const QString& sql, bool keepRows);
 
     SqlConnection& connection_;
     QString name_;

@@ -1,0 +1,41 @@
+#include "records/sql_config.h"
+
+DbOutcome<SqlSettings> sqlSettingsFromConfig(QSettings& config)
+{
+    SqlSettings settings;
+    config.beginGroup(QStringLiteral("Database"));
+    const auto text = [&config](const char* key) {
+        return config.value(QLatin1String(key)).toString().trimmed();
+    };
+    if (const QString driver = text("Driver"); !driver.isEmpty())
+        settings.driver = driver.toUpper();
+    settings.host = text("Host");
+    if (config.contains(QStringLiteral("Name")))
+        settings.name = text("Name");
+    settings.user = text("User");
+    // A password may begin or end with blanks: taken as written.
+    settings.password = config.value(QStringLiteral("Password")).toString();
+    settings.options = text("Options");
+    const QString port = text("Port");
+    const QString dialect = text("Dialect");
+    config.endGroup();
+
+    if (!port.isEmpty()) {
+        bool ok = false;
+        const int number = port.toInt(&ok);
+        if (!ok || number < 1 || number > 65535)
+            return DbStatus::failure(
+                QStringLiteral("Неверный порт сервера БД в настройках [Database] Port: \"%1\". "
+                               "Укажите число от 1 до 65535 или удалите строку.").arg(port));
+        settings.port = number;
+    }
+    if (!dialect.isEmpty()) {
+        const auto parsed = parseSqlDialect(dialect);
+        if (!parsed)
+            return DbStatus::failure(
+                QStringLiteral("Неизвестный диалект SQL в настройках [Database] Dialect: \"%1\". "
+                               "Укажите TransactSql, PostgreSql или Sqlite.").arg(dialect));
+        settings.dialect = *parsed;
+    }
+    return settings;
+}
