@@ -34,9 +34,10 @@ private:
     std::vector<Saved> saved_;
 };
 
+// Each text in a file of its own: QSettings caches a file it has read by its time and size.
 DbOutcome<SqlSettings> fromConfig(const QTemporaryDir& dir, const QByteArray& text)
 {
-    const QString path = dir.filePath(QStringLiteral("Lentar-1-2.conf"));
+    const QString path = dir.filePath(QStringLiteral("Lentar-1-2-%1.conf").arg(qHash(text)));
     QFile file(path);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(text);
