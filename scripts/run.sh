@@ -4,6 +4,9 @@
 # (run/config/Kovrel/Lentar-1-2.conf) whose COM1 is the virtual meter; the meter keeps
 # what was programmed into it in run/meter-state.json from one run to the next.
 set -euo pipefail
+# --sql: production-database mode against a seeded SQLite file, in run/sql/ (sql-demo.sh).
+sql=false
+if [ "${1:-}" = "--sql" ]; then sql=true; shift; fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
@@ -12,6 +15,10 @@ data=$root/run
 mkdir -p "$data/config/Kovrel"
 link=$data/meter
 conf=$data/config/Kovrel/Lentar-1-2.conf
+if $sql; then
+  data=$root/run/sql link=$root/run/sql/meter conf=$data/config/Kovrel/Lentar-1-2.conf
+  "$root/scripts/sql-demo.sh" "$build" "$data" "$link"
+fi
 if ! grep -q '^\[Ports\]' "$conf" 2>/dev/null; then
   printf 'Port=1\n\n[Ports]\nCOM1=%s\n' "$link" >> "$conf"
 fi
