@@ -170,3 +170,26 @@ TEST_F(OdbcToPostgres, TransactSqlGoesThroughUntranslated)
     ASSERT_TRUE(count.open().ok());
     EXPECT_EQ(count.field(0).asInteger(), 0);
 }
+
+TEST_F(OdbcToPostgres, ARefusedLoginDoesNotShowThePassword)
+{
+    PgTestServer& pg = testPostgres();
+    ASSERT_TRUE(pg.isRunning()) << pg.error().toStdString();
+    ASSERT_TRUE(pg.createDatabase(QStringLiteral("odbc_login"))) << pg.error().toStdString();
+    ASSERT_TRUE(pg.psql(QStringLiteral("odbc_login"),
+                        QStringLiteral("DROP ROLE IF EXISTS odbc_clerk; CREATE ROLE odbc_clerk LOGIN PASSWORD 'right-one'")))
+        << pg.error().toStdString();
+    SqlSettings wrong = settings(pg, QStringLiteral("odbc_login"), "PostgreSql");
+    wrong.user = QStringLiteral("odbc_clerk");
+    wrong.password = QStringLiteral("Wr0ng-xyzzy-secret");
+    SqlConnection db(wrong);
+    const DbStatus refused = db.open();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_FALSE(refused.error().contains(QStringLiteral("Wr0ng"))) << refused.error().toStdString();
+
+    SqlSettings right = wrong;
+    right.password = QStringLiteral("right-one");
+    SqlConnection ok(right);
+    const DbStatus opened = ok.open();
+    EXPECT_TRUE(opened.ok()) << opened.error().toStdString();
+}
