@@ -1,5 +1,7 @@
 #include "pg_test_server.h"
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -136,7 +138,15 @@ bool PgTestServer::ensureTemplate(QString& templateDir)
 {
     const QString bin = binDir();
     const QString version = QFileInfo(QFileInfo(bin).path()).fileName();
-    templateDir = QStringLiteral("%1/lentar-pgtemplate-%2-%3").arg(tempRoot(), version).arg(geteuid());
+    // The cluster holds the schema database too, so it is made again when the schema changes.
+    QFile schema(postgresSchemaPath());
+    if (!schema.open(QIODevice::ReadOnly)) {
+        error_ = QStringLiteral("cannot read %1").arg(schema.fileName());
+        return false;
+    }
+    const QString schemaHash =
+        QString::fromLatin1(QCryptographicHash::hash(schema.readAll(), QCryptographicHash::Sha1).toHex().left(10));
+    templateDir = QStringLiteral("%1/lentar-pgtemplate-%2-%3-%4").arg(tempRoot(), version).arg(geteuid()).arg(schemaHash);
     if (QFileInfo(templateDir + QStringLiteral("/PG_VERSION")).isFile())
         return true;
 
@@ -154,11 +164,29 @@ bool PgTestServer::ensureTemplate(QString& templateDir)
                      QStringLiteral("--no-locale"), QStringLiteral("--no-sync")},
                     nullptr, 120000))
         return false;
+    if (!startCluster(data, staging.path())
+        || !run(binDir() + QStringLiteral("/psql"),
+                {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                 QStringLiteral("-h"), staging.path(), QStringLiteral("-p"), QString::number(port()), QStringLiteral("-U"),
+                 superuser(), QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-c"),
+                 QStringLiteral("CREATE DATABASE lentar_schema"), QStringLiteral("-c"), QStringLiteral("\\c lentar_schema"),
+                 QStringLiteral("-f"), postgresSchemaPath()},
+                nullptr, 60000, false)) {
+        stopCluster(data, "immediate");
+        return false;
+    }
+    stopCluster(data, "fast");
     if (::rename(QFile::encodeName(data).constData(), QFile::encodeName(templateDir).constData()) != 0
         && !QFileInfo(templateDir + QStringLiteral("/PG_VERSION")).isFile()) {
         error_ = QStringLiteral("cannot move the new cluster to %1").arg(templateDir);
         return false;
     }
+    // Templates of earlier schemas, once no test program can still be copying them.
+    const QFileInfo made(templateDir);
+    for (const QFileInfo& old : QDir(tempRoot()).entryInfoList({made.fileName().chopped(schemaHash.size()) + QLatin1Char('*')},
+                                                               QDir::Dirs | QDir::NoDotAndDotDot))
+        if (old.fileName() != made.fileName() && old.lastModified().secsTo(QDateTime::currentDateTime()) > 3600)
+            QDir(old.filePath()).removeRecursively();
     return true;
 }
 
@@ -203,31 +231,44 @@ bool PgTestServer::start()
         hba.close();
         handToServerUser(hba.fileName());
     }
-    QString serverOptions = QStringLiteral("-k %1 -p %2 -c listen_addresses= -c max_connections=%3")
-                                .arg(base_).arg(port()).arg(options_.maxConnections);
-    if (!options_.durable)
-        serverOptions += QStringLiteral(" -F -c synchronous_commit=off -c full_page_writes=off");
-    if (!runAsOwner(bin + QStringLiteral("/pg_ctl"),
-                    {QStringLiteral("-D"), base_ + QStringLiteral("/data"), QStringLiteral("-s"), QStringLiteral("-w"),
-                     QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-l"), base_ + QStringLiteral("/log"),
-                     QStringLiteral("-o"), serverOptions, QStringLiteral("start")},
-                    nullptr, 90000)) {
-        QFile log(base_ + QStringLiteral("/log"));
-        if (log.open(QIODevice::ReadOnly))
-            error_ += QStringLiteral("\nserver log:\n") + QString::fromLocal8Bit(log.readAll().right(2000));
+    if (!startCluster(base_ + QStringLiteral("/data"), base_))
         return false;
-    }
     running_ = true;
     return true;
+}
+
+bool PgTestServer::startCluster(const QString& data, const QString& socketDir)
+{
+    QString serverOptions = QStringLiteral("-k %1 -p %2 -c listen_addresses= -c max_connections=%3")
+                                .arg(socketDir).arg(port()).arg(options_.maxConnections);
+    if (!options_.durable)
+        serverOptions += QStringLiteral(" -F -c synchronous_commit=off -c full_page_writes=off");
+    const QString log = QFileInfo(data).path() + QStringLiteral("/log");
+    if (!runAsOwner(binDir() + QStringLiteral("/pg_ctl"),
+                    {QStringLiteral("-D"), data, QStringLiteral("-s"), QStringLiteral("-w"), QStringLiteral("-t"),
+                     QStringLiteral("60"), QStringLiteral("-l"), log, QStringLiteral("-o"), serverOptions,
+                     QStringLiteral("start")},
+                    nullptr, 90000)) {
+        QFile file(log);
+        if (file.open(QIODevice::ReadOnly))
+            error_ += QStringLiteral("\nserver log:\n") + QString::fromLocal8Bit(file.readAll().right(2000));
+        return false;
+    }
+    return true;
+}
+
+void PgTestServer::stopCluster(const QString& data, const char* mode)
+{
+    runAsOwner(binDir() + QStringLiteral("/pg_ctl"),
+               {QStringLiteral("-D"), data, QStringLiteral("-s"), QStringLiteral("-w"), QStringLiteral("-m"),
+                QLatin1String(mode), QStringLiteral("stop")});
 }
 
 void PgTestServer::stop()
 {
     if (!running_)
         return;
-    runAsOwner(binDir() + QStringLiteral("/pg_ctl"),
-               {QStringLiteral("-D"), base_ + QStringLiteral("/data"), QStringLiteral("-s"), QStringLiteral("-w"),
-                QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("stop")});
+    stopCluster(base_ + QStringLiteral("/data"), "fast");
     running_ = false;
 }
 
@@ -235,9 +276,7 @@ void PgTestServer::crash()
 {
     if (!running_)
         return;
-    runAsOwner(binDir() + QStringLiteral("/pg_ctl"),
-               {QStringLiteral("-D"), base_ + QStringLiteral("/data"), QStringLiteral("-s"), QStringLiteral("-w"),
-                QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")});
+    stopCluster(base_ + QStringLiteral("/data"), "immediate");
     running_ = false;
 }
 
@@ -257,22 +296,15 @@ bool PgTestServer::createDatabase(const QString& name)
 {
     if (!start())
         return false;
-    // The schema is loaded once per server into a template; each database is a copy.
-    if (!schemaReady_) {
-        if (!psql(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE lentar_schema")))
-            return false;
-        if (!run(binDir() + QStringLiteral("/psql"),
-                 {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                  QStringLiteral("-h"), socketDir(), QStringLiteral("-p"), QString::number(port()),
-                  QStringLiteral("-U"), superuser(), QStringLiteral("-d"), QStringLiteral("lentar_schema"),
-                  QStringLiteral("-f"), postgresSchemaPath()},
-                 nullptr, 60000, false))
-            return false;
-        schemaReady_ = true;
-    }
+    // Each database is a copy of lentar_schema, which the cluster template holds.
     const QString quoted = QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    return psql(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted))
-        && psql(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1 TEMPLATE lentar_schema").arg(quoted));
+    return run(binDir() + QStringLiteral("/psql"),
+               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                QStringLiteral("-h"), socketDir(), QStringLiteral("-p"), QString::number(port()), QStringLiteral("-U"),
+                superuser(), QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-c"),
+                QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted), QStringLiteral("-c"),
+                QStringLiteral("CREATE DATABASE %1 TEMPLATE lentar_schema").arg(quoted)},
+               nullptr, 60000, false);
 }
 
 namespace {

@@ -4,7 +4,8 @@
 // directory, reachable only through a Unix socket in that directory. Run as root, the
 // server runs as the unprivileged user "nobody" (PostgreSQL refuses to run as root) and
 // owns its directory. Fast to start: the cluster made by initdb is kept as a template
-// in /tmp and copied; fsync is off unless asked for.
+// in /tmp with the production schema loaded (made again when the schema changes) and
+// copied; fsync is off unless asked for.
 //
 // testPostgres() gives the program's server, started on first use and stopped when
 // the tests end (test_main registers the teardown). A server left behind by a test
@@ -55,13 +56,14 @@ public:
 
 private:
     bool ensureTemplate(QString& templateDir);
+    bool startCluster(const QString& data, const QString& socketDir);
+    void stopCluster(const QString& data, const char* mode);
     bool runAsOwner(const QString& program, const QStringList& args, QString* output = nullptr, int timeoutMs = 60000);
     bool run(const QString& program, const QStringList& args, QString* output, int timeoutMs, bool asOwner);
 
     PgServerOptions options_;
     QString base_;  // temporary directory: data/, the socket, log
     bool running_ = false;
-    bool schemaReady_ = false;
     QString error_;
 };
 
