@@ -252,8 +252,11 @@ void TFormMain::InstallReplyHandlers()
         {FnReadDisplay, displaySetReply},         {FnReadReadings, readingsReply},
         {FnReadCounters, countersReply},          {FnReadBilling, billingReply},
     };
-    for (const auto& [code, handler] : handlers)
-        engine->dispatch.setHandler(code, [this, handler](const QByteArray& reply) { handler(*this, reply); });
+    // No structured binding here: clang before 16 cannot capture one in a lambda.
+    for (const auto& entry : handlers) {
+        const Handler handler = entry.second;
+        engine->dispatch.setHandler(entry.first, [this, handler](const QByteArray& reply) { handler(*this, reply); });
+    }
     engine->dispatch.setHandler(FnNewPassword, [this](const QByteArray& reply) { PasswordReply(reply); });
     engine->dispatch.setHandler(FnReadRoute, [this](const QByteArray& reply) { RouteReply(reply); });
 }
