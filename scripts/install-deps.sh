@@ -11,6 +11,7 @@ packages=(
   postgresql
   libqt6sql6-odbc odbc-postgresql unixodbc
   xvfb xauth fonts-dejavu-core
+  clang libclang-rt-14-dev libfuzzer-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
