@@ -1,0 +1,90 @@
+#pragma once
+// The workstation's benchmark: the real main window (offscreen) in this process,
+// against the virtual meter pacing its answers at the line speed in another process,
+// so the CPU and memory measured here are the program's alone.
+//
+// Each figure is a function that adds lines to the report; main.cpp runs them in
+// order on one session. A new figure is a new file with its function and one line in
+// main.cpp's list.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TFormMain;
+class QProcess;
+class QTemporaryDir;
+class RecordingPresenter;
+
+// One request as the meter saw it, and the answer it gave.
+struct MeterExchange {
+    double atMs = 0;  // the request was complete at the meter (its clock, ms)
+    int requestCode = 0;
+    int requestBytes = 0;
+    int replyBytes = 0;  // 0 while the answer is not yet logged
+};
+
+// One line of the report: what, the measured value, and the goal it is held against.
+struct Figure {
+    QString name;
+    QString value;
+    QString goal;
+};
+
+// Median and 99th percentile of a set of samples (nearest rank); 0 for none.
+struct Spread {
+    double median = 0;
+    double p99 = 0;
+};
+Spread spreadOf(QList<double> samples);
+
+// The time a byte takes on the line at `baud`: start bit, 8 data bits, the address
+// (parity) bit and a stop bit.
+constexpr int BitsPerByte = 11;
+inline double byteMs(int baud) { return 1000.0 * BitsPerByte / baud; }
+
+class BenchSession {
+public:
+    BenchSession();
+    ~BenchSession();
+
+    // The process's age: from the start of this program to now.
+    static double processAgeMs();
+
+    // Builds and shows the main window; the time from the process start to the first
+    // painted window is kept as `windowMs`.
+    void openWindow();
+    double windowMs = 0;
+    TFormMain& window() { return *window_; }
+
+    // Starts the virtual meter (pacing) and connects the window to it at `baud`.
+    bool connectMeter(int baud, QString* error);
+    int baud = 4800;
+
+    // Runs the event loop for `ms`, or until `done` holds.
+    void run(int ms, const std::function<bool()>& done = {});
+
+    // The exchanges the meter logged so far (read from its traffic log).
+    QList<MeterExchange> exchanges();
+
+    // The directory holding the window's working files.
+    QString workDir() const;
+
+private:
+    void readMeterLog();
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<RecordingPresenter> presenter_;
+    std::unique_ptr<TFormMain> window_;
+    std::unique_ptr<QProcess> meter_;
+    QByteArray meterLog_;
+    QList<MeterExchange> exchanges_;
+};
+
+using FigureFunction = std::function<QList<Figure>(BenchSession&)>;
+
+QList<Figure> windowFigures(BenchSession& session);    // time to the first window
+QList<Figure> pollingFigures(BenchSession& session);   // exchange ratio, CPU, memory
+QList<Figure> appendFigures(BenchSession& session);    // local log append with fsync

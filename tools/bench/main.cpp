@@ -1,0 +1,27 @@
+// lentar-bench: prints the workstation's figures, one per line, with their goals.
+// Run it from a directory on the disk the program works on (scripts/bench.sh does).
+#include "bench.h"
+#include <QApplication>
+#include <QLocale>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+
+    // In this order: the window first, as the program starts; the append last, so its
+    // disk writes do not disturb the polling figures.
+    const QList<FigureFunction> figures = {windowFigures, pollingFigures, appendFigures};
+    BenchSession session;
+    for (const FigureFunction& figure : figures) {
+        for (const Figure& f : figure(session)) {
+            std::printf("%-42s %12s   %s\n", qPrintable(f.name), qPrintable(f.value),
+                        f.goal.isEmpty() ? "" : qPrintable(QStringLiteral("goal ") + f.goal));
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,81 @@
+// The poll cycle at 4800 baud: each exchange against its ideal time, the program's
+// CPU while it polls, and its resident memory.
+//
+// The ideal of one exchange, from one request complete at the meter to the next: the
+// meter's answer on the line, the 50 ms send timer and the 10 ms parity pause. On a
+// pseudo-terminal only the meter's answers are paced; the program's requests arrive at
+// once, so their bytes count for nothing here (on a real line they add the same wire
+// time to both sides of the ratio).
+#include "bench.h"
+#include "link/exchange_engine.h"
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+#include <QProcessEnvironment>
+#include <sys/resource.h>
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+int measureSeconds()
+{
+    bool ok = false;
+    const int s = qEnvironmentVariableIntValue("BENCH_SECONDS", &ok);
+    return ok && s > 0 ? s : 30;
+}
+
+} // namespace
+
+QList<Figure> pollingFigures(BenchSession& session)
+{
+    QString error;
+    if (!session.connectMeter(4800, &error))
+        return {{QStringLiteral("poll cycle"), QStringLiteral("not measured: ") + error, {}}};
+    session.run(3000);  // the first cycle fills the window
+
+    const qsizetype first = session.exchanges().size();
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = cpuSeconds();
+    session.run(measureSeconds() * 1000);
+    const double cpuShare = (cpuSeconds() - cpuBefore) / (double(wall.elapsed()) / 1000.0);
+    const double rss = residentMb();
+
+    const QList<MeterExchange> all = session.exchanges();
+    QList<double> ratios;
+    for (qsizetype i = first; i + 1 < all.size(); ++i) {
+        if (all[i].replyBytes == 0)
+            continue;
+        const double ideal = ExchangeEngine::SendIntervalMs + ExchangeEngine::ParityPauseMs
+            + all[i].replyBytes * byteMs(session.baud);
+        ratios.append((all[i + 1].atMs - all[i].atMs) / ideal);
+        if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+            std::fprintf(stderr, "%02X %d+%d bytes: %.0f ms, ideal %.1f ms\n", unsigned(all[i].requestCode), all[i].requestBytes,
+                         all[i].replyBytes, all[i + 1].atMs - all[i].atMs, ideal);
+    }
+    const Spread spread = spreadOf(ratios);
+    return {
+        {QStringLiteral("exchange / ideal, median"), QString::number(spread.median, 'f', 3), QStringLiteral("<= 1.03")},
+        {QStringLiteral("exchange / ideal, p99"), QString::number(spread.p99, 'f', 3), {}},
+        {QStringLiteral("exchanges measured"), QString::number(ratios.size()), {}},
+        {QStringLiteral("CPU while polling, % of one core"), QString::number(100.0 * cpuShare, 'f', 2), QStringLiteral("<= 1 %")},
+        {QStringLiteral("resident memory, MB"), QString::number(rss, 'f', 1), QStringLiteral("<= 60 MB")},
+    };
+}
