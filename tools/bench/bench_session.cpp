@@ -6,12 +6,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTime>
 #include <QWindow>
 #include <algorithm>
@@ -126,13 +126,20 @@ bool BenchSession::connectMeter(int lineBaud, QString* error)
 
 void BenchSession::run(int ms, const std::function<bool()>& done)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        if (done && done())
+    // A real event loop, as the program runs: the time spent here is the program's.
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QTimer check;
+    if (done) {
+        if (done())
             return;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
+        check.start(20);
     }
+    loop.exec();
 }
 
 QList<MeterExchange> BenchSession::exchanges()
