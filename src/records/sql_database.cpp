@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QScopeGuard>
 
 namespace {
 
@@ -59,6 +60,7 @@ SqlConnection::SqlConnection(SqlSettings settings)
 
 SqlConnection::~SqlConnection()
 {
+    prepared_.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         if (db.isOpen())
@@ -79,6 +81,7 @@ DbStatus SqlConnection::open()
         return DbStatus::failure(QStringLiteral("database driver %1 is not available").arg(settings_.driver));
     if (db.isOpen())
         return DbStatus::success();
+    prepared_.clear();
     if (!db.open())
         return DbStatus::failure(engineMessage(db.lastError()));
     if (db.driverName() == QLatin1String("QSQLITE")) {
@@ -92,9 +95,23 @@ DbStatus SqlConnection::open()
 
 void SqlConnection::close()
 {
+    prepared_.clear();  // prepared on the session that ends here
     QSqlDatabase db = database();
     if (db.isOpen())
         db.close();
+}
+
+QSqlQuery* SqlConnection::preparedQuery(const QString& sql, QString& error)
+{
+    if (auto found = prepared_.find(sql); found != prepared_.end())
+        return found->second.get();
+    auto query = std::make_unique<QSqlQuery>(database());
+    query->setForwardOnly(true);
+    if (!query->prepare(sql)) {
+        error = engineMessage(query->lastError());
+        return nullptr;
+    }
+    return prepared_.emplace(sql, std::move(query)).first->second.get();
 }
 
 bool SqlConnection::isOpen() const
@@ -205,10 +222,13 @@ DbStatus SqlStatement::run(const QString& sql, bool keepRows)
     if (DbStatus opened = connection_.open(); !opened.ok())
         return opened;
 
-    QSqlQuery query(connection_.database());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        return DbStatus::failure(engineMessage(query.lastError()));
+    QString prepareError;
+    QSqlQuery* prepared = connection_.preparedQuery(sql, prepareError);
+    if (!prepared)
+        return DbStatus::failure(prepareError);
+    QSqlQuery& query = *prepared;
+    // The query is used again by the next run of the same text: done with it on every path.
+    const auto finished = qScopeGuard([&query] { query.finish(); });
     for (const QString& placeholder : sqlPlaceholders(sql)) {
         const DbParam* param = params_.find(placeholder);
         if (!param)

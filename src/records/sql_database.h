@@ -7,6 +7,9 @@
 #include "records/db_rows.h"
 #include "records/sql_dialect.h"
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <memory>
+#include <unordered_map>
 #include <QString>
 #include <QStringList>
 
@@ -43,11 +46,17 @@ public:
 
     QSqlDatabase database() const;
     const SqlSettings& settings() const { return settings_; }
+
+    // The query for `sql`, prepared once per session and kept until close(): a statement
+    // run again sends only its values, not its text (one round trip instead of three on
+    // PostgreSQL). Null, with the engine's message in `error`, when it cannot be prepared.
+    QSqlQuery* preparedQuery(const QString& sql, QString& error);
     SqlDialect dialect() const { return settings_.effectiveDialect(); }
 
 private:
     SqlSettings settings_;
     QString connectionName_;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> prepared_;
 };
 
 // The ":name" placeholders of a statement text, in order of first use. Quoted texts

@@ -241,8 +241,10 @@ bool PgTestServer::startCluster(const QString& data, const QString& socketDir)
 {
     QString serverOptions = QStringLiteral("-k %1 -p %2 -c listen_addresses= -c max_connections=%3")
                                 .arg(socketDir).arg(port()).arg(options_.maxConnections);
+    // Without fsync a commit still reaches the operating system before it is reported,
+    // so a crash() of the server loses nothing committed; only a crash of the machine would.
     if (!options_.durable)
-        serverOptions += QStringLiteral(" -F -c synchronous_commit=off -c full_page_writes=off");
+        serverOptions += QStringLiteral(" -F");
     const QString log = QFileInfo(data).path() + QStringLiteral("/log");
     if (!runAsOwner(binDir() + QStringLiteral("/pg_ctl"),
                     {QStringLiteral("-D"), data, QStringLiteral("-s"), QStringLiteral("-w"), QStringLiteral("-t"),
