@@ -443,6 +443,9 @@ public:
     void LogWriteLocal();
     void ActionOpenExecute();
     void ActionCloseExecute();
+    // Reads the filtered rows into the open browse view; false (error shown) when the
+    // table cannot be read.
+    bool reloadBrowseView();
     void WireLocalLog();
 
     // ---- Production database (formmain_database.cpp) -------------------------------

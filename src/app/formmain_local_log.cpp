@@ -166,6 +166,10 @@ void TFormMain::LogWriteLocal()
         appendLogLine(tableCreatedLine());
     switch (result.outcome) {
     case LocalLogResult::Outcome::Logged:
+        // An open browse view shows the new row at once; one that can no longer be
+        // read is closed rather than left showing old rows.
+        if (ActionClose->isEnabled() && !reloadBrowseView())
+            ActionCloseExecute();
         break;
     case LocalLogResult::Outcome::BadReading:
         presenter.error(ApplicationTitle, result.message);
@@ -176,18 +180,25 @@ void TFormMain::LogWriteLocal()
     }
 }
 
-void TFormMain::ActionOpenExecute()
+bool TFormMain::reloadBrowseView()
 {
     const SettingFilter filter{SpinFilter->value(), DTP1->date(), DTP2->date()};
     DbOutcome<DbRows> rows = SettingTable::inDirectory(workDir).selectFiltered(filter);
     if (!rows.ok()) {
         presenter.error(DbErrorCaption, rows.error());
-        return;
+        return false;
     }
     const int count = rows->recordCount();
     gridModel(DBGrid1)->setRows(std::move(rows.value()));
     DBGrid1->resizeColumnsToContents();
     StatusBar2Panel0->setText(settingRowCountText(count));
+    return true;
+}
+
+void TFormMain::ActionOpenExecute()
+{
+    if (!reloadBrowseView())
+        return;
     ActionOpen->setEnabled(false);
     ActionClose->setEnabled(true);
     PageControl1->setCurrentWidget(TabSheet5);

@@ -133,7 +133,10 @@ DbOutcome<RestoredSettings> restoreLastSettingsLocal(const SettingTable& table)
     if (rows->recordCount() == 0)
         return restored;
 
-    const auto field = [&](const QString& name) { return rows->first(name); };
+    // The newest row of that day: rows are appended in the order they were written, so
+    // the last one carries the day's latest settings.
+    const int newest = rows->recordCount() - 1;
+    const auto field = [&](const QString& name) { return rows->field(newest, name); };
     if (!field(QStringLiteral("pass")).isNull())
         restored.password = field(QStringLiteral("pass")).asText();
 

@@ -77,7 +77,7 @@ struct RestoredSettings {
     std::optional<std::array<bool, 4>> displaySet;        // CheckBox1..4
 };
 
-// From the first row written on the newest day; the defaults (one-tariff operation
+// From the last row written on the newest day; the defaults (one-tariff operation
 // ticked, nothing else) for an empty table. A table that cannot be read gives its
 // error, and then nothing is restored.
 DbOutcome<RestoredSettings> restoreLastSettingsLocal(const SettingTable& table);

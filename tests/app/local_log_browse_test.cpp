@@ -144,20 +144,27 @@ TEST(LocalLogBrowse, AnyFilterChangeClosesTheView)
     }
 }
 
-TEST(LocalLogBrowse, RowsWrittenWhileOpenShowAfterReopening)
+TEST(LocalLogBrowse, ARowLoggedWhileOpenShowsAtOnceWithinTheFilter)
 {
     BrowseWindow f;
     f.open(0, May5, May8);
-    f.w->now = [] { return QDateTime(May8, QTime(12, 0)); };
+    f.w->PageControl1->setCurrentWidget(f.w->TabSheet1);  // the operator goes on writing
     f.w->EditTariff1->setText("1");
     f.w->EditTariff2->setText("2");
     f.w->EditTariff3->setText("3");
+    f.w->SpinEdit_Number->setValue(104);
+    f.w->now = [] { return QDateTime(May8, QTime(12, 0)); };
     f.w->LogWriteLocal();
-    EXPECT_EQ(f.grid()->rowCount(), 4);
-    f.w->ActionClose->trigger();
-    f.w->ActionOpen->trigger();
-    EXPECT_EQ(f.grid()->rowCount(), 5);
+    EXPECT_EQ(f.numbers(), (QStringList{"101", "102", "101", "103", "104"}));
     EXPECT_EQ(f.w->StatusBar2Panel0->text(), QStringLiteral(" Записей: 5"));
+    EXPECT_TRUE(f.w->ActionClose->isEnabled());
+    EXPECT_EQ(f.w->PageControl1->currentWidget(), f.w->TabSheet1);  // the page stays where it was
+
+    // A row outside the filter changes nothing shown.
+    f.w->now = [] { return QDateTime(May8.addDays(1), QTime(12, 0)); };
+    f.w->LogWriteLocal();
+    EXPECT_EQ(f.grid()->rowCount(), 5);
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
 }
 
 TEST(LocalLogBrowse, NotOfferedInProductionDatabaseMode)

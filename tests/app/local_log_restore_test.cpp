@@ -1,5 +1,5 @@
 // Start-up with the local settings log: a missing Setting.DBF is created and said in
-// the log; the first row of the newest day comes back into the schedule, password and
+// the log; the newest row of the newest day comes back into the schedule, password and
 // display set; a table that cannot be read shows its error and start-up goes on.
 #include "local_log_rows.h"
 #include <QCheckBox>
@@ -68,15 +68,17 @@ TEST(LocalLogStartUp, AMissingTableIsCreatedEmptyAndSaid)
     EXPECT_FALSE(w->Memo_Terminal->toPlainText().contains(QStringLiteral("Создана")));
 }
 
-TEST(LocalLogStartUp, TheFirstRowOfTheNewestDayComesBack)
+TEST(LocalLogStartUp, TheNewestRowOfTheNewestDayComesBack)
 {
     WindowFixture f;
     const std::array<QTime, 6> times = {QTime(0, 0), QTime(4, 10), QTime(9, 20), QTime(13, 30), QTime(19, 40),
                                         QTime(23, 50)};
+    const std::array<QTime, 6> morning = {QTime(0, 0), QTime(5, 0), QTime(6, 0), QTime(7, 0), QTime(8, 0),
+                                          QTime(9, 0)};
     appendRow(f, scheduleWrite(1, QDateTime(Older, QTime(8, 0)), "111111", {"3", "3", "3", "3", "3", "3"}, times));
-    appendRow(f, scheduleWrite(2, QDateTime(Newest, QTime(8, 0)), "007aZ9", {"2", "3", "1", "3", "2", "1"}, times));
-    appendRow(f, scheduleWrite(3, QDateTime(Newest, QTime(9, 0)), "999999", {"1", "1", "1", "1", "1", "1"}, times));
-    appendRow(f, scheduleWrite(4, QDateTime(Older, QTime(10, 0)), "222222", {"1", "1", "1", "1", "1", "1"}, times));
+    appendRow(f, scheduleWrite(2, QDateTime(Newest, QTime(8, 0)), "999999", {"1", "1", "1", "1", "1", "1"}, morning));
+    appendRow(f, scheduleWrite(3, QDateTime(Newest, QTime(9, 0)), "007aZ9", {"2", "3", "1", "3", "2", "1"}, times));
+    appendRow(f, scheduleWrite(4, QDateTime(Older, QTime(10, 0)), "222222", {"1", "1", "1", "1", "1", "1"}, morning));
 
     auto w = f.start();
 

@@ -1,6 +1,6 @@
 // The local settings log end to end: a settings write to the virtual meter appends
 // exactly one row to Setting.DBF holding what the window showed and was told to write,
-// and the "База данных" page shows that row.
+// and the "База данных" page shows that row, at once when it is open.
 #include "../records/dbf_reader.h"
 #include "app/indicator_shape.h"
 #include "e2e_fixture.h"
@@ -79,9 +79,17 @@ TEST(LocalLogE2e, ASettingsWriteLogsOneRowOfWhatTheWindowHeldAndTheBrowsePageSho
     const double current[3] = {shownNumber(w.EditTariff1), shownNumber(w.EditTariff2), shownNumber(w.EditTariff3)};
     ASSERT_EQ(version, QStringLiteral("2.7"));
 
+    // The browse view is open on today while the write runs.
+    w.ActionOpen->trigger();
+    ASSERT_EQ(w.StatusBar2Panel0->text(), QStringLiteral(" Записей: 0"));
+
     w.ActionSetting->trigger();
     ASSERT_TRUE(f.waitUntil([&] { return !w.Shape1->isHidden() && w.Shape1->fill() == QColor(0, 255, 0); }, 10000));
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    // The open view lists the new row as soon as it is logged.
+    EXPECT_EQ(w.StatusBar2Panel0->text(), QStringLiteral(" Записей: 1"));
+    ASSERT_EQ(w.DBGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(w.DBGrid1->model()->index(0, 2).data().toString(), QStringLiteral("31415"));
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps));  // polling again: no second row
 
     const QJsonArray rows = dbfreadRecords(logPath);

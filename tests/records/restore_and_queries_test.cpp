@@ -71,13 +71,14 @@ TEST_F(LocalTable, EmptyTableRestoresOneTariffOnlyAndProposesOne)
     EXPECT_TRUE(max->first(0).isNull());
 }
 
-TEST_F(LocalTable, RestoreTakesTheFirstRowOfTheNewestDay)
+TEST_F(LocalTable, RestoreTakesTheNewestRowOfTheNewestDay)
 {
     log(threeTariff(1, Day1, QTime(9, 0), {"3", "3", "3", "3", "3", "3"}));
-    log(threeTariff(2, Day2, QTime(8, 0), {"1", "2", "3", "2", "1", "2"}));
-    LocalWriteInput later = threeTariff(3, Day2, QTime(9, 0), {"3", "1", "1", "1", "1", "1"});
-    later.password = QStringLiteral("999999");
-    log(later);
+    LocalWriteInput earlier = threeTariff(2, Day2, QTime(8, 0), {"3", "1", "1", "1", "1", "1"});
+    earlier.password = QStringLiteral("999999");
+    earlier.displaySet = {true, true, true, true};
+    log(earlier);
+    log(threeTariff(3, Day2, QTime(9, 0), {"1", "2", "3", "2", "1", "2"}));
     log(write(4, Day1));  // an older day written afterwards
 
     const RestoredSettings restored = restore();
