@@ -54,6 +54,7 @@ TFormMain::TFormMain(ConfigStore config_, MessagePresenter& presenter_, const QS
     WireCorrection();
     WirePlc();
     WireLocalLog();
+    WireStatusMessages();
 
     FormCreate();
 }

@@ -189,6 +189,7 @@ void TFormMain::setConnectedControls(bool connected)
     for (QWidget* control : {static_cast<QWidget*>(ComboPort), static_cast<QWidget*>(NPort),
                              static_cast<QWidget*>(ComboBaud), static_cast<QWidget*>(NBaud)})
         control->setEnabled(!connected);
+    setMeterDataLive(connected);
 }
 
 void TFormMain::ActionConnectExecute()
@@ -218,6 +219,7 @@ void TFormMain::ActionDisconnectExecute()
     try {
         VaComm1->Close();
         TimerStart->stop();
+        noteWriteInterrupted();
         engine->stopForDisconnect();
         ActionSetting->setEnabled(false);
         setConnectedControls(false);

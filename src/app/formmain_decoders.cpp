@@ -112,6 +112,7 @@ void numberReply(TFormMain& w, const QByteArray& reply)
     if (!report(w, r))
         return;
     w.ReadNumber = r.number;
+    w.meterNumberSeen(r.number);
     QSpinBox* field = w.SpinEdit_Number;
     if (w.marks.mark(field) != 0)
         return;  // the operator's number stays
@@ -257,6 +258,13 @@ void TFormMain::InstallReplyHandlers()
         const Handler handler = entry.second;
         engine->dispatch.setHandler(entry.first, [this, handler](const QByteArray& reply) { handler(*this, reply); });
     }
-    engine->dispatch.setHandler(FnNewPassword, [this](const QByteArray& reply) { PasswordReply(reply); });
+    engine->dispatch.setHandler(FnNewPassword, [this](const QByteArray& reply) {
+        writeAcknowledged(FnNewPassword);
+        PasswordReply(reply);
+    });
+    // Write acknowledgements carry nothing, but say what the meter has taken.
+    for (std::uint8_t code : {FnWriteNumber, FnWriteClock, FnWriteCorrection, FnWriteSchedule, FnWritePlcAddress,
+                              FnWriteDisplay, FnWriteRoute, FnWriteBilling, FnResetBilling})
+        engine->dispatch.setHandler(code, [this, code](const QByteArray&) { writeAcknowledged(code); });
     engine->dispatch.setHandler(FnReadRoute, [this](const QByteArray& reply) { RouteReply(reply); });
 }

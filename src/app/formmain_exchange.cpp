@@ -92,21 +92,6 @@ void TFormMain::hideIndicator()
     Shape1->setVisible(false);
 }
 
-void TFormMain::reportWriteFailure()
-{
-    presenter.error(QStringLiteral("Ошибка"),
-                    QStringLiteral("Во время записи установок произошла ошибка. Возможно, пароль для доступа "
-                                   "некорректен. Время в расписании должно нарастать. Проверьте это."));
-}
-
-void TFormMain::logFinishedWrite()
-{
-    if (SqlMode)
-        LogWriteSql();
-    else
-        LogWriteLocal();
-}
-
 void TFormMain::clearMeterData()
 {
     ClearMeterData();

@@ -1,6 +1,7 @@
 // PLC modem group, address and routes: the page's three write commands and the route
 // reply. The writes go into Commands outside the settings write: they are not logged,
-// leave WriteInProgress alone, and a failure ends them without a message box.
+// leave WriteInProgress alone, and a failure ends them without a message box; the
+// status bar says how each one ended.
 #include "app/formmain.h"
 #include "programming/plc_modem.h"
 #include <QLineEdit>
@@ -41,19 +42,30 @@ void TFormMain::WirePlc()
 
 void TFormMain::BtnWriteAddressClick()
 {
-    for (const QByteArray& frame : plcAddressWrite(SpinGroup->value(), SpinAddress->value()))
+    const QList<QByteArray> frames = plcAddressWrite(SpinGroup->value(), SpinAddress->value());
+    plcWriteQueued(frames.last(), QStringLiteral("Группа и адрес PLC-модема записаны"),
+                   QStringLiteral("Группа и адрес PLC-модема не записаны"));
+    for (const QByteArray& frame : frames)
         engine->Commands.append(frame);
 }
 
 void TFormMain::BtnWriteRouteClick()
 {
-    for (const QByteArray& frame : routeWrite(SpinRoute->value(), SpinAddr->value(), routeNumberFromText(EditNumb->text())))
+    const int route = SpinRoute->value();
+    const QList<QByteArray> frames = routeWrite(route, SpinAddr->value(), routeNumberFromText(EditNumb->text()));
+    plcWriteQueued(frames.last(), QStringLiteral("Маршрут %1 записан").arg(route),
+                   QStringLiteral("Маршрут %1 не записан").arg(route));
+    for (const QByteArray& frame : frames)
         engine->Commands.append(frame);
 }
 
 void TFormMain::ButtonDelRouteClick()
 {
-    for (const QByteArray& frame : routeDelete(SpinRoute->value()))
+    const int route = SpinRoute->value();
+    const QList<QByteArray> frames = routeDelete(route);
+    plcWriteQueued(frames.last(), QStringLiteral("Маршрут %1 удален").arg(route),
+                   QStringLiteral("Маршрут %1 не удален").arg(route));
+    for (const QByteArray& frame : frames)
         engine->Commands.append(frame);
 }
 

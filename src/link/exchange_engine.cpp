@@ -109,8 +109,11 @@ void ExchangeEngine::VaComm1RxChar()
     const QByteArray chunk = port_.readText();
     if (chunk.isEmpty())
         return;
+    const bool wasSilent = TimeoutCount > TimeoutsBeforeReset;
     TimeoutCount = 0;
     host_.setSettingEnabled(true);
+    if (wasSilent)
+        host_.meterAnswering(true);
     ReplyBuffer.append(chunk);
     if (host_.terminalEnabled() && host_.masterMode())
         logTraffic(" Received: ", chunk);
@@ -128,8 +131,13 @@ void ExchangeEngine::VaComm1RxChar()
     case ReplyOutcome::Failed:
         if (host_.terminalEnabled())
             host_.appendLogLine(v.failureText);
-        if (!Commands.isEmpty())
+        if (!Commands.isEmpty()) {
+            // An error reply is the one failure that stops the time-out at once.
+            host_.exchangeFailed({static_cast<std::uint8_t>(Request[0]),
+                                  v.stopsTimeout ? ExchangeFailure::Kind::Refused : ExchangeFailure::Kind::Faulty,
+                                  v.failureText});
             AbortExchange();
+        }
         return;
     }
 }
@@ -139,12 +147,16 @@ void ExchangeEngine::Timer2Timer()
     Timer2.stop();
     if (host_.terminalEnabled())
         host_.appendLogLine(QTime::currentTime().toString(QStringLiteral("HH:mm:ss:zzz")) + QStringLiteral(" Timeout."));
-    if (!Commands.isEmpty())
+    if (!Commands.isEmpty()) {
+        host_.exchangeFailed({static_cast<std::uint8_t>(Request.isEmpty() ? 0 : Request[0]),
+                              ExchangeFailure::Kind::TimedOut, {}});
         AbortExchange();
+    }
     ++TimeoutCount;
     if (TimeoutCount > TimeoutsBeforeReset) {
         host_.setSettingEnabled(false);
         host_.clearMeterData();
+        host_.meterAnswering(false);
     }
 }
 

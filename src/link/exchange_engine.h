@@ -4,6 +4,7 @@
 // path. It runs on the GUI thread, driven by its timers and the port's events; the
 // window reaches it through ExchangeHost, the line through MeterPort.
 #include "link/command_queue.h"
+#include "link/exchange_failure.h"
 #include "link/reply_dispatch.h"
 #include <QByteArray>
 #include <QObject>
@@ -36,6 +37,12 @@ public:
     virtual void clearMeterData() = 0;
     // Rebuilds the payload and checksum of a password request (codes 20 and 21).
     virtual void refreshPassword(QByteArray& request) = 0;
+    // A request failed; called before the queue is dropped (and before the box of a
+    // failed settings write).
+    virtual void exchangeFailed(const ExchangeFailure&) {}
+    // The meter stopped answering (more than five time-outs in a row), or answers
+    // again after that.
+    virtual void meterAnswering(bool) {}
 };
 
 // The request of poll step `step` (0..13), checksum included.

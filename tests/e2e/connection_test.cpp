@@ -127,9 +127,13 @@ TEST(Connection, ProgramSurvivesSilenceGarbageAndAVanishingMeter)
     ASSERT_TRUE(f.pollFrames(8));
     EXPECT_TRUE(w.ActionDisconnect->isEnabled());
 
-    f.meter.stop();  // the meter's side of the line vanishes
-    E2eFixture::waitUntil([] { return false; }, 600);
-    w.ActionDisconnect->trigger();
-    EXPECT_TRUE(w.ActionConnect->isEnabled());
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
+
+    f.meter.stop();  // the meter's side of the line vanishes: the port is lost
+    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.ActionConnect->isEnabled(); }, 3000));
+    ASSERT_EQ(f.presenter.boxes.size(), 1);
+    EXPECT_TRUE(f.presenter.boxes[0].text.startsWith("Связь со счетчиком потеряна"));
+    w.ActionDisconnect->trigger();  // nothing left to close
+    EXPECT_TRUE(w.ActionConnect->isEnabled());
+    EXPECT_EQ(f.presenter.boxes.size(), 1);
 }

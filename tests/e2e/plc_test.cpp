@@ -1,11 +1,13 @@
 // The "Plc-модем" page end to end: group and address, route write and route delete
 // reach the virtual meter behind its access password and show up on the page when the
-// poll cycle next reads them; a refused password changes nothing and shows no box.
+// poll cycle next reads them; a refused password changes nothing and shows no box; the
+// status bar says how each write ended.
 #include "app/indicator_shape.h"
 #include "e2e_fixture.h"
 #include "link/frame.h"
 #include "programming/cp1251.h"
 #include "records/setting_table.h"
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -82,6 +84,8 @@ TEST(PlcE2e, AddressAndRouteWritesReachTheMeterAndShowAfterTheNextPoll)
     EXPECT_FALSE(w.engine->WriteInProgress);
     ASSERT_TRUE(f.waitUntil([&] { return f.meter.state().plcGroup == 12 && f.meter.state().plcAddress == 34; }));
     EXPECT_TRUE(f.waitUntil([&] { return w.EditGroup->text() == "12" && w.EditAddress->text() == "34"; }, 10000));
+    EXPECT_TRUE(w.StatusBarWrite->text().startsWith(QStringLiteral("Группа и адрес PLC-модема записаны в ")))
+        << w.StatusBarWrite->text().toStdString();
 
     // Route 2: repeater 7, number 70000.
     w.SpinRoute->setValue(2);
@@ -90,12 +94,14 @@ TEST(PlcE2e, AddressAndRouteWritesReachTheMeterAndShowAfterTheNextPoll)
     w.BtnWriteRoute->click();
     ASSERT_TRUE(f.waitUntil([&] { return f.meter.state().routes[2] == PlcRoute{7, 70000}; }));
     EXPECT_TRUE(f.routesShow({"5|123", "|", "7|70000", "|"}));
+    EXPECT_TRUE(w.StatusBarWrite->text().startsWith(QStringLiteral("Маршрут 2 записан в ")));
 
     // Deleting route 0 leaves route 2.
     w.SpinRoute->setValue(0);
     w.ButtonDelRoute->click();
     ASSERT_TRUE(f.waitUntil([&] { return !f.meter.state().routes[0].has_value(); }));
     EXPECT_TRUE(f.routesShow({"|", "|", "7|70000", "|"}));
+    EXPECT_TRUE(w.StatusBarWrite->text().startsWith(QStringLiteral("Маршрут 0 удален в ")));
     EXPECT_EQ(f.meter.state().routes[2], (PlcRoute{7, 70000}));
 
     // These writes are not settings writes: no box, no indicator, nothing logged.
@@ -130,4 +136,10 @@ TEST(PlcE2e, ARefusedPasswordChangesNothingAndPollingGoesOn)
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     EXPECT_TRUE(w.Shape1->isHidden());
     EXPECT_TRUE(f.routesShow({"5|123", "|", "|", "|"}));
+    // The status bar says that neither write was done, and why.
+    const QString status = w.StatusBarWrite->text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral(
+        "Группа и адрес PLC-модема не записаны; Маршрут 0 не удален: счетчик отказал на запросе «пароль для "
+        "доступа» (Ошибка: Доступ запрещен) (")))
+        << status.toStdString();
 }

@@ -48,6 +48,8 @@ struct RecordingHost : ExchangeHost {
     QString panels[2];
     bool settingEnabled = false;
     QStringList events;  // indicator, box, logged write, clear
+    QList<ExchangeFailure> failures;
+    QList<bool> answering;  // meterAnswering calls
 
     bool isConnected() const override { return connected; }
     bool terminalEnabled() const override { return terminal; }
@@ -60,6 +62,12 @@ struct RecordingHost : ExchangeHost {
     void reportWriteFailure() override { events << "failure box"; }
     void logFinishedWrite() override { events << "logged"; }
     void clearMeterData() override { events << "clear"; }
+    void exchangeFailed(const ExchangeFailure& failure) override
+    {
+        failures << failure;
+        events << "failed";
+    }
+    void meterAnswering(bool a) override { answering << a; }
     void refreshPassword(QByteArray& request) override
     {
         request.truncate(2);

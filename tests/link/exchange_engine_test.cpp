@@ -138,7 +138,7 @@ TEST(ExchangeEngine, TimeoutInTheMiddleOfAWriteDropsTheRest)
     EXPECT_TRUE(f.host.log.last().endsWith(" Timeout."));
     EXPECT_EQ(f.host.log.last().size(), QString("12:00:00:000 Timeout.").size());
     EXPECT_EQ(f.host.log.last()[8], ':');
-    EXPECT_EQ(f.host.events, (QStringList{"red", "failure box"}));
+    EXPECT_EQ(f.host.events, (QStringList{"failed", "red", "failure box"}));  // what failed comes first
     EXPECT_EQ(f.engine.Commands.size(), 1);
     EXPECT_EQ(code(f.send()), FnReadNumber);  // poll step 1 follows the last poll before the write
 }
@@ -154,6 +154,7 @@ TEST(ExchangeEngine, SixTimeoutsInARowDisableWritingUntilAByteArrives)
         EXPECT_EQ(f.host.settingEnabled, i < 6) << i;
         EXPECT_EQ(f.host.events.contains("clear"), i >= 6) << i;
     }
+    EXPECT_EQ(f.host.answering, QList<bool>{false});  // silent from the sixth on
     f.send();
     f.engine.Timer2Timer();
     EXPECT_EQ(f.host.events.count("clear"), 2);
@@ -161,6 +162,46 @@ TEST(ExchangeEngine, SixTimeoutsInARowDisableWritingUntilAByteArrives)
     f.receive(hexBytes("00"));
     EXPECT_TRUE(f.host.settingEnabled);
     EXPECT_EQ(f.engine.TimeoutCount, 0);
+    EXPECT_EQ(f.host.answering, (QList<bool>{false, false, true}));
+    f.receive(hexBytes("00"));
+    EXPECT_EQ(f.host.answering.size(), 3);  // answering again is said once
+}
+
+TEST(ExchangeEngine, AFailureNamesItsRequestAndHowItFailedBeforeTheQueueIsDropped)
+{
+    const struct {
+        const char* reply;  // empty: no reply at all
+        ExchangeFailure::Kind kind;
+        const char* text;
+    } cases[] = {
+        {"94 03 06", ExchangeFailure::Kind::Refused, "Ошибка: Доступ запрещен"},
+        {"14 02 00 00", ExchangeFailure::Kind::Faulty, "Ошибка контрольной суммы"},
+        {"", ExchangeFailure::Kind::TimedOut, ""},
+    };
+    for (const auto& c : cases) {
+        EngineFixture f;
+        f.engine.startAfterConnect();
+        f.send();
+        f.answer();
+        f.engine.Commands.append(buildRequest(FnAccessPassword, QByteArray(6, '\0')));
+        f.engine.Commands.append(buildRequest(FnWriteClock, QByteArray(8, '\0')));
+        f.send();
+        f.answer();  // poll step 0
+        ASSERT_EQ(code(f.send()), FnAccessPassword);
+        if (*c.reply) {
+            QByteArray reply = hexBytes(c.reply);
+            if (c.kind == ExchangeFailure::Kind::Refused)
+                AppendCrc(reply);
+            f.receive(reply);
+        } else {
+            f.engine.Timer2Timer();
+        }
+        ASSERT_EQ(f.host.failures.size(), 1) << c.reply;
+        EXPECT_EQ(f.host.failures[0].code, FnAccessPassword) << c.reply;
+        EXPECT_EQ(f.host.failures[0].kind, c.kind) << c.reply;
+        EXPECT_EQ(f.host.failures[0].text, QString::fromUtf8(c.text)) << c.reply;
+        EXPECT_NE(code(f.send()), FnWriteClock) << c.reply;  // the rest was dropped
+    }
 }
 
 TEST(ExchangeEngine, StrayByteAfterAValidReplyFailsTheNextExchange)

@@ -1,0 +1,208 @@
+// What the operator is told beyond the boxes: whether the meter answers, how the last
+// settings or PLC modem write ended (and, for a failed settings write, why and what
+// the meter had already taken), a port lost while connected, and meter data that
+// look live only while connected.
+#include "app/formmain.h"
+#include "app/message_presenter.h"
+#include "link/frame.h"
+#include "programming/write_outcome.h"
+#include "serial/vacomm.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QStringList>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace {
+
+QString clockText(const QDateTime& moment)
+{
+    return moment.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+const QString NoAnswerText = QStringLiteral("Нет ответа от счетчика");
+
+QString failedWriteBoxText()
+{
+    return QStringLiteral("Во время записи установок произошла ошибка. Возможно, пароль для доступа "
+                          "некорректен. Время в расписании должно нарастать. Проверьте это.");
+}
+
+} // namespace
+
+void TFormMain::WireStatusMessages()
+{
+    StatusBar1Panel0->setToolTip(QStringLiteral("Запросов отправлено счетчику с момента установки связи"));
+
+    StatusBarAnswer = new QLabel(StatusBar1);
+    StatusBarAnswer->setObjectName(QStringLiteral("StatusBarAnswer"));
+    StatusBarAnswer->setAccessibleName(QStringLiteral("Ответ счетчика"));
+    StatusBarAnswer->setToolTip(QStringLiteral("Счетчик не ответил на шесть запросов подряд: проверьте, что он "
+                                               "подключен к порту и включен. Надпись исчезнет с первым ответом."));
+    StatusBar1->insertWidget(1, StatusBarAnswer);
+
+    StatusBarWrite = new QLabel(StatusBar1);
+    StatusBarWrite->setObjectName(QStringLiteral("StatusBarWrite"));
+    StatusBarWrite->setAccessibleName(QStringLiteral("Результат записи"));
+    // A long result never widens the window; its tool tip holds it whole.
+    StatusBarWrite->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusBar1->addWidget(StatusBarWrite, 2);
+
+    // A lost device is reported through the port's error event. The handler runs while
+    // the port's watcher waits for it, so the port is closed only after it returns.
+    TVaCommEvents events = VaComm1->MonitorEvents();
+    events.insert(ceError);
+    VaComm1->SetMonitorEvents(events);
+    VaComm1->OnError = [this](TVaCustomComm*, int) {
+        if (VaComm1->DeviceLost())
+            QTimer::singleShot(0, this, [this] { PortLost(); });
+    };
+
+    setMeterDataLive(false);
+}
+
+void TFormMain::setMeterDataLive(bool live)
+{
+    for (QWidget* field : std::initializer_list<QWidget*>{
+             LabeledCurTime, LabeledVersion, EditType, LabeledNCorrect, LabeledOff, LabeledDelta, LabeledTariff1,
+             LabeledTariff2, LabeledTariff3, EditTariff1, EditTariff2, EditTariff3, EditGroup, EditAddress, ListRoute})
+        field->setEnabled(live);
+    if (!live) {
+        StatusBarAnswer->clear();
+        meterMayHaveChanged_ = true;
+    }
+}
+
+void TFormMain::meterAnswering(bool answering)
+{
+    StatusBarAnswer->setText(answering || !isConnected() ? QString() : NoAnswerText);
+    if (!answering) {
+        meterMayHaveChanged_ = true;
+        // A device that refused the requests as gone, without a hang-up of its own.
+        if (VaComm1->DeviceLost())
+            QTimer::singleShot(0, this, [this] { PortLost(); });
+    }
+}
+
+void TFormMain::exchangeFailed(const ExchangeFailure& failure)
+{
+    lastFailure_ = failure;
+    // Every PLC write still queued is dropped with the rest of the queue.
+    if (!plcPending_.isEmpty()) {
+        QStringList dropped;
+        for (const PlcWrite& write : std::as_const(plcPending_))
+            dropped << write.failed;
+        plcPending_.clear();
+        showWriteResult(QStringLiteral("%1: %2 (%3)")
+                            .arg(dropped.join(QStringLiteral("; ")), writeFailureStatus(failure), clockText(now())));
+    }
+}
+
+void TFormMain::writeStarted()
+{
+    lastFailure_.reset();
+    writeAcks_.clear();
+    writeResultShown_ = false;
+    StatusBarWrite->setText(QStringLiteral("Запись…"));
+    StatusBarWrite->setToolTip(QString());
+}
+
+void TFormMain::writeAcknowledged(std::uint8_t code)
+{
+    if (!plcPending_.isEmpty() && engine->Request == plcPending_.first().frame) {
+        const PlcWrite done = plcPending_.takeFirst();
+        showWriteResult(done.done + QStringLiteral(" в ") + clockText(now()));
+        return;
+    }
+    if (engine->WriteInProgress)
+        writeAcks_.append(code);
+}
+
+void TFormMain::plcWriteQueued(const QByteArray& frame, const QString& done, const QString& failed)
+{
+    // Appending while not connected drops the frames at once: nothing is under way.
+    if (!isConnected()) {
+        showWriteResult(failed + QStringLiteral(": нет связи со счетчиком"));
+        return;
+    }
+    plcPending_.append({frame, done, failed});
+    StatusBarWrite->setText(QStringLiteral("Запись…"));
+}
+
+void TFormMain::noteWriteInterrupted()
+{
+    if (!engine->WriteInProgress && plcPending_.isEmpty())
+        return;
+    const ExchangeFailure failure{static_cast<std::uint8_t>(engine->Request.isEmpty() ? 0 : engine->Request[0]),
+                                  portLost_ ? ExchangeFailure::Kind::PortLost : ExchangeFailure::Kind::Disconnected,
+                                  {}};
+    exchangeFailed(failure);
+}
+
+void TFormMain::showWriteResult(const QString& text)
+{
+    StatusBarWrite->setText(text);
+    StatusBarWrite->setToolTip(text);
+    writeResultShown_ = true;
+    writeResultNumber_.reset();
+    meterMayHaveChanged_ = false;
+}
+
+void TFormMain::meterNumberSeen(std::uint32_t number)
+{
+    if (!writeResultShown_ || engine->WriteInProgress)
+        return;
+    // The result belongs to the meter that answered first after it; it stays until
+    // another meter (another number, or any meter after silence or a new connection)
+    // is identified.
+    if (meterMayHaveChanged_ || (writeResultNumber_ && *writeResultNumber_ != number)) {
+        StatusBarWrite->clear();
+        StatusBarWrite->setToolTip(QString());
+        writeResultShown_ = false;
+        return;
+    }
+    writeResultNumber_ = number;
+}
+
+void TFormMain::logFinishedWrite()
+{
+    showWriteResult(QStringLiteral("Установки записаны в ") + clockText(now()));
+    if (SqlMode)
+        LogWriteSql();
+    else
+        LogWriteLocal();
+}
+
+void TFormMain::reportWriteFailure()
+{
+    QString detail;
+    if (lastFailure_)
+        detail += writeFailureReason(*lastFailure_) + QLatin1Char('\n');
+    detail += writtenBeforeFailure(writeAcks_);
+    showWriteResult(QStringLiteral("Ошибка записи в %1: %2")
+                        .arg(clockText(now()),
+                             lastFailure_ ? writeFailureStatus(*lastFailure_) : QStringLiteral("запись прервана")));
+    presenter.error(QStringLiteral("Ошибка"), failedWriteBoxText() + QStringLiteral("\n\n") + detail);
+}
+
+void TFormMain::PortLost()
+{
+    if (!isConnected())
+        return;
+    const QString name = ComboPort->currentText().isEmpty() ? VaComm1->PortName() : ComboPort->currentText();
+    const QString path = VaComm1->DevicePath();
+    portLost_ = true;
+    ActionDisconnectExecute();
+    portLost_ = false;
+    StatusBar1Panel1->setText(QStringLiteral("Порт потерян"));
+    presenter.error(QStringLiteral("Ошибка"),
+                    QStringLiteral("Связь со счетчиком потеряна: порт %1 (%2) больше недоступен — адаптер "
+                                   "отключен от компьютера или устройство перестало отвечать. Связь разорвана.\n\n"
+                                   "Подключите адаптер, выберите порт и нажмите «Установить» "
+                                   "(меню «Связь» → «Установить»).")
+                        .arg(name, path));
+}

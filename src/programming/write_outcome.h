@@ -1,0 +1,21 @@
+#pragma once
+// What the operator is told about a settings or PLC modem write that did not finish:
+// which request failed and why, and what the meter had already taken before it.
+#include "link/exchange_failure.h"
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+// The request of a write sequence in the operator's words ("пароль для доступа").
+QString writeRequestName(std::uint8_t code);
+
+// Why the write stopped: the request and the meter's refusal, the faulty reply or the
+// time-out. One sentence ending in a full stop.
+QString writeFailureReason(const ExchangeFailure& failure);
+
+// The settings the meter acknowledged before the failure (they are in the meter now),
+// or that none were, as one sentence.
+QString writtenBeforeFailure(const QList<std::uint8_t>& acknowledgedCodes);
+
+// The short form for the status bar: the reason without its full stop.
+QString writeFailureStatus(const ExchangeFailure& failure);

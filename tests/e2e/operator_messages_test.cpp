@@ -1,0 +1,200 @@
+// What the operator is told while working with the virtual meter: a port that goes
+// away while connected, a meter that stops answering, a settings write that fails
+// (why, and what the meter already took) or succeeds, and meter data that look live
+// only while connected. Boxes run an event loop while "open", as real modal boxes do.
+#include "app/indicator_shape.h"
+#include "e2e_fixture.h"
+#include "link/frame.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace {
+
+const QColor Green(0, 255, 0);
+const QColor Red(255, 0, 0);
+const QString FailedWriteText = QStringLiteral(
+    "Во время записи установок произошла ошибка. Возможно, пароль для доступа некорректен. Время в расписании "
+    "должно нарастать. Проверьте это.");
+
+struct MessagesE2e : E2eFixture {
+    explicit MessagesE2e(const MeterState& state = defaultMeterState()) : E2eFixture(state)
+    {
+        // The operator reads each box for a moment; timers and the port go on meanwhile.
+        presenter.whileOpen = [] {
+            QEventLoop loop;
+            QTimer::singleShot(300, &loop, &QEventLoop::quit);
+            loop.exec();
+        };
+    }
+    // Connected, and one whole poll cycle read, so the window shows this meter.
+    TFormMain& ready()
+    {
+        TFormMain& w = start();
+        EXPECT_TRUE(connect());
+        EXPECT_TRUE(pollFrames(ExchangeEngine::PollSteps + 1));
+        EXPECT_TRUE(waitUntil([&] { return w.ActionSetting->isEnabled(); }));
+        return w;
+    }
+    bool indicatorShows(const QColor& colour) const
+    {
+        return !window->Shape1->isHidden() && window->Shape1->fill() == colour;
+    }
+};
+
+QList<QWidget*> meterDataFields(const TFormMain& w)
+{
+    return {w.LabeledCurTime, w.LabeledVersion,  w.EditType,       w.LabeledNCorrect, w.LabeledOff,
+            w.LabeledTariff1, w.LabeledTariff2,  w.LabeledTariff3, w.EditTariff1,     w.EditTariff2,
+            w.EditTariff3,    w.EditGroup,       w.EditAddress};
+}
+
+bool allEnabled(const TFormMain& w, bool enabled)
+{
+    for (QWidget* field : meterDataFields(w))
+        if (field->isEnabled() != enabled)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(OperatorMessagesE2e, MeterDataLookLiveOnlyWhileConnectedAndStayReadable)
+{
+    MeterState state = defaultMeterState();
+    state.readings = TariffEnergy{4000, 8000, 12000};
+    MessagesE2e f(state);
+    TFormMain& w = f.start();
+    EXPECT_TRUE(allEnabled(w, false));
+
+    ASSERT_TRUE(f.connect());
+    EXPECT_TRUE(allEnabled(w, true));
+    ASSERT_TRUE(f.waitUntil([&] { return !w.EditTariff1->text().isEmpty(); }, 10000));
+    const QString reading = w.EditTariff1->text();
+
+    w.ActionDisconnect->trigger();
+    EXPECT_TRUE(allEnabled(w, false));
+    EXPECT_EQ(w.EditTariff1->text(), reading);  // the last value can still be read
+}
+
+TEST(OperatorMessagesE2e, ALostPortDisconnectsAndSaysHowToReconnect)
+{
+    MessagesE2e f;
+    TFormMain& w = f.ready();
+
+    f.meter.stop();  // the pseudo-terminal's other side goes, as an unplugged adapter
+    ASSERT_TRUE(f.waitUntil([&] { return w.ActionConnect->isEnabled(); }, 3000));
+    EXPECT_FALSE(w.ActionDisconnect->isEnabled());
+    EXPECT_FALSE(w.ActionSetting->isEnabled());
+    EXPECT_TRUE(w.ComboPort->isEnabled());
+    EXPECT_TRUE(allEnabled(w, false));
+    EXPECT_EQ(w.StatusBar1Panel1->text(), QStringLiteral("Порт потерян"));
+    ASSERT_EQ(f.presenter.boxes.size(), 1);
+    const QString text = f.presenter.boxes[0].text;
+    EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Связь со счетчиком потеряна: порт COM1 (") + f.linkPath())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("нажмите «Установить»"))) << text.toStdString();
+
+    // Reconnecting as the box says works once the port is back.
+    QString error;
+    ASSERT_TRUE(f.meter.start(f.linkPath(), &error)) << error.toStdString();
+    ASSERT_TRUE(f.connect());
+    EXPECT_TRUE(f.waitUntil([&] { return w.ActionSetting->isEnabled(); }));
+    EXPECT_EQ(f.presenter.boxes.size(), 1);
+}
+
+TEST(OperatorMessagesE2e, NoAnswerIsShownAfterSixTimeOutsAndClearedByTheNextReply)
+{
+    MessagesE2e f;
+    TFormMain& w = f.ready();
+    EXPECT_FALSE(w.StatusBar1Panel0->toolTip().isEmpty());
+    EXPECT_TRUE(w.StatusBarAnswer->text().isEmpty());
+
+    f.meter.injectFault(faultOf(FaultKind::Silence));
+    ASSERT_TRUE(f.waitUntil([&] { return w.engine->TimeoutCount >= 5; }, 5000));
+    EXPECT_TRUE(w.StatusBarAnswer->text().isEmpty());  // five time-outs are not yet silence
+    ASSERT_TRUE(f.waitUntil([&] { return !w.StatusBarAnswer->text().isEmpty(); }, 2000));
+    EXPECT_EQ(w.StatusBarAnswer->text(), QStringLiteral("Нет ответа от счетчика"));
+    EXPECT_FALSE(w.StatusBarAnswer->toolTip().isEmpty());
+    EXPECT_FALSE(w.ActionSetting->isEnabled());
+
+    f.meter.clearFaults();
+    EXPECT_TRUE(f.waitUntil([&] { return w.StatusBarAnswer->text().isEmpty() && w.ActionSetting->isEnabled(); }));
+}
+
+TEST(OperatorMessagesE2e, AFailedWriteSaysWhyAndWhatTheMeterAlreadyHolds)
+{
+    const struct {
+        FaultKind kind;
+        std::uint8_t code;
+        const char* reason;
+        const char* written;
+    } cases[] = {
+        {FaultKind::ErrorReply, FnWriteCorrection,
+         "Причина: счетчик отказал на запросе «суточная коррекция» (Ошибка: Неверные данные запроса).",
+         "До ошибки счетчик уже принял и хранит: время и дата."},
+        {FaultKind::Silence, FnWriteDisplay, "Причина: счетчик не ответил на запрос «индикация».",
+         "До ошибки счетчик уже принял и хранит: время и дата, суточная коррекция."},
+        {FaultKind::ErrorReply, FnAccessPassword,
+         "Причина: счетчик отказал на запросе «пароль для доступа» (Ошибка: Неверные данные запроса).",
+         "До ошибки в счетчик ничего не записано."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        MessagesE2e f;
+        TFormMain& w = f.ready();
+        MeterFault fault = faultOf(c.kind);
+        fault.functionCode = c.code;
+        fault.count = 1;
+        f.meter.injectFault(fault);
+        w.CheckTime->setChecked(true);
+        w.CheckCorrect->setChecked(true);
+        w.SpinClock->setValue(-3);
+        w.CheckIndi->setChecked(true);
+
+        w.ActionSetting->trigger();
+        EXPECT_EQ(w.StatusBarWrite->text(), QStringLiteral("Запись…"));
+        ASSERT_TRUE(f.waitUntil([&] { return f.indicatorShows(Red); }, 10000));
+        ASSERT_TRUE(f.waitUntil([&] { return !f.presenter.boxes.isEmpty(); }, 2000));
+        ASSERT_EQ(f.presenter.boxes.size(), 1);
+        EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка"));
+        EXPECT_EQ(f.presenter.boxes[0].text,
+                  FailedWriteText + "\n\n" + QString::fromUtf8(c.reason) + "\n" + QString::fromUtf8(c.written));
+        // What the box says of the meter is true of it.
+        const MeterState after = f.meter.state();
+        EXPECT_EQ(after.correction == -3, QString::fromUtf8(c.written).contains("суточная коррекция"));
+
+        // The result stays in the status bar while the same meter is polled.
+        const QString status = w.StatusBarWrite->text();
+        EXPECT_TRUE(status.startsWith(QStringLiteral("Ошибка записи в "))) << status.toStdString();
+        ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 1));
+        EXPECT_EQ(w.StatusBarWrite->text(), status);
+    }
+}
+
+TEST(OperatorMessagesE2e, AWriteResultStaysUntilTheNextMeterIsIdentified)
+{
+    MeterState first = defaultMeterState();
+    first.factoryNumber = 5001;
+    MessagesE2e f(first);
+    TFormMain& w = f.ready();
+
+    w.ActionSetting->trigger();  // the clock, as at start-up
+    EXPECT_EQ(w.StatusBarWrite->text(), QStringLiteral("Запись…"));
+    ASSERT_TRUE(f.waitUntil([&] { return f.indicatorShows(Green); }, 10000));
+    const QString result = w.StatusBarWrite->text();
+    EXPECT_TRUE(result.startsWith(QStringLiteral("Установки записаны в "))) << result.toStdString();
+    ASSERT_TRUE(f.pollFrames(2 * ExchangeEngine::PollSteps));  // the indicator is gone by now
+    EXPECT_EQ(w.StatusBarWrite->text(), result);
+
+    // Another meter on the line.
+    MeterState next = f.meter.state();
+    next.factoryNumber = 5002;
+    f.meter.setState(next);
+    EXPECT_TRUE(f.waitUntil([&] { return w.StatusBarWrite->text().isEmpty(); }, 10000));
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+}
