@@ -19,6 +19,14 @@ QString writeRequestName(std::uint8_t code)
     case FnWriteDisplay: return QStringLiteral("индикация");
     case FnResetBilling: return QStringLiteral("сброс показаний на расч. день и час");
     case FnWriteRoute: return QStringLiteral("маршрут ретрансляции");
+    case FnReadClock: return QStringLiteral("чтение часов");
+    case FnReadCorrection: return QStringLiteral("чтение суточной коррекции");
+    case FnReadSchedule: return QStringLiteral("чтение расписания");
+    case FnReadPlcAddress: return QStringLiteral("чтение адреса PLC-модема");
+    case FnReadDisplay: return QStringLiteral("чтение индикации");
+    case FnReadReadings: return QStringLiteral("чтение показаний");
+    case FnReadRoute: return QStringLiteral("чтение маршрута");
+    case FnReadBilling: return QStringLiteral("чтение расчетного дня и часа");
     case FnReadAnnualJournal: return QStringLiteral("чтение годового журнала");
     case FnReadConsumptionJournal: return QStringLiteral("чтение журнала потребления");
     default: return QStringLiteral("запрос с кодом %1").arg(code);

@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdint>
 
-// The request of a write sequence in the operator's words ("пароль для доступа").
+// A request in the operator's words ("пароль для доступа", "чтение показаний").
 QString writeRequestName(std::uint8_t code);
 
 // Why the write stopped: the request and the meter's refusal, the faulty reply or the

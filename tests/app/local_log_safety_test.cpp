@@ -61,7 +61,7 @@ TEST(LocalLogSafety, ReadOnlyTable)
     ASSERT_TRUE(QFile::setPermissions(settingPath(f), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     auto w = f.start();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());                   // readable: the restore ran
-    EXPECT_EQ(w->LabeledPass1->text(), QStringLiteral("123451"));  // first row of the day
+    EXPECT_EQ(w->LabeledPass1->text(), QStringLiteral("123453"));  // newest row of the day
 
     f.expectRefused(*w, "read-only");
     EXPECT_EQ(dbfreadRecords(settingPath(f)).size(), 3);
@@ -104,7 +104,7 @@ TEST(LocalLogSafety, TableCutOffMidRow)
     }
     auto w = f.start();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());  // the whole rows are still readable
-    EXPECT_EQ(w->LabeledPass1->text(), QStringLiteral("123451"));
+    EXPECT_EQ(w->LabeledPass1->text(), QStringLiteral("123452"));  // the newest whole row
 
     f.expectRefused(*w, "damaged");
     EXPECT_EQ(f.browsedRows(*w), 2);

@@ -152,7 +152,9 @@ TEST(WindowExchange, TimeOutDuringAWriteShowsRedAndTheErrorBox)
     EXPECT_EQ(e.presenter.boxes[0].caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(e.presenter.boxes[0].text,
               QStringLiteral("Во время записи установок произошла ошибка. Возможно, пароль для доступа некорректен. "
-                             "Время в расписании должно нарастать. Проверьте это."));
+                             "Время в расписании должно нарастать. Проверьте это.\n\n"
+                             "Причина: счетчик не ответил на запрос «идентификация счетчика».\n"
+                             "До ошибки в счетчик ничего не записано."));
     // The log is on outside master mode: the time-out line went in, with its beep.
     EXPECT_TRUE(w.Memo_Terminal->toPlainText().endsWith(QStringLiteral(" Timeout.")));
     EXPECT_EQ(e.beeps, 1);

@@ -198,3 +198,34 @@ TEST(OperatorMessagesE2e, AWriteResultStaysUntilTheNextMeterIsIdentified)
     EXPECT_TRUE(f.waitUntil([&] { return w.StatusBarWrite->text().isEmpty(); }, 10000));
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 }
+
+TEST(OperatorMessagesE2e, AWriteCutShortByTheConnectionSaysSo)
+{
+    // The operator's disconnect, and the adapter pulled, while the write is queued.
+    const struct {
+        const char* what;
+        std::function<void(MessagesE2e&)> cut;
+        const char* reason;
+        int boxes;
+    } cases[] = {
+        {"disconnect", [](MessagesE2e& f) { f.window->ActionDisconnect->trigger(); },
+         "Причина: связь разорвана во время запроса «", 1},
+        {"lost port", [](MessagesE2e& f) { f.meter.stop(); },
+         "Причина: порт потерян во время запроса «", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessagesE2e f;
+        TFormMain& w = f.ready();
+        w.ActionSetting->trigger();
+        c.cut(f);
+        ASSERT_TRUE(f.waitUntil([&] { return w.ActionConnect->isEnabled() && f.presenter.boxes.size() >= c.boxes; }));
+        ASSERT_EQ(f.presenter.boxes.size(), c.boxes);
+        // The request on the line is whichever poll request the write waited behind.
+        const QString text = f.presenter.boxes[0].text;
+        EXPECT_TRUE(text.startsWith(FailedWriteText + "\n\n" + QString::fromUtf8(c.reason))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("».\nДо ошибки в счетчик ничего не записано."))) << text.toStdString();
+        EXPECT_TRUE(f.indicatorShows(Red));
+        EXPECT_TRUE(w.StatusBarWrite->text().startsWith(QStringLiteral("Ошибка записи в ")));
+    }
+}
