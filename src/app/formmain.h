@@ -521,4 +521,5 @@ private:
     bool meterMayHaveChanged_ = false;                // silence or a new connection since
     bool portLost_ = false;
     void showWriteResult(const QString& text);
+    void showWriteInProgress();
 };

@@ -106,6 +106,11 @@ void TFormMain::writeStarted()
 {
     lastFailure_.reset();
     writeAcks_.clear();
+    showWriteInProgress();
+}
+
+void TFormMain::showWriteInProgress()
+{
     writeResultShown_ = false;
     StatusBarWrite->setText(QStringLiteral("Запись…"));
     StatusBarWrite->setToolTip(QString());
@@ -130,7 +135,7 @@ void TFormMain::plcWriteQueued(const QByteArray& frame, const QString& done, con
         return;
     }
     plcPending_.append({frame, done, failed});
-    StatusBarWrite->setText(QStringLiteral("Запись…"));
+    showWriteInProgress();
 }
 
 void TFormMain::noteWriteInterrupted()
