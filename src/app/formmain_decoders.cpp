@@ -34,7 +34,8 @@ void writeKeepingMark(TFormMain& w, QWidget* control, Write write)
 // A control the operator may edit: written only while it carries no edit mark.
 void setUnmarkedSpin(TFormMain& w, QSpinBox* spin, int value)
 {
-    if (w.marks.mark(spin) != 0)
+    // An unchanged value is not set again: every set repaints the field.
+    if (w.marks.mark(spin) != 0 || spin->value() == value)
         return;
     spin->setValue(value);  // the control clamps to its range
     w.marks.setMark(spin, 0);

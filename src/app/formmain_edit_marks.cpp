@@ -26,6 +26,9 @@ void TFormMain::wireEditMarks()
 
 void TFormMain::setPickerDate(QDateEdit* picker, const QDate& date)
 {
+    // The clock's date is set twice a second; an unchanged one would only repaint.
+    if (picker->date() == date)
+        return;
     const int mark = marks.mark(picker);
     picker->setDate(date);
     marks.setMark(picker, mark);

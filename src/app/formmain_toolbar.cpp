@@ -142,6 +142,11 @@ void TFormMain::createStatusBar()
     StatusBar1Panel0 = new QLabel(StatusBar1);
     StatusBar1Panel0->setObjectName(QStringLiteral("StatusBar1Panel0"));
     StatusBar1Panel0->setFixedWidth(250);
+    // The count changes at every request: with its height held at the font's and its own
+    // background, the change repaints this panel alone, without laying the window out
+    // again or repainting the status bar and the window behind it.
+    StatusBar1Panel0->setFixedHeight(StatusBar1Panel0->sizeHint().height());
+    StatusBar1Panel0->setAutoFillBackground(true);
     StatusBar1Panel0->setAccessibleName(QStringLiteral("Отправлено запросов"));
     StatusBar1Panel1 = new QLabel(StatusBar1);
     StatusBar1Panel1->setObjectName(QStringLiteral("StatusBar1Panel1"));

@@ -9,7 +9,11 @@
 #include "bench.h"
 #include "link/exchange_engine.h"
 #include <QElapsedTimer>
+#include <QApplication>
+#include <QEvent>
 #include <QFile>
+#include <QHash>
+#include <algorithm>
 #include <cstdio>
 #include <QProcessEnvironment>
 #include <sys/resource.h>
@@ -34,6 +38,29 @@ double residentMb()
     return 0;
 }
 
+// BENCH_PAINTS=1: counts the paint events of each widget while polling and prints the
+// busiest, to see what the window repaints at every exchange.
+class PaintCounter : public QObject {
+public:
+    QHash<QString, int> counts;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++counts[watched->objectName().isEmpty() ? QString::fromLatin1(watched->metaObject()->className()) + QStringLiteral(" in ") + watched->parent()->objectName()
+                                                     : watched->objectName()];
+        return false;
+    }
+    void print() const
+    {
+        QList<std::pair<int, QString>> sorted;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            sorted.append({it.value(), it.key()});
+        std::sort(sorted.begin(), sorted.end(), std::greater<>());
+        for (qsizetype i = 0; i < std::min<qsizetype>(sorted.size(), 25); ++i)
+            std::fprintf(stderr, "%6d paints  %s\n", sorted[i].first, qPrintable(sorted[i].second));
+    }
+};
+
 int measureSeconds()
 {
     bool ok = false;
@@ -53,9 +80,15 @@ QList<Figure> pollingFigures(BenchSession& session)
     const qsizetype first = session.exchanges().size();
     QElapsedTimer wall;
     wall.start();
+    PaintCounter paints;
+    if (qEnvironmentVariableIsSet("BENCH_PAINTS"))
+        qApp->installEventFilter(&paints);
     const double cpuBefore = cpuSeconds();
     session.run(measureSeconds() * 1000);
-    const double cpuShare = (cpuSeconds() - cpuBefore) / (double(wall.elapsed()) / 1000.0);
+    qApp->removeEventFilter(&paints);
+    paints.print();
+    const double cpuUsed = cpuSeconds() - cpuBefore;
+    const double cpuShare = cpuUsed / (double(wall.elapsed()) / 1000.0);
     const double rss = residentMb();
 
     const QList<MeterExchange> all = session.exchanges();
@@ -76,6 +109,7 @@ QList<Figure> pollingFigures(BenchSession& session)
         {QStringLiteral("exchange / ideal, p99"), QString::number(spread.p99, 'f', 3), {}},
         {QStringLiteral("exchanges measured"), QString::number(ratios.size()), {}},
         {QStringLiteral("CPU while polling, % of one core"), QString::number(100.0 * cpuShare, 'f', 2), QStringLiteral("<= 1 %")},
+        {QStringLiteral("CPU per exchange, ms"), QString::number(1000.0 * cpuUsed / double(all.size() - first), 'f', 3), {}},
         {QStringLiteral("resident memory, MB"), QString::number(rss, 'f', 1), QStringLiteral("<= 60 MB")},
     };
 }
