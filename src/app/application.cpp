@@ -3,6 +3,7 @@
 #include "app/config_store.h"
 #include "app/form_help.h"
 #include "app/formmain.h"
+#include "app/machine_clock.h"
 #include "app/message_presenter.h"
 #include "app/secondary_windows.h"
 #include <QApplication>
@@ -21,6 +22,7 @@ int runApplication(int argc, char** argv)
     main.FormSpoilage = createSpoilageWindow(&main);
     main.FormStatus = createStatusWindow(&main);
     main.FormHelp = new TFormHelp(&main);
+    main.setSystemClock = setMachineClock;
 
     // Centred on the screen.
     if (const QScreen* screen = main.screen()) {

@@ -55,6 +55,7 @@ TFormMain::TFormMain(ConfigStore config_, MessagePresenter& presenter_, const QS
     WirePlc();
     WireLocalLog();
     WireStatusMessages();
+    WireDatabase();
 
     FormCreate();
 }

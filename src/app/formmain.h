@@ -9,6 +9,7 @@
 #include "link/port_list.h"
 #include "records/db_outcome.h"
 #include "records/db_rows.h"
+#include "records/sql_database.h"
 #include <QDateTime>
 #include <QMainWindow>
 #include <array>
@@ -474,6 +475,27 @@ public:
     void RestoreLastSettingsSql();
     void LogWriteSql();
     void IdentifyWorkstation();
+    // The server's time onto the workstation clock; a failure when the server cannot be
+    // asked. When the system refuses to set the clock, `now` keeps the server's offset.
+    DbStatus SyncClockFromServer();
+    // The production-database seams above, wired to Database1.
+    void WireDatabase();
+    // The connection of the production database from the configuration group
+    // [Database], made on first use; a failure when the group cannot be used.
+    DbOutcome<SqlConnection*> productionDatabase();
+    std::unique_ptr<SqlConnection> Database1;
+    qint64 ComputerId = 0;
+    qint64 PersonId = 0;
+    qint64 PlantId = 0;
+    // The names the workstation and the operator are known by in the database.
+    std::function<QString()> computerName;
+    std::function<QString()> userName;
+    // Sets the machine's clock; false when the system refuses. The program entry gives
+    // the real setter; until then every attempt counts as refused, so no test can ever
+    // change the machine's clock.
+    std::function<bool(const QDateTime&)> setSystemClock = [](const QDateTime&) { return false; };
+    // Ends the program at once after a failed identification, without the closing steps.
+    std::function<void()> endProgram;
 
     // ---- Reject recording (formmain_spoilage.cpp) -----------------------------------
     void ActionSpoilageExecute();
@@ -522,4 +544,17 @@ private:
     bool portLost_ = false;
     void showWriteResult(const QString& text);
     void showWriteInProgress();
+    // Production database: the workstation clock before the server's offset, the offset
+    // kept when the clock could not be set, and the activation bookkeeping.
+    std::function<QDateTime()> systemClock_;
+    qint64 serverClockOffsetMs_ = 0;
+    bool clockNoticeShown_ = false;
+    bool identifying_ = false;
+    bool ending_ = false;
+    bool shownBefore_ = false;
+    bool otherWindowActivated_ = false;
+    // The operator is back from another window of the program (or sees the window for
+    // the first time), not from another application.
+    bool returnsFromProgramWindow();
+    void stopProgram(const QString& text);
 };

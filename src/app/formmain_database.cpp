@@ -1,9 +1,340 @@
-// The production database: restore, logging a write, workstation identification.
-// Placeholders.
+// The production database in the window: the connection from [Database], workstation
+// identification at activation, the server clock, the last settings at start-up,
+// recording a finished write, and the queries behind the number field and "+".
 #include "app/formmain.h"
+#include "app/message_presenter.h"
+#include "records/production_identity.h"
+#include "records/production_programming.h"
+#include "records/production_queries.h"
+#include "records/sql_config.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QWindow>
+#include <pwd.h>
+#include <stdexcept>
+#include <unistd.h>
 
-void TFormMain::RestoreLastSettingsSql() {}
+namespace {
 
-void TFormMain::LogWriteSql() {}
+const QString StoppedCaption = QStringLiteral("Приложение остановлено");
+const QString DbErrorCaption = QStringLiteral("Ошибка БД");
+const QString WriteErrorCaption = QStringLiteral("Ошибка записи в БД");
+const QString WriteErrorPrefix = QStringLiteral("Ошибка записи в БД: ");
+const QString ClockNotSetNotice = QStringLiteral(
+    "Часы компьютера не переведены: системе не хватает прав. Программа показывает и записывает в счетчики время сервера БД.");
 
-void TFormMain::IdentifyWorkstation() {}
+QString hostName()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0)
+        return QString();
+    return QString::fromLocal8Bit(name);
+}
+
+// The login of the effective user, whole.
+QString loginName()
+{
+    const passwd* entry = getpwuid(geteuid());
+    return entry && entry->pw_name ? QString::fromLocal8Bit(entry->pw_name) : QString();
+}
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The tariff of a zone row of the editor as its text; empty when the row is missing.
+QString zoneTariffText(const QTableWidget* editor, int zone)
+{
+    const QString key = QString::number(zone);
+    for (int row = 0; row < editor->rowCount(); ++row)
+        if (const QTableWidgetItem* item = editor->item(row, 0); item && item->text() == key)
+            return editor->item(row, 1) ? editor->item(row, 1)->text() : QString();
+    return QString();
+}
+
+void setZoneTariffText(QTableWidget* editor, int zone, const QString& text)
+{
+    const QString key = QString::number(zone);
+    for (int row = 0; row < editor->rowCount(); ++row) {
+        const QTableWidgetItem* item = editor->item(row, 0);
+        if (!item || item->text() != key)
+            continue;
+        if (QTableWidgetItem* value = editor->item(row, 1))
+            value->setText(text);
+        else
+            editor->setItem(row, 1, new QTableWidgetItem(text));
+        return;
+    }
+}
+
+ProgrammingInput programmingInputOf(const TFormMain& w)
+{
+    ProgrammingInput in;
+    in.number = w.SpinEdit_Number->value();
+    in.numberMarked = w.marks.mark(w.SpinEdit_Number) != 0;
+    in.readNumber = w.ReadNumber;
+    in.meterTypeId = w.engine->MeterTypeId;
+    in.plantId = w.PlantId;
+    in.personId = w.PersonId;
+    in.checkIndi = w.CheckIndi->isChecked();
+    in.checkTime = w.CheckTime->isChecked();
+    in.checkCorrect = w.CheckCorrect->isChecked();
+    in.checkPassword = w.CheckPassword->isChecked();
+    in.checkShedule = w.CheckShedule->isChecked();
+    in.checkOneTarif = w.CheckOneTarif->isChecked();
+    in.version = w.LabeledVersion->text();
+    in.operatingSeconds = w.OperatingSeconds;
+    in.nCorrectText = w.LabeledNCorrect->text();
+    in.displaySet = {w.CheckBox1->isChecked(), w.CheckBox2->isChecked(), w.CheckBox3->isChecked(),
+                     w.CheckBox4->isChecked()};
+    in.date = w.DatePicker->date();
+    in.time = w.TimePicker->time();
+    in.summer = w.CheckBoxClock->isChecked();
+    in.correction = w.SpinClock->value();
+    in.password = w.LabeledPass1->text();
+    in.currentTexts = {w.EditTariff1->text(), w.EditTariff2->text(), w.EditTariff3->text()};
+    in.billingDayTexts = {w.LabeledTariff1->text(), w.LabeledTariff2->text(), w.LabeledTariff3->text()};
+    for (int zone = 0; zone < 6; ++zone) {
+        in.zoneTariffTexts[std::size_t(zone)] = zoneTariffText(w.ValueListEditor1, zone);
+        in.zoneTimes[std::size_t(zone)] = w.Picker_Zone[std::size_t(zone)]->time();
+    }
+    in.billingDay = w.SpinDay->value();
+    in.billingHour = w.SpinHour->value();
+    in.deltaText = w.LabeledDelta->text();
+    return in;
+}
+
+QString unknownReadingsLine(const QList<int>& tariffs)
+{
+    QStringList numbers;
+    for (const int tariff : tariffs)
+        numbers.append(QString::number(tariff));
+    return QStringLiteral("Запись учтена в БД без текущих показаний тарифа %1: счетчик еще не сообщил их")
+        .arg(numbers.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+void TFormMain::WireDatabase()
+{
+    computerName = hostName;
+    userName = loginName;
+    endProgram = [this] {
+        hide();
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    };
+
+    lastProgrammingQuery = [this](int number, int typeId) {
+        const DbOutcome<SqlConnection*> db = productionDatabase();
+        if (!db.ok())
+            throw std::runtime_error(db.error().toStdString());
+        const DbOutcome<QDateTime> last = lastProgrammingTime(*db.value(), number, typeId);
+        if (!last.ok())
+            throw std::runtime_error(last.error().toStdString());
+        return last.value();
+    };
+    queryMaxSql = [this](int typeId) -> DbOutcome<DbRows> {
+        const DbOutcome<SqlConnection*> db = productionDatabase();
+        if (!db.ok())
+            return db.status();
+        return smallestUnprogrammedNumber(*db.value(), typeId);
+    };
+    syncClockFromServer = [this] {
+        if (const DbStatus synced = SyncClockFromServer(); !synced.ok())
+            throw std::runtime_error(
+                QStringLiteral("Время сервера БД не получено, запись не начата: %1").arg(synced.error()).toStdString());
+    };
+
+    // Which window the operator was in before the main window became active again: a
+    // window of the program counts, another application does not. Message boxes are
+    // part of the action that showed them.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        QWidget* active = QApplication::activeWindow();
+        if (focus && active && active != this && !qobject_cast<QMessageBox*>(active)
+            && active->windowType() != Qt::Popup && active->windowType() != Qt::ToolTip)
+            otherWindowActivated_ = true;
+    });
+}
+
+bool TFormMain::returnsFromProgramWindow()
+{
+    const bool returns = !shownBefore_ || otherWindowActivated_;
+    shownBefore_ = true;
+    otherWindowActivated_ = false;
+    return returns;
+}
+
+DbOutcome<SqlConnection*> TFormMain::productionDatabase()
+{
+    if (Database1)
+        return Database1.get();
+    SqlSettings settings;
+    if (const std::unique_ptr<QSettings> key = config.open(false)) {
+        DbOutcome<SqlSettings> configured = sqlSettingsFromConfig(*key);
+        if (!configured.ok())
+            return configured.status();
+        settings = configured.value();
+    }
+    Database1 = std::make_unique<SqlConnection>(settings);
+    return Database1.get();
+}
+
+void TFormMain::stopProgram(const QString& text)
+{
+    ending_ = true;
+    presenter.warning(StoppedCaption, text);
+    endProgram();
+}
+
+void TFormMain::IdentifyWorkstation()
+{
+    // One identification at a time; none once the program is ending.
+    if (identifying_ || ending_)
+        return;
+    identifying_ = true;
+    const auto done = qScopeGuard([this] { identifying_ = false; });
+
+    const QString computer = computerName();
+    const QString login = userName();
+    DbOutcome<WorkstationIdentity> found = DbStatus::failure(QString());
+    if (const DbOutcome<SqlConnection*> db = productionDatabase(); db.ok())
+        found = identifyWorkstation(*db.value(), computer, login);
+    else
+        found = db.status();
+    // Without the database nothing the operator does could be recorded.
+    if (!found.ok()) {
+        stopProgram(QStringLiteral("Рабочее место не опознано, ошибка БД: %1\nПроверьте сервер БД и группу "
+                                   "[Database] настроек, затем запустите программу снова.")
+                        .arg(found.error()));
+        return;
+    }
+
+    // 1-2.
+    ComputerId = found->ComputerId;
+    if (ComputerId == 0) {
+        stopProgram(QStringLiteral("Компьютер ") + quoted(computer) + QStringLiteral(" не описан в БД."));
+        return;
+    }
+    // 3-4.
+    PersonId = found->PersonId;
+    if (PersonId == 0) {
+        stopProgram(QStringLiteral("Пользователь ") + quoted(login) + QStringLiteral(" не описан в БД."));
+        return;
+    }
+    // 5. The plant's port for the next connect; an open connection stays on its port.
+    PlantId = found->PlantId;
+    QStringList entries;
+    for (int i = 0; i < ComboPort->count(); ++i)
+        entries.append(ComboPort->itemText(i));
+    ComboPort->setCurrentIndex(plantPortIndex(entries, found->port));
+    if (ComboPort->currentIndex() >= 0 && !isConnected())
+        ComboPortChange();
+    // 6.
+    if (PlantId == 0) {
+        stopProgram(QStringLiteral("Установка не описана в БД."));
+        return;
+    }
+    // 7.
+    if (const DbStatus synced = SyncClockFromServer(); !synced.ok())
+        stopProgram(QStringLiteral("Время сервера БД не получено: %1\nПроверьте сервер БД, затем запустите "
+                                   "программу снова.")
+                        .arg(synced.error()));
+}
+
+DbStatus TFormMain::SyncClockFromServer()
+{
+    const DbOutcome<SqlConnection*> db = productionDatabase();
+    if (!db.ok())
+        return db.status();
+    const DbOutcome<QDateTime> server = serverTime(*db.value());
+    if (!server.ok())
+        return server.status();
+
+    // From the first sync on, the window's clock is the machine's plus the offset.
+    if (!systemClock_) {
+        systemClock_ = now;
+        now = [this] { return systemClock_().addMSecs(serverClockOffsetMs_); };
+    }
+    if (setSystemClock(server.value())) {
+        serverClockOffsetMs_ = 0;
+    } else {
+        serverClockOffsetMs_ = systemClock_().msecsTo(server.value());
+        if (!clockNoticeShown_) {
+            clockNoticeShown_ = true;
+            StatusBar1->showMessage(ClockNotSetNotice, 30000);
+        }
+    }
+    return DbStatus::success();
+}
+
+void TFormMain::RestoreLastSettingsSql()
+{
+    CheckOneTarif->setChecked(true);
+    DbOutcome<RestoredSettings> restored = DbStatus::failure(QString());
+    if (const DbOutcome<SqlConnection*> db = productionDatabase(); db.ok())
+        restored = restoreLastSettingsSql(*db.value());
+    else
+        restored = db.status();
+    // Start-up goes on with the design-time settings; identification follows.
+    if (!restored.ok()) {
+        presenter.error(DbErrorCaption, restored.error());
+        return;
+    }
+    CheckOneTarif->setChecked(restored->oneTariff);
+    for (int zone = 0; zone < 6; ++zone) {
+        if (const auto& tariff = restored->zoneTariffs[std::size_t(zone)])
+            setZoneTariffText(ValueListEditor1, zone, *tariff);
+        if (const auto& time = restored->zoneTimes[std::size_t(zone)]) {
+            // Restored start times are taken as they are: no zone shift behind them.
+            QTimeEdit* picker = Picker_Zone[std::size_t(zone)];
+            const QSignalBlocker quiet(picker);
+            setPickerTime(picker, *time);
+        }
+    }
+    if (restored->displaySet) {
+        const std::array<QCheckBox*, 4> boxes = {CheckBox1, CheckBox2, CheckBox3, CheckBox4};
+        for (std::size_t bit = 0; bit < boxes.size(); ++bit) {
+            const int mark = marks.mark(boxes[bit]);  // values from start-up carry no edit mark
+            boxes[bit]->setChecked((*restored->displaySet)[bit]);
+            marks.setMark(boxes[bit], mark);
+        }
+    }
+}
+
+void TFormMain::LogWriteSql()
+{
+    const DbOutcome<SqlConnection*> db = productionDatabase();
+    if (!db.ok()) {
+        presenter.error(DbErrorCaption, WriteErrorPrefix + db.error());
+        return;
+    }
+    const SqlLogResult result = ::LogWriteSql(*db.value(), programmingInputOf(*this));
+    switch (result.outcome) {
+    case SqlLogResult::Outcome::Recorded:
+        if (!result.unknownCurrentTariffs.isEmpty())
+            terminalWarning(unknownReadingsLine(result.unknownCurrentTariffs));
+        return;
+    case SqlLogResult::Outcome::UnknownNumber:
+        presenter.error(WriteErrorCaption, QStringLiteral("Номер прибора не описан в БД. Установите его."));
+        return;
+    case SqlLogResult::Outcome::DuplicateNumber:
+        presenter.error(WriteErrorCaption, QStringLiteral("Счетчик с таким Plm-номером уже существует. Обратитесь к "
+                                                          "главному конструктору прибора."));
+        return;
+    case SqlLogResult::Outcome::Failed:
+        presenter.error(DbErrorCaption, WriteErrorPrefix + result.message);
+        return;
+    }
+}

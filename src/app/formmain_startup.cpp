@@ -110,7 +110,8 @@ void TFormMain::RestoreLastSettings()
 
 void TFormMain::FormActivate()
 {
-    if (SqlMode)
+    // Coming back from another application is no new activation of the program.
+    if (returnsFromProgramWindow() && SqlMode)
         IdentifyWorkstation();
 }
 

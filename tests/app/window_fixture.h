@@ -6,6 +6,7 @@
 #include "app/formmain.h"
 #include "app/indicator_shape.h"
 #include "app/recording_presenter.h"
+#include "records/sql_schema.h"
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -40,6 +41,20 @@ struct WindowFixture {
     }
     // The value of `key` as the configuration file holds it now (invalid when absent).
     QVariant configValue(const QString& key) const { return QSettings(configPath(), QSettings::IniFormat).value(key); }
+
+    // The [Database] group of an empty SQLite production database in the working
+    // directory, for a window started in production-database mode.
+    QByteArray emptyProductionDatabase() const
+    {
+        const QString path = dir.filePath(QStringLiteral("duzezerezudu.sqlite"));
+        SqlSettings settings;
+        settings.driver = QStringLiteral("QSQLITE");
+        settings.name = path;
+        SqlConnection db(settings);
+        const DbStatus created = createProductionSchema(db);
+        EXPECT_TRUE(created.ok()) << created.error().toStdString();
+        return "\n[Database]\nDriver=QSQLITE\nName=" + path.toUtf8() + "\n";
+    }
 
     // A machine without serial ports: nothing listed, nothing to probe.
     PortSource noPorts() const { return {dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }}; }

@@ -319,10 +319,10 @@ TEST_F(WindowLayout, HiddenPageKeepsItsPlace)
 TEST(WindowOthers, MenuItemsOpenTheirWindowsModally)
 {
     WindowFixture f;
-    f.writeConfig("Sql=\nNoScaner=\n");  // the reject action exists only with the database
+    // The reject window opens only for a meter the production database lists: its own
+    // tests open it.
     auto w = f.start();
     w->AboutBox = new TAboutBox(w.get());
-    w->FormSpoilage = createSpoilageWindow(w.get());
     w->FormStatus = createStatusWindow(w.get());
     w->FormHelp = new TFormHelp(w.get());
 
@@ -333,7 +333,6 @@ TEST(WindowOthers, MenuItemsOpenTheirWindowsModally)
     };
     const Case cases[] = {
         {w->N15, w->AboutBox, "О программе"},
-        {w->N16, w->FormSpoilage, "Классификатор брака"},
         {w->N17, w->FormStatus, "Расшифровка статуса"},
         {w->N19, w->FormHelp, "Справка"},
     };

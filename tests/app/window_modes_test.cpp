@@ -81,7 +81,9 @@ TEST_P(WindowModes, ShapedForTheModes)
 {
     const ModeCase& c = GetParam();
     WindowFixture f;
-    if (!c.config.isNull())
+    if (c.sql)
+        f.writeConfig(c.config + f.emptyProductionDatabase());  // restored from it at start-up
+    else if (!c.config.isNull())
         f.writeConfig(c.config);
     if (c.marker)
         f.touchMarker();

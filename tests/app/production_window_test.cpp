@@ -1,0 +1,297 @@
+// The main window in production-database mode: identification at activation and its
+// three messages, the plant's port, the server clock, the restore at start-up and the
+// messages of a recorded write.
+#include "production_window.h"
+#include "app/about_box.h"
+#include <QtTest>
+#include <QtWidgets>
+
+TEST(ProductionIdentification, MissingWorkstationOperatorOrPlantEndsTheProgram)
+{
+    struct Case {
+        const char* what;
+        const char* seed;
+        QString login;
+        QString text;
+    };
+    const QString longLogin = QStringLiteral("ivanov.programmer2");  // 18 characters, known whole
+    const Case cases[] = {
+        {"unknown computer", "", QStringLiteral("op"), QStringLiteral("Компьютер \"ws1\" не описан в БД.")},
+        {"unknown operator", "INSERT INTO computer(name) VALUES('ws1')", QStringLiteral("petrov"),
+         QStringLiteral("Пользователь \"petrov\" не описан в БД.")},
+        {"empty login", "INSERT INTO computer(name) VALUES('ws1')", QString(),
+         QStringLiteral("Пользователь \"\" не описан в БД.")},
+        {"no plant",
+         "INSERT INTO computer(name) VALUES('ws1'); INSERT INTO operator(login, operating) "
+         "VALUES('ivanov.programmer2', 1)",
+         longLogin, QStringLiteral("Установка не описана в БД.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProductionWindow f;
+        for (const QString& statement : QString::fromUtf8(c.seed).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            f.exec(statement);
+        TFormMain& w = f.start();
+        w.userName = [&] { return c.login; };
+        w.IdentifyWorkstation();
+        ASSERT_EQ(f.presenter.boxes.size(), 1);
+        EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Warning);
+        EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Приложение остановлено"));
+        EXPECT_EQ(f.presenter.boxes[0].text, c.text);
+        EXPECT_EQ(f.ended, 1);
+        EXPECT_TRUE(f.clockSettings.isEmpty());
+        // Ending: no second identification, no second box.
+        w.IdentifyWorkstation();
+        EXPECT_EQ(f.presenter.boxes.size(), 1);
+    }
+}
+
+TEST(ProductionIdentification, UnreachableDatabaseSaysSoAndEndsTheProgram)
+{
+    ProductionWindow f;
+    TFormMain& w = f.start(QStringLiteral("/nonexistent-dir/duzezerezudu.sqlite"));
+    // The restore at start-up said so already; start-up went on.
+    ASSERT_EQ(f.presenter.boxes.size(), 1);
+    EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка БД"));
+    w.IdentifyWorkstation();
+    ASSERT_EQ(f.presenter.boxes.size(), 2);
+    EXPECT_EQ(f.presenter.boxes[1].caption, QStringLiteral("Приложение остановлено"));
+    EXPECT_TRUE(f.presenter.boxes[1].text.contains(QStringLiteral("[Database]")));
+    EXPECT_EQ(f.ended, 1);
+}
+
+TEST(ProductionIdentification, FindsTheIdsAndSelectsThePlantsPortWhateverItsCase)
+{
+    ProductionWindow f;
+    f.seedWorkstation(QStringLiteral("3"));
+    TFormMain& w = f.start();
+    EXPECT_EQ(w.ComboPort->currentText(), QStringLiteral("COM1"));
+    w.IdentifyWorkstation();
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    EXPECT_EQ(f.ended, 0);
+    EXPECT_EQ(w.ComputerId, 1);
+    EXPECT_EQ(w.PersonId, 1);
+    EXPECT_EQ(w.PlantId, 1);
+    EXPECT_EQ(w.ComboPort->currentText(), QStringLiteral("COM3"));
+    EXPECT_EQ(w.MeterPortNum, 3);  // the next connect uses it
+
+    // A port this machine does not have: no selection.
+    f.exec(QStringLiteral("UPDATE plant SET port = '9'"));
+    w.IdentifyWorkstation();
+    EXPECT_EQ(w.ComboPort->currentIndex(), -1);
+}
+
+TEST(ProductionClock, RefusedClockKeepsTheServersOffsetAndSaysSoOnce)
+{
+    ProductionWindow f;
+    f.seedWorkstation();
+    TFormMain& w = f.start();
+    // The machine's clock is an hour behind the server's (SQLite's server is this machine).
+    w.now = [] { return QDateTime::currentDateTime().addSecs(-3600); };
+    w.IdentifyWorkstation();
+    ASSERT_EQ(f.clockSettings.size(), 1);
+    EXPECT_LE(qAbs(f.clockSettings[0].secsTo(QDateTime::currentDateTime())), 5);
+    // What the program shows and writes into meters follows the server.
+    EXPECT_LE(qAbs(w.now().secsTo(QDateTime::currentDateTime())), 5);
+    w.Timer3Timer();
+    EXPECT_LE(qAbs(QDateTime(w.DatePicker->date(), w.TimePicker->time()).secsTo(QDateTime::currentDateTime())), 5);
+    const QString notice = w.StatusBar1->currentMessage();
+    EXPECT_TRUE(notice.contains(QStringLiteral("Часы компьютера не переведены"))) << notice.toStdString();
+
+    w.StatusBar1->clearMessage();
+    ASSERT_TRUE(w.SyncClockFromServer().ok());  // before a settings write
+    EXPECT_EQ(f.clockSettings.size(), 2);
+    EXPECT_TRUE(w.StatusBar1->currentMessage().isEmpty());  // said once
+    EXPECT_LE(qAbs(w.now().secsTo(QDateTime::currentDateTime())), 5);
+}
+
+TEST(ProductionClock, SetClockNeedsNoOffset)
+{
+    ProductionWindow f;
+    f.seedWorkstation();
+    f.clockAllowed = true;
+    TFormMain& w = f.start();
+    const QDateTime machine(QDate(2030, 1, 1), QTime(12, 0));
+    w.now = [machine] { return machine; };  // as if the machine's clock had been set
+    w.IdentifyWorkstation();
+    ASSERT_EQ(f.clockSettings.size(), 1);
+    EXPECT_EQ(w.now(), machine);
+    EXPECT_TRUE(w.StatusBar1->currentMessage().isEmpty());
+}
+
+TEST(ProductionActivation, FirstDisplayAndReturnsFromProgramWindowsIdentifyOtherApplicationsDoNot)
+{
+    ProductionWindow f;
+    f.seedWorkstation();
+    TFormMain& w = f.start();
+    int identifications = 0;
+    w.computerName = [&] {
+        ++identifications;
+        return QStringLiteral("ws1");
+    };
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(identifications, 1);
+
+    // Another window of the program, then back.
+    auto* about = new TAboutBox(&w);
+    QTimer::singleShot(50, about, &QDialog::reject);
+    about->exec();
+    w.activateWindow();  // as the window manager does when the dialog goes
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::qWait(20);
+    EXPECT_EQ(identifications, 2);
+
+    // Another application, then back: the window is deactivated and activated again
+    // without any other window of the program in between.
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(&w);
+    QTest::qWait(20);
+    EXPECT_EQ(identifications, 2);
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+}
+
+TEST(ProductionRestore, StartUpTakesTheNewestScheduleAndDisplaySetFromTheDatabase)
+{
+    ProductionWindow f;
+    f.seedWorkstation();
+    f.seedMeter(1);
+    f.exec(QStringLiteral("INSERT INTO operation(type_id, electro_id, plant_id, person_id, success) VALUES(3,1,1,1,1)"));
+    f.exec(QStringLiteral("INSERT INTO operation(type_id, electro_id, plant_id, person_id, success) VALUES(3,1,1,1,1)"));
+    f.exec(QStringLiteral("INSERT INTO set_lentar_dm(operation_id, zone_0, time_0, zone_1, time_1, zone_2, time_2, "
+                          "zone_3, time_3, zone_4, time_4, zone_5, time_5, indicator, password) "
+                          "VALUES(1, 2, '00:00', 3, '07:00', 1, '09:15', 3, '12:00', 2, '18:00', 1, '22:45', 5, '777777')"));
+    f.exec(QStringLiteral("INSERT INTO set_lentar_dm(operation_id, indicator) VALUES(2, 10)"));
+    TFormMain& w = f.start();
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    EXPECT_FALSE(w.CheckOneTarif->isChecked());
+    EXPECT_EQ(w.ValueListEditor1->item(0, 1)->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.ValueListEditor1->item(5, 1)->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.Picker_Zone2->time(), QTime(9, 15));
+    EXPECT_EQ(w.Picker_Zone5->time(), QTime(22, 45));
+    // The display set of the newest row that has one: 10 = "На расч. день" and "Время".
+    EXPECT_FALSE(w.CheckBox1->isChecked());
+    EXPECT_TRUE(w.CheckBox2->isChecked());
+    EXPECT_FALSE(w.CheckBox3->isChecked());
+    EXPECT_TRUE(w.CheckBox4->isChecked());
+    EXPECT_TRUE(w.LabeledPass1->text().isEmpty());  // the password is not restored
+}
+
+TEST(ProductionRestore, OneTariffScheduleTicksOneTariffAndLeavesTheZones)
+{
+    ProductionWindow f;
+    f.seedWorkstation();
+    f.seedMeter(1);
+    f.exec(QStringLiteral("INSERT INTO operation(type_id, electro_id, plant_id, person_id, success) VALUES(3,1,1,1,1)"));
+    f.exec(QStringLiteral("INSERT INTO set_lentar_dm(operation_id, zone_0) VALUES(1, 0)"));
+    TFormMain& w = f.start();
+    EXPECT_TRUE(w.CheckOneTarif->isChecked());
+    EXPECT_EQ(w.ValueListEditor1->item(0, 1)->text(), QStringLiteral("1"));  // design-time schedule
+    EXPECT_EQ(w.Picker_Zone1->time(), QTime(6, 30));
+}
+
+namespace {
+
+// The window after a finished write of meter `number`, as the engine leaves it.
+void finishedWrite(TFormMain& w, int number, std::uint32_t readNumber, bool typed)
+{
+    w.engine->MeterTypeId = 8;
+    w.ReadNumber = readNumber;
+    w.SpinEdit_Number->setValue(number);
+    w.marks.setMark(w.SpinEdit_Number, typed ? 1 : 0);
+    w.LabeledVersion->setText(QStringLiteral("2.14"));
+    w.EditTariff1->setText(QStringLiteral("12,5"));
+    w.EditTariff2->setText(QStringLiteral("1"));
+    w.EditTariff3->setText(QStringLiteral("0"));
+}
+
+} // namespace
+
+TEST(ProductionLog, MessagesOfAWriteThatIsNotRecorded)
+{
+    struct Case {
+        const char* what;
+        int number;
+        std::uint32_t readNumber;
+        bool typed;
+        QString caption;
+        QString text;
+    };
+    const Case cases[] = {
+        {"number not listed", 999, 0, true, QStringLiteral("Ошибка записи в БД"),
+         QStringLiteral("Номер прибора не описан в БД. Установите его.")},
+        {"number typed twice", 500, 0, true, QStringLiteral("Ошибка записи в БД"),
+         QStringLiteral("Счетчик с таким Plm-номером уже существует. Обратитесь к главному конструктору прибора.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProductionWindow f;
+        f.seedWorkstation();
+        f.seedMeter(500);
+        TFormMain& w = f.start();
+        w.IdentifyWorkstation();
+        finishedWrite(w, 500, 0, true);
+        w.LogWriteSql();  // meter 500 numbered
+        ASSERT_TRUE(f.presenter.boxes.isEmpty());
+        finishedWrite(w, c.number, c.readNumber, c.typed);
+        w.LogWriteSql();
+        ASSERT_EQ(f.presenter.boxes.size(), 1);
+        EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
+        EXPECT_EQ(f.presenter.boxes[0].caption, c.caption);
+        EXPECT_EQ(f.presenter.boxes[0].text, c.text);
+        EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM operation")), 1);
+    }
+}
+
+TEST(ProductionLog, FailedInsertAlwaysShowsItsBoxEvenWithoutBillingReadings)
+{
+    ProductionWindow f;
+    f.seedWorkstation();
+    f.seedMeter(500);
+    TFormMain& w = f.start();
+    w.IdentifyWorkstation();
+    finishedWrite(w, 500, 0, true);
+    w.LabeledTariff1->clear();  // no billing-day reading
+    w.PlantId = 77;             // a plant the database does not know: the operation is refused
+    w.LogWriteSql();
+    ASSERT_EQ(f.presenter.boxes.size(), 1);
+    EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка БД"));
+    EXPECT_TRUE(f.presenter.boxes[0].text.startsWith(QStringLiteral("Ошибка записи в БД: ")));
+    EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM operation")), 0);
+}
+
+TEST(ProductionLog, WriteBeforeTheFirstReadingsIsRecordedAndTheLogSaysWhichWereUnknown)
+{
+    ProductionWindow f;
+    f.seedWorkstation();
+    f.seedMeter(500);
+    TFormMain& w = f.start();
+    w.IdentifyWorkstation();
+    finishedWrite(w, 500, 500, false);
+    w.CheckBox_Terminal->setChecked(true);
+    w.EditTariff1->clear();
+    w.EditTariff3->clear();
+    w.LogWriteSql();
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM set_lentar_dm WHERE t_1_c IS NULL AND t_3_c IS NULL "
+                                     "AND t_2_c = 1")),
+              1);
+    EXPECT_TRUE(w.Memo_Terminal->toPlainText().contains(QStringLiteral("без текущих показаний тарифа 1, 3")))
+        << w.Memo_Terminal->toPlainText().toStdString();
+}
+
+TEST(ProductionNumber, PlusProposesTheSmallestUnprogrammedNumberOfTheType)
+{
+    ProductionWindow f;
+    f.seedWorkstation();
+    f.seedMeter(1002);
+    f.seedMeter(1001);
+    f.seedMeter(7, 6);
+    TFormMain& w = f.start();
+    w.engine->MeterTypeId = 8;
+    w.BitBtn1Click();
+    EXPECT_EQ(w.SpinEdit_Number->value(), 1001);
+    EXPECT_EQ(w.marks.mark(w.SpinEdit_Number), 1);
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+}

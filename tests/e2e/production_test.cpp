@@ -1,0 +1,172 @@
+// Production-database mode end to end: the real window against the virtual meter on a
+// pseudo-terminal and the real PostgreSQL server. The workstation is identified under
+// this machine's name and this user's login, "+" proposes the plant's next meter number,
+// F12 programs it and one operation, one settings row and one modem row are read back
+// with SQL; then the meter is recorded as a reject.
+#include "app/indicator_shape.h"
+#include "app/labeled_edit.h"
+#include "app/secondary_windows.h"
+#include "app/spoilage_window.h"
+#include "e2e_fixture.h"
+#include "pg_sql_settings.h"
+#include "pg_test_server.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSysInfo>
+#include <QTest>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+QString login()
+{
+    const passwd* entry = getpwuid(geteuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString();
+}
+
+QString hostName()
+{
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return QString::fromLocal8Bit(name);
+}
+
+struct ProductionE2e : E2eFixture {
+    PgTestServer& server;
+    QString database;
+    std::unique_ptr<SqlConnection> sql;  // the independent reader
+    QList<QDateTime> clockSettings;
+
+    explicit ProductionE2e(PgTestServer& pg, const QString& name)
+        : E2eFixture(defaultMeterState(), configFor(pg, name)), server(pg), database(name)
+    {
+        sql = std::make_unique<SqlConnection>(pgTestSettings(server, database));
+    }
+    static QByteArray configFor(PgTestServer& pg, const QString& name)
+    {
+        return "Master=1\nSql=\nNoScaner=\n[Database]\nDriver=QPSQL\nHost=" + pg.socketDir().toUtf8()
+            + "\nPort=" + QByteArray::number(pg.port()) + "\nUser=" + pg.superuser().toUtf8()
+            + "\nName=" + name.toUtf8() + "\n";
+    }
+    void exec(const QString& text)
+    {
+        SqlStatement q(*sql, QStringLiteral("seed"), text);
+        const DbStatus status = q.execute();
+        ASSERT_TRUE(status.ok()) << text.toStdString() << ": " << status.error().toStdString();
+    }
+    DbRows rows(const QString& text)
+    {
+        SqlStatement q(*sql, QStringLiteral("check"), text);
+        const DbStatus status = q.open();
+        EXPECT_TRUE(status.ok()) << text.toStdString() << ": " << status.error().toStdString();
+        return q.rows();
+    }
+};
+
+} // namespace
+
+TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRejectsTheMeter)
+{
+    PgTestServer& pg = testPostgres();
+    ASSERT_TRUE(pg.isRunning()) << pg.error().toStdString();
+    ASSERT_TRUE(pg.createDatabase(QStringLiteral("production_e2e"))) << pg.error().toStdString();
+    ProductionE2e f(pg, QStringLiteral("production_e2e"));
+    f.exec(QStringLiteral("INSERT INTO computer(name) VALUES('%1')").arg(hostName()));
+    f.exec(QStringLiteral("INSERT INTO operator(login, operating) VALUES('%1', 1)").arg(login()));
+    f.exec(QStringLiteral("INSERT INTO plant(computer_id, type_id, port) SELECT computer_id, 3, '1' FROM computer"));
+    for (int number : {1003, 1001, 1002})
+        f.exec(QStringLiteral("INSERT INTO duzezerezudu(number, type_id) VALUES(%1, 8)").arg(number));
+
+    TFormMain& w = f.start();
+    w.setSystemClock = [&](const QDateTime& to) {
+        f.clockSettings.append(to);
+        return false;
+    };
+    int ended = 0;
+    w.endProgram = [&] { ++ended; };
+    w.FormSpoilage = createSpoilageWindow(&w);
+    w.ComboPort->setCurrentIndex(-1);
+
+    // Identification at first display: ids, the plant's port, the server's clock.
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(f.presenter.boxes.isEmpty()) << f.presenter.boxes[0].text.toStdString();
+    EXPECT_EQ(ended, 0);
+    EXPECT_GT(w.PlantId, 0);
+    EXPECT_GT(w.PersonId, 0);
+    EXPECT_EQ(w.ComboPort->currentText(), QStringLiteral("COM1"));
+    EXPECT_EQ(f.clockSettings.size(), 1);
+
+    // Connect to the plant's port; the meter has no number yet.
+    ASSERT_TRUE(f.connect());
+    ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 1));
+    ASSERT_TRUE(f.waitUntil([&] { return w.ActionSetting->isEnabled() && w.engine->MeterTypeId == 8; }));
+    ASSERT_EQ(w.SpinEdit_Number->value(), 0);
+
+    // "+" proposes the smallest number of the type that was never programmed.
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    ASSERT_EQ(w.SpinEdit_Number->value(), 1001);
+    w.CheckTime->setChecked(true);
+    w.ActionSetting->trigger();
+    ASSERT_TRUE(f.waitUntil([&] { return !w.Shape1->isHidden() && w.Shape1->fill() == QColor(0, 255, 0); }, 10000));
+    EXPECT_TRUE(f.presenter.boxes.isEmpty()) << f.presenter.boxes.value(0).text.toStdString();
+    EXPECT_EQ(f.meter.state().factoryNumber, 1001u);
+    EXPECT_EQ(f.meter.state().plcGroup, 10);
+    EXPECT_EQ(f.meter.state().plcAddress, 1);
+
+    const DbRows op = f.rows(QStringLiteral(
+        "SELECT o.operation_id, o.type_id, o.plant_id, o.person_id, o.success, d.number "
+        "FROM operation o JOIN duzezerezudu d ON d.electro_id = o.electro_id"));
+    ASSERT_EQ(op.recordCount(), 1);
+    const qint64 operationId = op.first(QStringLiteral("operation_id")).asInteger();
+    EXPECT_EQ(op.first(QStringLiteral("type_id")).asInteger(), 3);
+    EXPECT_EQ(op.first(QStringLiteral("number")).asInteger(), 1001);
+    EXPECT_EQ(op.first(QStringLiteral("plant_id")).asInteger(), w.PlantId);
+    EXPECT_EQ(op.first(QStringLiteral("person_id")).asInteger(), w.PersonId);
+    EXPECT_EQ(op.first(QStringLiteral("success")).asInteger(), 1);
+    const DbRows set = f.rows(QStringLiteral("SELECT operation_id, version, date_time, t_1_c FROM set_lentar_dm"));
+    ASSERT_EQ(set.recordCount(), 1);
+    EXPECT_EQ(set.first(QStringLiteral("operation_id")).asInteger(), operationId);
+    EXPECT_FALSE(set.first(QStringLiteral("version")).asText().isEmpty());
+    EXPECT_LE(qAbs(set.first(QStringLiteral("date_time")).asDateTime().secsTo(QDateTime::currentDateTime())), 60);
+    EXPECT_FALSE(set.first(QStringLiteral("t_1_c")).isNull());
+    const DbRows dm = f.rows(QStringLiteral("SELECT operation_id, plm_group, plm_address, plm_number FROM set_dm"));
+    ASSERT_EQ(dm.recordCount(), 1);
+    EXPECT_EQ(dm.first(QStringLiteral("operation_id")).asInteger(), operationId);
+    EXPECT_EQ(dm.first(QStringLiteral("plm_group")).asInteger(), 10);
+    EXPECT_EQ(dm.first(QStringLiteral("plm_address")).asInteger(), 1);
+    EXPECT_EQ(dm.first(QStringLiteral("plm_number")).asInteger(), 1001);
+
+    // The meter shows its new number; F4 records it as a reject of today's programming.
+    ASSERT_TRUE(f.waitUntil([&] { return w.SpinEdit_Number->value() == 1001 && !w.SpinEdit_Number->isEnabled(); }));
+    auto* spoilage = static_cast<TFormSpoilage*>(w.FormSpoilage);
+    bool stored = false;
+    QTimer::singleShot(0, [&] {
+        if (QApplication::activeModalWidget() == spoilage) {
+            QTest::keyClicks(spoilage->LabeledEdit2, QStringLiteral(" K3 "));
+            QTest::mouseClick(spoilage->BitBtn1, Qt::LeftButton);
+            stored = !spoilage->BitBtn1->isEnabled();
+        }
+        spoilage->reject();
+    });
+    QTest::keyClick(&w, Qt::Key_F4);
+    EXPECT_TRUE(stored);
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    const DbRows reject = f.rows(QStringLiteral("SELECT s.code, s.operation_id, o.success FROM spoilage s "
+                                                "JOIN operation o ON o.operation_id = s.operation_id"));
+    ASSERT_EQ(reject.recordCount(), 1);
+    EXPECT_EQ(reject.first(QStringLiteral("code")).asText(), QStringLiteral("K3"));
+    EXPECT_EQ(reject.first(QStringLiteral("operation_id")).asInteger(), operationId);
+    EXPECT_EQ(reject.first(QStringLiteral("success")).asInteger(), 0);
+    EXPECT_EQ(f.rows(QStringLiteral("SELECT COUNT(*) FROM operation")).first(0).asInteger(), 1);
+    // Back in the main window (the window manager activates it again), the workstation
+    // is identified again.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_TRUE(f.waitUntil([&] { return f.clockSettings.size() == 2; }, 2000));
+    EXPECT_EQ(ended, 0);
+}
