@@ -22,12 +22,25 @@ fi
 if ! grep -q '^\[Ports\]' "$conf" 2>/dev/null; then
   printf 'Port=1\n\n[Ports]\nCOM1=%s\n' "$link" >> "$conf"
 fi
+# The virtual scanner is COM2; it is used in production-database mode.
+scanner=$data/scanner
+if ! grep -q '^COM2=' "$conf"; then
+  sed -i "/^\[Ports\]/a COM2=$scanner" "$conf"
+fi
+grep -q '^Scaner=' "$conf" || sed -i "1i Scaner=2" "$conf"
+cp -u "$root/assets/Help_lentar_3dm.rtf" "$data/"
 
 "$build/tools/meter-sim/meter-sim" --link "$link" --state "$data/meter-state.json" &
 sim=$!
-trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null || true' EXIT
-for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
+codes=$data/scanner-codes
+: >> "$codes"
+tail -n 0 -f --pid=$$ "$codes" | "$build/tools/scanner-sim/scanner-sim" --link "$scanner" &
+scan=$!
+trap 'kill $sim $scan 2>/dev/null; wait $sim $scan 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [ -e "$link" ] && [ -e "$scanner" ] && break; sleep 0.1; done
 echo "Virtual meter on $link (COM1). Connect with «Установить»."
+echo "Virtual scanner on $scanner (COM2, production-database mode): scan a number with"
+echo "  echo 12345 >> $codes"
 
 cd "$data"
 export XDG_CONFIG_HOME=$data/config
