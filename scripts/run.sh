@@ -9,7 +9,11 @@ sql=false
 if [ "${1:-}" = "--sql" ]; then sql=true; shift; fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# Only the program and the virtual meter: the test suite is not needed to run them.
+echo "Building the program and the virtual meter (the first build takes a few minutes)..."
+targets=(lentar meter-sim scanner-sim)
+$sql && targets+=(lentar-db)
+"$root/scripts/build.sh" --target "${targets[@]}"
 build=${BUILD_DIR:-$root/build}
 data=$root/run
 mkdir -p "$data/config/Kovrel"
@@ -19,9 +23,30 @@ if $sql; then
   data=$root/run/sql link=$root/run/sql/meter conf=$data/config/Kovrel/Lentar-1-2.conf
   "$root/scripts/sql-demo.sh" "$build" "$data" "$link"
 fi
-if ! grep -q '^\[Ports\]' "$conf" 2>/dev/null; then
-  printf 'Port=1\n\n[Ports]\nCOM1=%s\n' "$link" >> "$conf"
-fi
+# Every run points the meter port at the virtual meter: `Port=1` and `[Ports] COM1=`
+# are rewritten (a port chosen in an earlier run is saved at close and would otherwise
+# leave this one timing out); every other line stays as it is.
+touch "$conf"
+awk -v link="$link" '
+  function put(line) { out = out line "\n" }
+  /^\[.*\]$/ {
+    section = substr($0, 2, length($0) - 2)
+    put($0)
+    if (section == "General" && !port) { put("Port=1"); port = 1 }
+    if (section == "Ports" && !com) { put("COM1=" link); com = 1 }
+    next
+  }
+  (section == "" || section == "General") && /^Port=/ { next }
+  section == "Ports" && /^COM1=/ { next }
+  { put($0) }
+  END {
+    if (!com) put("\n[Ports]\nCOM1=" link)
+    if (!port) printf "Port=1\n"
+    printf "%s", out
+  }
+' "$conf" > "$conf.new"
+mv "$conf.new" "$conf"
+
 # The virtual scanner is COM2; it is used in production-database mode.
 scanner=$data/scanner
 if ! grep -q '^COM2=' "$conf"; then
@@ -38,7 +63,9 @@ tail -n 0 -f --pid=$$ "$codes" | "$build/tools/scanner-sim/scanner-sim" --link "
 scan=$!
 trap 'kill $sim $scan 2>/dev/null; wait $sim $scan 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -e "$link" ] && [ -e "$scanner" ] && break; sleep 0.1; done
-echo "Virtual meter on $link (COM1). Connect with «Установить»."
+echo "Virtual meter on $link (COM1, selected in the «Порт:» list)."
+echo "To connect: the ▶ button right of the «Скорость :» list on the tool bar (tool tip «Установить связь»),"
+echo "or the menu «Связь» → «Установить»."
 echo "Virtual scanner on $scanner (COM2, production-database mode): scan a number with"
 echo "  echo 12345 >> $codes"
 
