@@ -4,6 +4,7 @@
 #include "link/frame.h"
 #include <algorithm>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
