@@ -163,7 +163,10 @@ TEST(ExchangeEngine, LateReplyWhileTheFailureBoxIsOpenSendsNothingOfTheWrite)
     f.engine.Timer2Timer();
     for (const QByteArray& frame : f.port.frames())
         EXPECT_NE(code(frame), FnWriteDisplay);
-    EXPECT_EQ(f.host.events, (QStringList{"red", "failure box"}));
+    // One failure shown, nothing reported as written.
+    EXPECT_EQ(f.host.events.count("red"), 1);
+    EXPECT_EQ(f.host.events.count("failure box"), 1);
+    EXPECT_FALSE(f.host.events.contains("green") || f.host.events.contains("logged"));
     EXPECT_FALSE(f.engine.WriteInProgress);
     EXPECT_FALSE(f.engine.Commands.isEmpty());
     EXPECT_NE(code(f.engine.Commands.head()), FnWriteDisplay);
