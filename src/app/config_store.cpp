@@ -80,10 +80,23 @@ void ConfigStore::savePorts(int meterPort, int scannerPort, bool sqlMode) const
     const auto s = open(false);
     if (!s || !s->isWritable())
         return;
-    if (meterPort != 0)
+    // Administrators edit the file by hand; writing it back drops their comments and
+    // any line QSettings cannot parse, so it is written only for a value that changed.
+    const auto differs = [&](const QString& key, int value) {
+        bool ok = false;
+        const int stored = s->value(key).toInt(&ok);
+        return !s->contains(key) || !ok || stored != value;
+    };
+    bool changed = false;
+    if (meterPort != 0 && differs(QStringLiteral("Port"), meterPort)) {
         s->setValue(QStringLiteral("Port"), meterPort);
-    if (scannerPort != 0 && sqlMode)
+        changed = true;
+    }
+    if (scannerPort != 0 && sqlMode && differs(QStringLiteral("Scaner"), scannerPort)) {
         s->setValue(QStringLiteral("Scaner"), scannerPort);
+        changed = true;
+    }
     // The outcome of the write is not reported: the ports are only a preselection.
-    s->sync();
+    if (changed)
+        s->sync();
 }

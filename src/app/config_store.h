@@ -34,8 +34,9 @@ public:
     // defaults; nothing is reported.
     StartupConfig readStartup(const StartupConfig& defaults) const;
 
-    // Close: `Port` when not 0; `Scaner` when not 0 and in production-database mode.
-    // A missing key is not created and a failing write is not reported.
+    // Close: `Port` when not 0; `Scaner` when not 0 and in production-database mode;
+    // the file is written only when one of them differs from what it holds. A missing
+    // key is not created and a failing write is not reported.
     void savePorts(int meterPort, int scannerPort, bool sqlMode) const;
 
 private:

@@ -98,8 +98,11 @@ void TFormMain::EnumeratePorts(int meterPort, int scannerPort)
             ComboScaner->setCurrentIndex(ComboScaner->count() - 1);
     };
 
-    if (auto settings = config.open(false))
-        PortList = systemPortList(*settings, portSource.sysClassTty);
+    // The machine's own ports are listed whether or not the configuration can be read;
+    // only the explicit entries of its group Ports depend on it.
+    const auto settings = config.open(false);
+    PortList = buildPortList(scanTtyDevices(portSource.sysClassTty),
+                             settings ? readPortOverrides(*settings) : QList<PortOverride>{});
     for (const PortEntry& port : PortList)
         addPort(port.name, port.number, port.devicePath);
     if (PortList.isEmpty())

@@ -2,6 +2,7 @@
 // mode shows the recalculation group and lets SpinClock be typed into, so both keys do
 // nothing in the other modes.
 #include "app/formmain.h"
+#include "app/text_length_limit.h"
 #include "programming/clock_correction.h"
 #include <QAction>
 #include <QLineEdit>
@@ -10,6 +11,8 @@
 void TFormMain::WireCorrection()
 {
     connect(EditCorrect, &QLineEdit::textChanged, this, [this] { EditCorrectChange(); });
+    // The correction is typed with at most two characters ("-9" to "31").
+    new TextLengthLimit(SpinClock, 2);
 }
 
 void TFormMain::EditCorrectChange()

@@ -129,7 +129,7 @@ void TFormMain::RestoreLastSettingsLocal()
         return;
     }
     if (created.value())
-        appendLogLine(tableCreatedLine());
+        terminalWarning(tableCreatedLine());
 
     const DbOutcome<RestoredSettings> restored = restoreLastSettingsLocal(table);
     if (!restored.ok()) {
@@ -164,9 +164,11 @@ void TFormMain::LogWriteLocal()
 {
     const LocalLogResult result = ::LogWriteLocal(SettingTable::inDirectory(workDir), writeInputOf(*this));
     if (result.tableCreated)
-        appendLogLine(tableCreatedLine());
+        terminalWarning(tableCreatedLine());
     switch (result.outcome) {
     case LocalLogResult::Outcome::Logged:
+        if (!result.unknownReadings.isEmpty())
+            terminalWarning(unknownReadingsLine(result.unknownReadings));
         // An open browse view shows the new row at once; one that can no longer be
         // read is closed rather than left showing old rows.
         if (ActionClose->isEnabled() && !reloadBrowseView())

@@ -18,8 +18,12 @@ void TFormMain::WireSchedule()
     // timeChanged fires for every setTime. The program's own settings (poll replies,
     // the restore, the shift below) block the picker's signals while they set it, so
     // the shift runs for the operator's edits only.
-    for (int zone = 0; zone < ZoneCount; ++zone)
+    // Without keyboard tracking a typed time counts once it is committed (Enter, focus
+    // leaving, the arrows), not at each keystroke: "2", "23", "23:5" are not edits.
+    for (int zone = 0; zone < ZoneCount; ++zone) {
+        Picker_Zone[zone]->setKeyboardTracking(false);
         connect(Picker_Zone[zone], &QTimeEdit::timeChanged, this, [this, zone] { Picker_Zone0Change(zone); });
+    }
     connect(ValueListEditor1, &QTableWidget::itemChanged, this, [this] { ValueListEditor1StringsChange(); });
 }
 

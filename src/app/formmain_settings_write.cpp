@@ -25,13 +25,20 @@ namespace {
 
 // Refuses any text with a character the meter's code page (Windows-1251) cannot carry,
 // so a password is never sent with a character silently replaced.
+// The new password may be typed with a blank at the end (another character may follow),
+// but is not acceptable while it ends with one.
 class PasswordValidator : public QValidator {
 public:
-    using QValidator::QValidator;
+    PasswordValidator(bool newPassword, QObject* parent) : QValidator(parent), newPassword_(newPassword) {}
     State validate(QString& input, int&) const override
     {
-        return isCp1251Encodable(input) ? Acceptable : Invalid;
+        if (!isCp1251Encodable(input))
+            return Invalid;
+        return newPassword_ && endsWithBlank(input) ? Intermediate : Acceptable;
     }
+
+private:
+    bool newPassword_;
 };
 
 // The first column of the first row, or nothing when no row came back.
@@ -88,7 +95,7 @@ void TFormMain::WireSettingsWrite()
 {
     for (QLineEdit* field : {LabeledPass1, LabeledPass2}) {
         field->setMaxLength(PasswordLength);
-        field->setValidator(new PasswordValidator(field));
+        field->setValidator(new PasswordValidator(field == LabeledPass1, field));
         connect(field, &QLineEdit::textChanged, this, [this, field] { LabeledPass1Change(field); });
         // A refused keystroke or paste: say why, unless the field was simply full.
         connect(field, &QLineEdit::inputRejected, this, [field] {
@@ -108,6 +115,12 @@ void TFormMain::ActionSettingExecute()
     if (engine->WriteInProgress || !isConnected())
         return;
 
+    // A new password the log could not keep as it is never reaches the meter.
+    if (CheckPassword->isChecked() && endsWithBlank(LabeledPass1->text())) {
+        presenter.error(QStringLiteral("Ошибка"), PasswordTrailingBlankHint);
+        return;
+    }
+
     // 1. The meters take their time from the workstation, which follows the server.
     if (SqlMode) {
         try {
@@ -120,6 +133,11 @@ void TFormMain::ActionSettingExecute()
             return;
         }
     }
+
+    // A start time still being typed is committed first, so the zones it pushes move
+    // once and the write carries what the pickers show.
+    for (QTimeEdit* picker : Picker_Zone)
+        picker->interpretText();
 
     SettingsWriteInput in;
     in.LabeledPass2 = LabeledPass2->text();
@@ -180,6 +198,8 @@ void TFormMain::PasswordReply(const QByteArray&)
 void TFormMain::LabeledPass1Change(QLineEdit* sender)
 {
     sender->setToolTip(passwordHint(sender->text()));
+    if (sender == LabeledPass1 && endsWithBlank(sender->text()) && sender->hasFocus())
+        QToolTip::showText(sender->mapToGlobal(QPoint(0, sender->height())), PasswordTrailingBlankHint, sender);
 }
 
 void TFormMain::BitBtn1Click()

@@ -27,6 +27,7 @@ public:
     void setMarkParity(bool mark) override { port_->setMarkParity(mark); }
     bool writeText(const QByteArray& bytes) override { return port_->writeText(bytes); }
     QByteArray readText() override { return port_->readText(); }
+    int baudRate() const override { return port_->baudRate(); }
 
 private:
     std::unique_ptr<MeterPort> port_;

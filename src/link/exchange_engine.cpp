@@ -3,6 +3,7 @@
 #include "link/meter_port.h"
 #include <QThread>
 #include <QTime>
+#include <algorithm>
 
 namespace {
 
@@ -20,7 +21,45 @@ QString hexBytes(const QByteArray& bytes)
     return text;
 }
 
+// Payload bytes of the longest valid reply of each code that is read from the meter.
+int longestReplyPayload(std::uint8_t code)
+{
+    switch (code) {
+    case FnIdentification: return 5;
+    case FnReadNumber: return 3;
+    case FnReadClock: return 8;
+    case FnReadCorrection: return 1;
+    case FnReadSchedule: return 18;
+    case FnReadPlcAddress: return 2;
+    case FnReadDisplay: return 1;
+    case FnReadReadings: return 24;
+    case FnReadCounters: return 5;
+    case FnReadAnnualJournal: return 18;
+    case FnReadConsumptionJournal: return 22;
+    case FnReadRoute: return 5;
+    case FnReadBilling: return 2;
+    default: return 0;  // acknowledgements
+    }
+}
+
+constexpr int ErrorReplyBytes = 5;
+constexpr int BitsPerByte = 11;  // start, 8 data, parity, stop
+constexpr int FullTimeoutBaud = 4800;
+
 } // namespace
+
+int longestReplyBytes(std::uint8_t code)
+{
+    return std::max(longestReplyPayload(code) + 4, ErrorReplyBytes);
+}
+
+int replyTimeoutMs(std::uint8_t code, int baud)
+{
+    if (baud >= FullTimeoutBaud || baud <= 0)
+        return ExchangeEngine::ReplyTimeoutMs;
+    const int wireBits = longestReplyBytes(code) * BitsPerByte;
+    return ExchangeEngine::ReplyTimeoutMs + (wireBits * 1000 + baud - 1) / baud;
+}
 
 QByteArray pollRequest(int step)
 {
@@ -98,7 +137,7 @@ void ExchangeEngine::Timer1Timer()
         // A failed write is not reported here: it surfaces as the reply time-out.
     }
     host_.setStatusPanel(0, QString::number(FramesSent));
-    Timer2.start();
+    Timer2.start(replyTimeoutMs(static_cast<std::uint8_t>(Request.isEmpty() ? 0 : Request.at(0)), port_.baudRate()));
 }
 
 void ExchangeEngine::VaComm1RxChar()
@@ -175,13 +214,17 @@ void ExchangeEngine::TimerShapeTimer()
 void ExchangeEngine::AbortExchange()
 {
     Timer2.stop();
-    if (WriteInProgress) {
-        WriteInProgress = false;
+    const bool writeFailed = WriteInProgress;
+    WriteInProgress = false;
+    // The queue goes before the box: the box runs an event loop of its own, in which
+    // a late reply to the failed request would otherwise take the head off and send
+    // the rest of the write while the operator reads that it failed.
+    Commands.clear();
+    if (writeFailed) {
         host_.showIndicator(false);
         TimerShape.start();
         host_.reportWriteFailure();
     }
-    Commands.clear();
 }
 
 void ExchangeEngine::startAfterConnect()

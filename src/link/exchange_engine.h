@@ -48,6 +48,14 @@ public:
 // The request of poll step `step` (0..13), checksum included.
 QByteArray pollRequest(int step);
 
+// The longest reply, in bytes, that a request with this function code can get (an
+// error reply included).
+int longestReplyBytes(std::uint8_t code);
+
+// How long to wait for the reply to a request with this code at `baud` bits per
+// second: 200 ms, plus, below 4800 baud, the time the longest reply takes on the wire.
+int replyTimeoutMs(std::uint8_t code, int baud);
+
 class ExchangeEngine : public QObject {
 public:
     static constexpr int SendIntervalMs = 50;

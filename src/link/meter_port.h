@@ -13,4 +13,6 @@ public:
     virtual bool writeText(const QByteArray& bytes) = 0;
     // Every byte waiting at this moment.
     virtual QByteArray readText() = 0;
+    // The line speed in bits per second; the protocol's default for a port that has none.
+    virtual int baudRate() const { return 4800; }
 };

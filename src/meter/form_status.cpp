@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -57,7 +58,11 @@ TFormStatus::TFormStatus(QWidget* parent)
     setFixedSize(sizeHint().expandedTo(QSize(327, 168)));
 
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { SpinEdit1Change(); });
+    // Every change of the text: the spin box's own signal for values set or typed, its
+    // text field's for text that is not a number (a cleared field), for which the spin
+    // box stays silent.
+    connect(SpinEdit1, &QSpinBox::textChanged, this, [this] { SpinEdit1Change(); });
+    connect(SpinEdit1->findChild<QLineEdit*>(), &QLineEdit::textChanged, this, [this] { SpinEdit1Change(); });
     FormCreate();
 }
 
@@ -68,5 +73,10 @@ void TFormStatus::FormCreate()
 
 void TFormStatus::SpinEdit1Change()
 {
-    Memo1->setPlainText(decodeStatusByte(static_cast<std::uint8_t>(SpinEdit1->value())).lines.join(u'\n'));
+    // The number as typed; text that is not one (an empty field) decodes as 1.
+    bool ok = false;
+    int value = SpinEdit1->cleanText().trimmed().toInt(&ok);
+    if (!ok)
+        value = 1;
+    Memo1->setPlainText(decodeStatusByte(static_cast<std::uint8_t>(value)).lines.join(u'\n'));
 }

@@ -6,6 +6,15 @@ const QString PasswordCharacterHint = QStringLiteral(
     "Пароль может содержать только латинские и русские буквы, цифры и знаки "
     "(кодовая страница Windows-1251)");
 
+const QString PasswordTrailingBlankHint = QStringLiteral(
+    "Новый пароль не может оканчиваться пробелом: журнал установок не сохраняет пробелы в конце "
+    "пароля. Уберите пробел в конце или поставьте после него другой знак.");
+
+bool endsWithBlank(const QString& password)
+{
+    return password.endsWith(QLatin1Char(' '));
+}
+
 QByteArray scramblePassword(const QString& password, std::uint32_t ReadNumber, std::uint32_t OperatingSeconds)
 {
     QByteArray p(PasswordLength, '\0');

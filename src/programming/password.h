@@ -17,6 +17,12 @@ inline constexpr int PasswordLength = 6;
 // Shown when the operator types a character the meter's code page cannot carry.
 extern const QString PasswordCharacterHint;
 
+// A new password must not end with a blank: the log's text column pads with blanks and
+// gives the password back without them, and the restore would then program the next
+// meter with another password than this one.
+bool endsWithBlank(const QString& password);
+extern const QString PasswordTrailingBlankHint;
+
 // The six payload bytes of a password request: the text's Windows-1251 bytes (at most
 // six, zero-filled), XORed with the meter's number and operating-time counter, so that
 // the bytes on the line differ from meter to meter and from minute to minute.

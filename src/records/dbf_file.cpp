@@ -26,9 +26,25 @@ constexpr char FieldListEnd = 0x0D;
 constexpr int LockAttempts = 20;  // 20 x 25 ms: a writer holds the lock for milliseconds
 constexpr int LockPauseMs = 25;
 
+// The table's file name: the working directory is the program's own, so the name says
+// which file is meant.
+QString tableName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
 QString systemMessage(const QString& path, int error)
 {
-    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    return QStringLiteral("Таблица %1 недоступна: %2 (ошибка %3)")
+        .arg(tableName(path), QString::fromLocal8Bit(std::strerror(error)))
+        .arg(error);
+}
+
+QString notRegularFile(const QString& path)
+{
+    return QStringLiteral("%1 не является файлом таблицы (это каталог, канал или устройство). "
+                          "Уберите его из рабочего каталога программы.")
+        .arg(tableName(path));
 }
 
 // The descriptor of one operation; closing it also drops its flock.
@@ -53,29 +69,33 @@ private:
 DbStatus openLocked(const QString& path, bool forAppend, FileDescriptor& out)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), (forAppend ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    // Without blocking: a FIFO or a device under the table's name would otherwise hold
+    // the open until something writes to it.
+    const int fd = ::open(name.constData(), (forAppend ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT)
-            return DbStatus::failure(QStringLiteral("Table %1 not found").arg(path));
+            return DbStatus::failure(QStringLiteral("Таблица %1 не найдена").arg(tableName(path)));
+        if (errno == EISDIR)
+            return DbStatus::failure(notRegularFile(path));
         return DbStatus::failure(systemMessage(path, errno));
     }
     out.reset(fd);
-    if (forAppend) {
-        // The file's own read-only mark counts even for a user (root) whom the
-        // permission bits would not stop.
-        struct stat st {};
-        if (fstat(fd, &st) != 0)
-            return DbStatus::failure(systemMessage(path, errno));
-        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            return DbStatus::failure(QStringLiteral("Table %1 is read-only").arg(path));
-    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return DbStatus::failure(systemMessage(path, errno));
+    if (!S_ISREG(st.st_mode))
+        return DbStatus::failure(notRegularFile(path));
+    // The file's own read-only mark counts even for a user (root) whom the permission
+    // bits would not stop.
+    if (forAppend && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return DbStatus::failure(QStringLiteral("Таблица %1 доступна только для чтения").arg(tableName(path)));
     for (int attempt = 0;; ++attempt) {
         if (flock(fd, (forAppend ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
             return DbStatus::success();
         if (errno != EWOULDBLOCK && errno != EINTR)
             return DbStatus::failure(systemMessage(path, errno));
         if (attempt + 1 >= LockAttempts)
-            return DbStatus::failure(QStringLiteral("Table %1 is locked by another program").arg(path));
+            return DbStatus::failure(QStringLiteral("Таблица %1 занята другой программой").arg(tableName(path)));
         QThread::msleep(LockPauseMs);
     }
 }
@@ -105,7 +125,7 @@ bool readExactly(int fd, long long offset, char* buffer, int size)
 DbOutcome<DbfLayout> readLayout(int fd, const QString& path)
 {
     const auto bad = [&](const QString& why) {
-        return DbStatus::failure(QStringLiteral("Table %1 is damaged: bad header (%2)").arg(path, why));
+        return DbStatus::failure(QStringLiteral("Таблица %1 повреждена: неверный заголовок (%2)").arg(tableName(path), why));
     };
     struct stat st {};
     if (fstat(fd, &st) != 0)
@@ -115,16 +135,16 @@ DbOutcome<DbfLayout> readLayout(int fd, const QString& path)
 
     unsigned char prefix[HeaderPrefix];
     if (layout.fileSize < HeaderPrefix || !readExactly(fd, 0, reinterpret_cast<char*>(prefix), HeaderPrefix))
-        return bad(QStringLiteral("file too short"));
+        return bad(QStringLiteral("файл слишком короткий"));
     const unsigned declared = readLe(prefix + 4, 4);
     layout.headerLength = int(readLe(prefix + 8, 2));
     layout.recordLength = int(readLe(prefix + 10, 2));
     if (layout.headerLength < HeaderPrefix + FieldDescriptorSize + 1 || layout.headerLength > layout.fileSize)
-        return bad(QStringLiteral("header length %1").arg(layout.headerLength));
+        return bad(QStringLiteral("длина заголовка %1").arg(layout.headerLength));
 
     QByteArray header(layout.headerLength, '\0');
     if (!readExactly(fd, 0, header.data(), layout.headerLength))
-        return bad(QStringLiteral("unreadable field list"));
+        return bad(QStringLiteral("список полей не читается"));
     int offset = HeaderPrefix;
     int width = 1;  // the deletion flag
     bool ended = false;
@@ -140,6 +160,15 @@ DbOutcome<DbfLayout> readLayout(int fd, const QString& path)
         column.name = QString::fromLatin1(reinterpret_cast<const char*>(d), int(strnlen(reinterpret_cast<const char*>(d), 11)))
                           .trimmed();
         const char type = char(d[11]);
+        // Only the kinds this program writes: a memo, binary or other column holds
+        // something else than its bytes say (a memo pointer, for one), and writing text
+        // into it would corrupt what other dBase readers find there.
+        if (type != 'C' && type != 'N' && type != 'F' && type != 'D' && type != 'L')
+            return DbStatus::failure(QStringLiteral("Таблица %1: поле %2 имеет тип %3, а программа работает только "
+                                                    "с полями типов C, N, F, D и L")
+                                         .arg(tableName(path), column.name,
+                                              type >= 0x21 && type < 0x7F ? QString(QLatin1Char(type))
+                                                                         : QStringLiteral("0x%1").arg(int(d[11]), 2, 16, QLatin1Char('0'))));
         if (type == 'N' || type == 'F') {
             column.kind = DbfKind::Number;
             column.width = d[16];
@@ -149,30 +178,30 @@ DbOutcome<DbfLayout> readLayout(int fd, const QString& path)
             column.width = d[16] + 256 * d[17];
         }
         if (column.name.isEmpty() || column.width == 0)
-            return bad(QStringLiteral("field %1").arg(layout.columns.size() + 1));
+            return bad(QStringLiteral("поле %1").arg(layout.columns.size() + 1));
         width += column.width;
         layout.columns.push_back(column);
         offset += FieldDescriptorSize;
     }
     if (!ended)
-        return bad(QStringLiteral("no end of the field list"));
+        return bad(QStringLiteral("нет конца списка полей"));
     if (layout.columns.empty())
-        return bad(QStringLiteral("no fields"));
+        return bad(QStringLiteral("нет ни одного поля"));
     if (width != layout.recordLength)
-        return bad(QStringLiteral("row length %1, fields %2").arg(layout.recordLength).arg(width));
+        return bad(QStringLiteral("длина записи %1, сумма полей %2").arg(layout.recordLength).arg(width));
     if (declared > unsigned(INT_MAX - 1))
-        return bad(QStringLiteral("row count %1").arg(declared));
+        return bad(QStringLiteral("число записей %1").arg(declared));
 
     layout.declaredRows = int(declared);
     const long long data = layout.fileSize - layout.headerLength;
     layout.completeRows = int(std::min<long long>(declared, data / layout.recordLength));
     const long long expected = layout.headerLength + (long long)declared * layout.recordLength;
     if (layout.fileSize < expected)
-        layout.damage = QStringLiteral("Table %1 is damaged: the header counts %2 rows, the file holds %3 whole rows")
-                            .arg(path).arg(declared).arg(layout.completeRows);
+        layout.damage = QStringLiteral("Таблица %1 повреждена: в заголовке записей %2, в файле целых записей %3")
+                            .arg(tableName(path)).arg(declared).arg(layout.completeRows);
     else if (layout.fileSize > expected + 1)  // one byte: the end-of-file mark
-        layout.damage = QStringLiteral("Table %1 is damaged: %2 bytes past the last counted row")
-                            .arg(path).arg(layout.fileSize - expected);
+        layout.damage = QStringLiteral("Таблица %1 повреждена: за последней записью лишних байт: %2")
+                            .arg(tableName(path)).arg(layout.fileSize - expected);
     return layout;
 }
 
@@ -183,12 +212,12 @@ DBFHandle openWithLibrary(DbfIo& io, const DbfLayout& layout, bool forAppend, co
     DBFHandle handle = DBFOpenLL(dbfIoName(io).constData(), forAppend ? "rb+" : "rb", &hooks);
     if (!handle) {
         error = io.error ? systemMessage(path, io.error)
-                         : QStringLiteral("Table %1 is damaged: bad header (not readable as dBase)").arg(path);
+                         : QStringLiteral("Таблица %1 повреждена: неверный заголовок (не читается как dBase)").arg(tableName(path));
         return nullptr;
     }
     if (DBFGetFieldCount(handle) != int(layout.columns.size()) || DBFGetRecordCount(handle) != layout.declaredRows) {
         DBFClose(handle);
-        error = QStringLiteral("Table %1 is damaged: bad header (field list)").arg(path);
+        error = QStringLiteral("Таблица %1 повреждена: неверный заголовок (список полей)").arg(tableName(path));
         return nullptr;
     }
     return handle;
@@ -231,18 +260,18 @@ QVariant parseValue(const DbfColumn& column, QByteArray raw)
 DbOutcome<QByteArray> formatValue(const DbfColumn& column, const QVariant& value)
 {
     const auto misfit = [&](const QString& shown) {
-        return DbStatus::failure(QStringLiteral("Value %1 does not fit column %2").arg(shown, column.name));
+        return DbStatus::failure(QStringLiteral("Значение %1 не подходит для поля %2").arg(shown, column.name));
     };
     switch (column.kind) {
     case DbfKind::Text: {
         if (value.metaType() != QMetaType::fromType<QString>() && !value.canConvert<QString>())
-            return misfit(QStringLiteral("of this kind"));
+            return misfit(QStringLiteral("такого вида"));
         const QString text = value.toString();
         QByteArray bytes;
         if (!dbfEncodeText(text, bytes) || bytes.contains('\0'))
             return misfit(QLatin1Char('\'') + text + QLatin1Char('\''));
         if (bytes.size() > column.width)
-            return DbStatus::failure(QStringLiteral("Value '%1' is too long for column %2 (at most %3 characters)")
+            return DbStatus::failure(QStringLiteral("Значение '%1' слишком длинное для поля %2 (не более %3 символов)")
                                          .arg(text, column.name).arg(column.width));
         return bytes;
     }
@@ -378,7 +407,7 @@ DbOutcome<DbRows> DbfFile::readAll() const
         if (!tuple) {
             DBFClose(handle);
             return DbStatus::failure(io.error ? systemMessage(path_, io.error)
-                                              : QStringLiteral("Table %1: row %2 cannot be read").arg(path_).arg(row + 1));
+                                              : QStringLiteral("Таблица %1: запись %2 не читается").arg(tableName(path_)).arg(row + 1));
         }
         const QByteArray record(tuple, layout->recordLength);
         if (record.at(0) == '*')
@@ -426,7 +455,8 @@ DbStatus DbfFile::append(const QHash<QString, QVariant>& values) const
         fields.emplace_back(formatted.value());
     }
     if (!pending.isEmpty())
-        return DbStatus::failure(QStringLiteral("Table %1 has no column %2").arg(path_, pending.keys().constFirst()));
+        return DbStatus::failure(
+            QStringLiteral("В таблице %1 нет поля %2").arg(tableName(path_), pending.keys().constFirst().toUpper()));
 
     const long long dataEnd = layout->headerLength + (long long)layout->declaredRows * layout->recordLength;
     QByteArray savedHeader(HeaderPrefix, '\0');
@@ -459,12 +489,12 @@ DbStatus DbfFile::append(const QHash<QString, QVariant>& values) const
     if (io.error)
         return fail(systemMessage(path_, io.error));
     if (!written)
-        return fail(QStringLiteral("Table %1: the row could not be written").arg(path_));
+        return fail(QStringLiteral("Таблица %1: запись не удалось сохранить").arg(tableName(path_)));
     if (fsync(fd.get()) != 0)
         return fail(systemMessage(path_, errno));
     DbOutcome<DbfLayout> after = readLayout(fd.get(), path_);
     if (!after.ok() || !after->damage.isEmpty() || after->declaredRows != row + 1)
-        return fail(QStringLiteral("Table %1: the row was not stored").arg(path_));
+        return fail(QStringLiteral("Таблица %1: запись не сохранилась").arg(tableName(path_)));
     return DbStatus::success();
 }
 
@@ -497,12 +527,13 @@ DbOutcome<bool> DbfFile::createIfMissing(const std::vector<DbfColumn>& columns) 
     SAHooks hooks = dbfIoHooks();
     DBFHandle handle = DBFCreateLL(dbfIoName(io).constData(), "LDID/201", &hooks);
     if (!handle)
-        return fail(io.error ? systemMessage(path_, io.error) : QStringLiteral("Table %1 cannot be created").arg(path_));
+        return fail(io.error ? systemMessage(path_, io.error)
+                             : QStringLiteral("Таблицу %1 не удалось создать").arg(tableName(path_)));
     for (const DbfColumn& column : columns) {
         if (DBFAddNativeFieldType(handle, column.name.toLatin1().constData(), nativeType(column.kind), column.width,
                                   column.decimals) < 0) {
             DBFClose(handle);
-            return fail(QStringLiteral("Table %1: column %2 cannot be created").arg(path_, column.name));
+            return fail(QStringLiteral("Таблица %1: поле %2 не удалось создать").arg(tableName(path_), column.name));
         }
     }
     stampToday(handle);

@@ -69,11 +69,19 @@ DbOutcome<DbParams> settingRowFromWrite(const LocalWriteInput& input, const QLoc
             break;
         row.set(QLatin1String(BillingColumns[i]), *value);
     }
+    // A current reading the meter has not reported yet (the write came before the
+    // first readings reply) stays NULL: the meter is programmed and the row must be
+    // kept. Text that is there but is no number is refused.
     for (int i = 0; i < 3; ++i) {
         const QString& text = input.currentTexts[std::size_t(i)];
+        if (text.trimmed().isEmpty())
+            continue;
         const std::optional<double> value = readingOf(text, locale);
         if (!value)
-            return DbStatus::failure(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+            return DbStatus::failure(QStringLiteral("Текущее показание тарифа %1 \"%2\" не является числом. "
+                                                    "Запись в журнал не сделана.")
+                                         .arg(i + 1)
+                                         .arg(text));
         row.set(QLatin1String(CurrentColumns[i]), *value);
     }
 
@@ -96,6 +104,12 @@ DbOutcome<DbParams> settingRowFromWrite(const LocalWriteInput& input, const QLoc
     return row;
 }
 
+QString unknownReadingsLine(const QStringList& tariffs)
+{
+    return QStringLiteral("Текущие показания %1 не были считаны со счетчика: в журнале они пустые")
+        .arg(tariffs.join(QStringLiteral(", ")));
+}
+
 LocalLogResult LogWriteLocal(const SettingTable& table, const LocalWriteInput& input, const QLocale& locale)
 {
     LocalLogResult result;
@@ -112,6 +126,9 @@ LocalLogResult LogWriteLocal(const SettingTable& table, const LocalWriteInput& i
         return result;
     }
     result.tableCreated = created.value();
+    for (int i = 0; i < 3; ++i)
+        if (input.currentTexts[std::size_t(i)].trimmed().isEmpty())
+            result.unknownReadings.append(QStringLiteral("Т%1").arg(i + 1));
     if (DbStatus inserted = table.QueryInsert(row.value()); !inserted.ok()) {
         result.outcome = LocalLogResult::Outcome::InsertFailed;
         result.message = inserted.error();

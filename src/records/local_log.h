@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <array>
 #include <optional>
@@ -48,7 +49,8 @@ struct LocalWriteInput {
 int displaySetMask(const std::array<bool, 4>& boxes);
 
 // QueryInsert's parameters for a finished write, or the conversion error of a current
-// reading that is not a number (then no row is written). `locale` gives the decimal
+// reading that is not a number (then no row is written); an empty current reading
+// (not reported by the meter) stays NULL. `locale` gives the decimal
 // separator the readings are shown with.
 DbOutcome<DbParams> settingRowFromWrite(const LocalWriteInput& input, const QLocale& locale = QLocale());
 
@@ -61,7 +63,12 @@ struct LocalLogResult {
     Outcome outcome = Outcome::Logged;
     QString message;
     bool tableCreated = false;  // the table was missing and has been created (terminal log)
+    // The current readings not known when the write finished ("Т1".."Т3"), left NULL.
+    QStringList unknownReadings;
 };
+
+// The terminal line that names the current readings logged as unknown.
+QString unknownReadingsLine(const QStringList& tariffs);
 
 // LogWriteLocal: the row for `input`, appended to `table` (created first when missing).
 LocalLogResult LogWriteLocal(const SettingTable& table, const LocalWriteInput& input,

@@ -1,5 +1,7 @@
 #include "records/setting_table.h"
 #include <QDir>
+#include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -12,7 +14,7 @@ constexpr int SmallIntMax = 32767;
 // decimals) with room for typed values, 16-bit integers with their sign.
 const std::vector<SettingColumn> Columns = {
     {"c_number", SettingColumnType::Float, 10, 0},
-    {"version", SettingColumnType::Text, 5, 0},
+    {"version", SettingColumnType::Text, 7, 0},  // up to "165.165": two BCD bytes
     {"turn_on", SettingColumnType::Float, 10, 0},
     {"status", SettingColumnType::Float, 3, 0},
     {"c_date", SettingColumnType::Date, 8, 0},
@@ -57,6 +59,17 @@ DbfKind fileKind(SettingColumnType type)
     case SettingColumnType::Boolean: return DbfKind::Logical;
     }
     return DbfKind::Text;
+}
+
+char nativeTypeLetter(DbfKind kind)
+{
+    switch (kind) {
+    case DbfKind::Number: return 'N';
+    case DbfKind::Date: return 'D';
+    case DbfKind::Logical: return 'L';
+    case DbfKind::Text: break;
+    }
+    return 'C';
 }
 
 DbType paramType(SettingColumnType type)
@@ -108,31 +121,54 @@ DbStatus SettingTable::QueryInsert(const DbParams& row) const
             continue;
         }
         const DbParam* param = row.find(name);
-        if (!param || param->isNull())
+        if (!param || param->isNull()) {
+            // Named all the same: a table without this column is refused even when the
+            // row leaves it empty, as the statements that read the table refuse it.
+            values.insert(name, QVariant());
             continue;
+        }
         if (column.type == SettingColumnType::SmallInt) {
             const double number = param->value.toDouble();
             if (!std::isfinite(number) || std::round(number) < SmallIntMin || std::round(number) > SmallIntMax)
-                return DbStatus::failure(QStringLiteral("Value %1 is out of range for column %2")
-                                             .arg(QString::number(number), name));
+                return DbStatus::failure(QStringLiteral("Значение %1 вне допустимого диапазона поля %2")
+                                             .arg(QString::number(number), name.toUpper()));
             values.insert(name, int(std::lround(number)));
         } else {
             values.insert(name, param->value);
         }
     }
+    if (DbStatus checked = checkLayout(); !checked.ok())
+        return checked;
     return file_.append(values);
+}
+
+DbStatus SettingTable::checkLayout() const
+{
+    DbOutcome<DbfLayout> layout = file_.layout();
+    if (!layout.ok())
+        return layout.status();
+    const QString table = QFileInfo(path()).fileName();
+    for (const SettingColumn& column : Columns) {
+        const QString name = QString::fromLatin1(column.name).toUpper();
+        const auto found = std::find_if(layout->columns.begin(), layout->columns.end(),
+                                        [&](const DbfColumn& c) { return c.name.compare(name, Qt::CaseInsensitive) == 0; });
+        if (found == layout->columns.end())
+            return DbStatus::failure(QStringLiteral("В таблице %1 нет поля %2").arg(table, name));
+        // A number compared as text would put "99" after "104": every column must be
+        // of the kind its values are.
+        if (found->kind != fileKind(column.type))
+            return DbStatus::failure(QStringLiteral("В таблице %1 поле %2 имеет тип %3, нужен тип %4")
+                                         .arg(table, name, QString(QLatin1Char(nativeTypeLetter(found->kind))),
+                                              QString(QLatin1Char(nativeTypeLetter(fileKind(column.type))))));
+    }
+    return DbStatus::success();
 }
 
 DbOutcome<DbRows> SettingTable::readChecked() const
 {
-    DbOutcome<DbRows> rows = file_.readAll();
-    if (!rows.ok())
-        return rows;
-    for (const SettingColumn& column : Columns)
-        if (rows->columnIndex(QString::fromLatin1(column.name)) < 0)
-            return DbStatus::failure(
-                QStringLiteral("Table %1 has no column %2").arg(path(), QString::fromLatin1(column.name).toUpper()));
-    return rows;
+    if (DbStatus checked = checkLayout(); !checked.ok())
+        return checked;
+    return file_.readAll();
 }
 
 DbOutcome<DbRows> SettingTable::maxOf(const char* column) const

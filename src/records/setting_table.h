@@ -60,6 +60,8 @@ public:
     DbOutcome<DbRows> selectFiltered(const SettingFilter& filter) const;
 
 private:
+    // The table has every column of the layout, each of its kind; else why not.
+    DbStatus checkLayout() const;
     DbOutcome<DbRows> readChecked() const;
     DbOutcome<DbRows> maxOf(const char* column) const;
 

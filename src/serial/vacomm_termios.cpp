@@ -68,6 +68,9 @@ bool buildTermiosPlan(const TVaLineSettings& s, TVaTermiosPlan& plan)
         t.c_iflag |= IXOFF;
     if (s.options.contains(coParityCheck))
         t.c_iflag |= INPCK;
+    // A break is reported through the driver's break counter (OnBreak), never as a
+    // zero byte among the received ones, where it would spoil a reply in flight.
+    t.c_iflag |= IGNBRK;
     t.c_oflag = 0;
     t.c_lflag = 0;
     t.c_cc[VMIN] = 0;

@@ -30,8 +30,8 @@ struct TVaTermiosPlan {
 //
 // Parity: odd = PARENB|PARODD, even = PARENB, mark = PARENB|CMSPAR|PARODD,
 // space = PARENB|CMSPAR. The receiver checks parity (INPCK) only with coParityCheck.
-// Breaks are neither ignored nor turned into signals, so a break arrives as a zero
-// byte and wakes the event thread like any received byte.
+// Breaks put nothing into the received bytes (IGNBRK) and raise no signal: the event
+// thread sees them in the driver's break counter.
 // Not available on a tty and left out: DSR flow control and sensitivity, continue-on-
 // XOFF, the XON/XOFF limits, the error-replacement, event and end-of-file characters,
 // and null stripping. DTR handshake keeps DTR raised; RTS toggle keeps RTS raised.

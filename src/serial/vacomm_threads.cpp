@@ -267,10 +267,11 @@ std::uint32_t TVaCommEventThread::countedEvents()
 
 void TVaCommEventThread::run()
 {
-    // Modem lines change without any byte arriving; where the driver counts them and
-    // they are watched, look at the counters every 100 ms. Otherwise wait for bytes.
-    constexpr std::uint32_t modemEvents = VaEv::Cts | VaEv::Dsr | VaEv::Ring | VaEv::Rlsd;
-    int timeoutMs = counters_ && (mask_ & modemEvents) ? 100 : -1;
+    // Modem lines change and breaks come without any byte arriving (a break leaves no
+    // byte behind); where the driver counts them and they are watched, look at the
+    // counters every 100 ms. Otherwise wait for bytes.
+    constexpr std::uint32_t countedOnly = VaEv::Cts | VaEv::Dsr | VaEv::Ring | VaEv::Rlsd | VaEv::Break;
+    int timeoutMs = counters_ && (mask_ & countedOnly) ? 100 : -1;
     bool watching = true;
 
     while (!terminated_) {

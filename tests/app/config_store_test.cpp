@@ -83,6 +83,29 @@ TEST_F(ConfigStoreTest, SavePortsFollowsTheModeAndSkipsZero)
     EXPECT_EQ(s.value("Scaner").toInt(), 7);
 }
 
+TEST_F(ConfigStoreTest, SavingUnchangedPortsLeavesTheHandEditedFileAsItIs)
+{
+    const QByteArray text = "; edited by the plant's administrator\n"
+                            "[General]\n"
+                            "Port = 3\n"
+                            "# the scanner on the second adapter\n"
+                            "Scaner=5\n"
+                            "Sql=\n";
+    write(text);
+    const auto contents = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    store.savePorts(3, 5, true);
+    store.savePorts(3, 0, false);
+    store.savePorts(0, 0, true);
+    EXPECT_EQ(contents(), text);
+
+    // A port that changed is saved.
+    store.savePorts(4, 5, true);
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("Port").toInt(), 4);
+}
+
 TEST_F(ConfigStoreTest, SavePortsDoesNotCreateAMissingKey)
 {
     store.savePorts(3, 4, true);

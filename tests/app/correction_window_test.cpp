@@ -89,3 +89,22 @@ TEST(CorrectionWindow, F8PutsTheFocusIntoEditCorrect)
     w->ActionFocusCorrect->trigger();
     EXPECT_TRUE(w->EditCorrect->hasFocus());
 }
+
+TEST(CorrectionWindow, SpinClockTakesAtMostTwoTypedCharacters)
+{
+    WindowFixture f;
+    auto w = masterWindow(f);
+    struct Case {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"-31", "-3"}, {"315", "31"}, {"-9", "-9"}, {"7", "7"}};
+    for (const Case& c : cases) {
+        w->SpinClock->selectAll();
+        QTest::keyClick(w->SpinClock, Qt::Key_Backspace);
+        QTest::keyClicks(w->SpinClock, QString::fromLatin1(c.typed));
+        EXPECT_EQ(w->SpinClock->text(), QString::fromLatin1(c.shown)) << c.typed;
+    }
+    // What the program sets is shown whole.
+    w->SpinClock->setValue(-31);
+    EXPECT_EQ(w->SpinClock->text(), "-31");
+}

@@ -164,7 +164,7 @@ TEST(LocalLogStartUp, AnUnreadableTableShowsItsErrorAndStartUpGoesOn)
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
     EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка БД"));
-    EXPECT_TRUE(f.presenter.boxes[0].text.contains(QStringLiteral("damaged"))) << f.presenter.boxes[0].text.toStdString();
+    EXPECT_TRUE(f.presenter.boxes[0].text.contains(QStringLiteral("Таблица Setting.DBF повреждена"))) << f.presenter.boxes[0].text.toStdString();
     EXPECT_TRUE(w->CheckOneTarif->isChecked());
     expectDesignSchedule(*w);
     EXPECT_EQ(w->PageControl1->currentWidget(), w->TabSheet1);  // start-up ran to its end

@@ -41,7 +41,7 @@ struct StoredRows : WindowFixture {
         EXPECT_EQ(presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
         EXPECT_EQ(presenter.boxes[0].caption, QStringLiteral("Ошибка БД"));
         EXPECT_TRUE(presenter.boxes[0].text.startsWith(QStringLiteral("Ошибка записи в БД: ")));
-        EXPECT_TRUE(presenter.boxes[0].text.contains(QLatin1String(reason))) << presenter.boxes[0].text.toStdString();
+        EXPECT_TRUE(presenter.boxes[0].text.contains(QString::fromUtf8(reason))) << presenter.boxes[0].text.toStdString();
         EXPECT_EQ(fileBytes(settingPath(*this)), before);
     }
     int browsedRows(TFormMain& w)
@@ -63,7 +63,7 @@ TEST(LocalLogSafety, ReadOnlyTable)
     EXPECT_TRUE(f.presenter.boxes.isEmpty());                   // readable: the restore ran
     EXPECT_EQ(w->LabeledPass1->text(), QStringLiteral("123453"));  // newest row of the day
 
-    f.expectRefused(*w, "read-only");
+    f.expectRefused(*w, "доступна только для чтения");
     EXPECT_EQ(dbfreadRecords(settingPath(f)).size(), 3);
     EXPECT_EQ(f.browsedRows(*w), 3);
 }
@@ -76,7 +76,7 @@ TEST(LocalLogSafety, TableLockedByAnotherProgram)
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
 
-    f.expectRefused(*w, "locked");
+    f.expectRefused(*w, "занята другой программой");
     f.presenter.boxes.clear();
     w->ActionOpen->trigger();  // the view cannot read it either, and stays closed
     ASSERT_EQ(f.presenter.boxes.size(), 1);
@@ -106,7 +106,7 @@ TEST(LocalLogSafety, TableCutOffMidRow)
     EXPECT_TRUE(f.presenter.boxes.isEmpty());  // the whole rows are still readable
     EXPECT_EQ(w->LabeledPass1->text(), QStringLiteral("123452"));  // the newest whole row
 
-    f.expectRefused(*w, "damaged");
+    f.expectRefused(*w, "повреждена");
     EXPECT_EQ(f.browsedRows(*w), 2);
     EXPECT_EQ(w->StatusBar2Panel0->text(), QStringLiteral(" Записей: 2"));
 }

@@ -209,3 +209,42 @@ TEST(LocalLogWrite, ATableRemovedSinceStartUpIsCreatedAgainAndSaidInTheLog)
     EXPECT_EQ(f.w->Memo_Terminal->toPlainText(), QStringLiteral("Создана таблица Setting.DBF"));
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 }
+
+TEST(LocalLogWrite, UnknownCurrentReadingsAreLoggedEmptyAndNamedInTheLog)
+{
+    // F12 came before the first readings reply: the meter is programmed all the same.
+    LoggingWindow f;
+    f.fillControls();
+    for (QLineEdit* reading : {f.w->EditTariff1, f.w->EditTariff2, f.w->EditTariff3})
+        reading->clear();
+    f.w->Memo_Terminal->clear();
+
+    f.w->LogWriteLocal();
+
+    const QJsonArray rows = f.rows();
+    ASSERT_EQ(rows.size(), 1);
+    for (const char* column : {"t_1_c", "t_2_c", "t_3_c"})
+        EXPECT_TRUE(rows[0].toObject().value(QLatin1String(column)).isNull()) << column;
+    EXPECT_EQ(rows[0].toObject().value("c_number"), QJsonValue(4711));
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    EXPECT_EQ(f.w->Memo_Terminal->toPlainText(),
+              QStringLiteral("Текущие показания Т1, Т2, Т3 не были считаны со счетчика: в журнале они пустые"));
+}
+
+TEST(LocalLogWrite, LogLinesFollowTheTerminalSwitch)
+{
+    // With "Включен" off nothing reaches the log and nothing beeps.
+    LoggingWindow f;
+    f.fillControls();
+    f.w->EditTariff2->clear();
+    ASSERT_TRUE(QFile::remove(settingPath(f)));
+    f.w->Memo_Terminal->clear();
+    f.w->CheckBox_Terminal->setChecked(false);
+    const int beeps = f.beeps;
+
+    f.w->LogWriteLocal();
+
+    EXPECT_EQ(f.rows().size(), 1);
+    EXPECT_TRUE(f.w->Memo_Terminal->toPlainText().isEmpty()) << f.w->Memo_Terminal->toPlainText().toStdString();
+    EXPECT_EQ(f.beeps, beeps);
+}

@@ -94,3 +94,21 @@ TEST(PortSelection, SpeedListAndMenuFollowEachOther)
     EXPECT_TRUE(w->N12001->isChecked());
     EXPECT_EQ(w->VaComm1->Baudrate(), br1200);
 }
+
+TEST(PortSelection, TheMachinesPortsAreListedWhenTheConfigurationCannotBeOpened)
+{
+    WindowFixture f;
+    // The configuration file's place is taken by a directory.
+    ASSERT_TRUE(QDir().mkpath(f.configPath()));
+    const QString sys = f.dir.filePath("sys-class-tty");
+    ASSERT_TRUE(QDir().mkpath(sys + "/ttyUSB0/device"));
+    QStringList probed;
+    const PortSource machine{sys, [&](int n) {
+                                 probed << QString::number(n);
+                                 return f.dir.filePath("none");
+                             }};
+    TFormMain w(ConfigStore::iniFile(f.configPath()), f.presenter, f.dir.path(), machine);
+    EXPECT_EQ(entries(w.ComboPort), (QStringList{"COM1"}));
+    EXPECT_EQ(w.ComboPort->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB0");
+    EXPECT_TRUE(probed.isEmpty()) << probed.join(' ').toStdString();
+}

@@ -8,6 +8,7 @@
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -140,4 +141,21 @@ TEST(ScheduleEditor, TariffCellsArePickedFromOneTwoThree)
     delegate->setModelData(combo, table->model(), cell);
     EXPECT_EQ(table->item(2, 1)->text(), QStringLiteral("1"));
     EXPECT_EQ(w->marks.mark(table), 1);
+}
+
+TEST(ScheduleEditor, TypedTimePushesLaterZonesOnceWhenCommitted)
+{
+    WindowFixture f;
+    auto w = f.start();
+    QTimeEdit* picker = w->Picker_Zone0;
+    picker->setSelectedSection(QDateTimeEdit::HourSection);  // as a click into the hours
+    QTest::keyClicks(picker, QStringLiteral("2358"));
+    ASSERT_EQ(picker->text(), "23:58");
+    // Nothing moves while the time is being typed...
+    EXPECT_EQ(pickerTimes(*w), "00:00 06:30 08:30 11:30 17:30 20:30");
+    EXPECT_EQ(tariffs(*w), "123232");
+    // ...and Enter commits it: one shift, from 23:58.
+    QTest::keyClick(picker, Qt::Key_Return);
+    EXPECT_EQ(pickerTimes(*w), "23:58 23:59 08:30 11:30 17:30 20:30");
+    EXPECT_EQ(tariffs(*w), "113232");
 }

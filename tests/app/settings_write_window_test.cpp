@@ -7,6 +7,7 @@
 #include "test_support.h"
 #include "window_fixture.h"
 #include <QToolTip>
+#include <QtTest/QTest>
 #include <stdexcept>
 #include <vector>
 
@@ -126,6 +127,58 @@ TEST(SettingsWriteWindow, EveryGroupTickedQueuesTheExactFrames)
                               f.frame(FnWriteDisplay, "0C"),
                               f.frame(FnResetBilling),
                           }));
+}
+
+TEST(SettingsWriteWindow, F12WhileAStartTimeIsTypedWritesItShiftedOnce)
+{
+    WriteWindow f;
+    TFormMain& w = *f.w;
+    w.CheckTime->setChecked(false);
+    w.CheckShedule->setChecked(true);
+    w.CheckOneTarif->setChecked(false);
+    w.Picker_Zone0->setSelectedSection(QDateTimeEdit::HourSection);  // as a click into the hours
+    QTest::keyClicks(w.Picker_Zone0, QStringLiteral("2358"));
+    ASSERT_EQ(w.Picker_Zone0->text(), "23:58");
+
+    w.ActionSetting->trigger();
+    // Zone 0 as typed, zone 1 pushed one minute behind it with zone 0's tariff, the rest
+    // as designed.
+    EXPECT_TRUE(f.queued().contains(
+        f.frame(FnWriteSchedule, "01 23 58 01 23 59 03 08 30 02 11 30 03 17 30 02 20 30")));
+}
+
+TEST(SettingsWriteWindow, ANewPasswordEndingWithABlankIsRefusedWithAHint)
+{
+    // The log's text column gives a password back without its trailing blanks, and
+    // the restore would program the next meter with that other password.
+    struct Case {
+        const char* typed;
+        bool refused;
+    } cases[] = {{" ab 1 ", true}, {"      ", true}, {"ab ", true}, {" ab 1", false}, {"a b", false}};
+    for (const Case& c : cases) {
+        WriteWindow f;
+        TFormMain& w = *f.w;
+        w.CheckPassword->setChecked(true);
+        w.LabeledPass1->clear();
+        typeInto(w.LabeledPass1, QString::fromLatin1(c.typed));
+        ASSERT_EQ(w.LabeledPass1->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(w.LabeledPass1->hasAcceptableInput(), !c.refused) << c.typed;
+
+        w.ActionSetting->trigger();
+        EXPECT_EQ(f.queued().isEmpty(), c.refused) << c.typed;
+        EXPECT_EQ(w.engine->WriteInProgress, !c.refused) << c.typed;
+        ASSERT_EQ(f.presenter.boxes.size(), c.refused ? 1 : 0) << c.typed;
+        if (c.refused) {
+            EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка"));
+            EXPECT_TRUE(f.presenter.boxes[0].text.startsWith(QStringLiteral("Новый пароль не может оканчиваться пробелом")));
+        }
+    }
+    // Without the new password ticked the field is not written, so nothing is refused.
+    WriteWindow f;
+    f.w->LabeledPass1->setText(QStringLiteral("ab "));
+    f.w->CheckPassword->setChecked(false);
+    f.w->ActionSetting->trigger();
+    EXPECT_TRUE(f.w->engine->WriteInProgress);
 }
 
 TEST(SettingsWriteWindow, GroupsFollowTheirBoxesAndMarks)

@@ -4,7 +4,7 @@
 // own configuration file names that link as COM1.
 #include "app/config_store.h"
 #include "app/formmain.h"
-#include "app/recording_presenter.h"
+#include "nested_loop_presenter.h"
 #include "virtual_meter.h"
 #include <QAction>
 #include <QCoreApplication>
@@ -18,7 +18,7 @@
 
 struct E2eFixture {
     QTemporaryDir dir;
-    RecordingPresenter presenter;
+    NestedLoopPresenter presenter;  // boxes close at once unless a test keeps them open
     VirtualMeter meter;
     std::unique_ptr<TFormMain> window;
     int beeps = 0;

@@ -4,6 +4,7 @@
 #include "link/frame.h"
 #include <algorithm>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -182,4 +183,20 @@ TEST(PollDisplay, AOneTariffMeterIsOnlyAskedForItsIdentification)
     EXPECT_EQ(w.EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (1т.)"));
     EXPECT_EQ(w.LabeledVersion->text(), QString());
     EXPECT_EQ(w.engine->MeterTypeId, 0);
+}
+
+TEST(PollDisplay, ReadingsShowAt1200Baud)
+{
+    // The meter puts its replies on the line at the set speed: the 28-byte readings
+    // reply alone takes about 257 ms at 1200 baud.
+    E2eFixture f(knownState());
+    f.meter.setPacing(true);
+    TFormMain& w = f.start();
+    w.ComboBaud->setCurrentIndex(0);
+    w.ComboBaudChange();
+    ASSERT_EQ(w.ComboBaud->currentText(), QStringLiteral("1200"));
+    ASSERT_TRUE(f.connect());
+    EXPECT_TRUE(E2eFixture::waitUntil([&] { return !w.EditTariff1->text().isEmpty(); }, 20000));
+    EXPECT_EQ(lineTexts({w.EditTariff1, w.EditTariff2, w.EditTariff3}),
+              QStringLiteral("2,500|-0,001|30864,197"));
 }

@@ -238,3 +238,41 @@ TEST(SettingsWriteE2e, TimeOutInTheMiddleDropsTheRestAndPollingResumes)
         EXPECT_TRUE(polls.contains(frames[i])) << "request " << i << ": " << frames[i].toHex(' ').data();
     EXPECT_EQ(loggedRows(w.workDir), 0);
 }
+
+TEST(SettingsWriteE2e, LateReplyWhileTheFailureBoxIsOpenProgramsNothingMore)
+{
+    WriteE2e f(defaultMeterState());
+    TFormMain& w = f.ready();
+    const MeterState before = f.meter.state();
+
+    // The correction is acknowledged after the time-out, while the box is open.
+    MeterFault late = faultOf(FaultKind::LateReply);
+    late.functionCode = FnWriteCorrection;
+    late.count = 1;
+    late.delayMs = 400;
+    f.meter.injectFault(late);
+    f.presenter.openMs = 1500;
+    w.CheckTime->setChecked(false);
+    w.CheckCorrect->setChecked(true);
+    w.SpinClock->setValue(-9);
+    w.CheckIndi->setChecked(true);
+    w.CheckBox1->setChecked(false);
+    w.CheckShedule->setChecked(true);
+    w.CheckOneTarif->setChecked(true);
+    w.ActionSetting->trigger();
+    ASSERT_TRUE(f.waitUntil([&] { return f.presenter.boxes.size() == 1; }, 10000));
+    f.presenter.openMs = 0;
+    ASSERT_TRUE(f.pollFrames(3));
+
+    // Neither the display set nor the schedule behind the correction reached the meter,
+    // and nothing was logged.
+    const MeterState after = f.meter.state();
+    EXPECT_EQ(after.display, before.display);
+    EXPECT_EQ(after.oneTariff, before.oneTariff);
+    EXPECT_EQ(after.zones, before.zones);
+    const QList<int> codes = codesOf(f.meter.receivedFrames());
+    EXPECT_FALSE(codes.contains(FnWriteDisplay));
+    EXPECT_FALSE(codes.contains(FnWriteSchedule));
+    EXPECT_EQ(loggedRows(w.workDir), 0);
+    EXPECT_EQ(f.presenter.boxes.size(), 1);
+}

@@ -5,6 +5,7 @@
 #include "link/frame.h"
 #include "link/meter_port.h"
 #include <QStringList>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct ScriptedPort : MeterPort {
         return true;
     }
     QByteArray readText() override { return std::exchange(incoming, {}); }
+    int baud = 4800;
+    int baudRate() const override { return baud; }
 
     // The frames sent so far, split at each mark-parity byte.
     QList<QByteArray> frames() const
@@ -50,6 +53,8 @@ struct RecordingHost : ExchangeHost {
     QStringList events;  // indicator, box, logged write, clear
     QList<ExchangeFailure> failures;
     QList<bool> answering;  // meterAnswering calls
+    // Runs while the failure box is open, as the events a real modal box lets through.
+    std::function<void()> whileBoxIsOpen;
 
     bool isConnected() const override { return connected; }
     bool terminalEnabled() const override { return terminal; }
@@ -59,7 +64,12 @@ struct RecordingHost : ExchangeHost {
     void setSettingEnabled(bool e) override { settingEnabled = e; }
     void showIndicator(bool success) override { events << (success ? "green" : "red"); }
     void hideIndicator() override { events << "hide"; }
-    void reportWriteFailure() override { events << "failure box"; }
+    void reportWriteFailure() override
+    {
+        events << "failure box";
+        if (whileBoxIsOpen)
+            whileBoxIsOpen();
+    }
     void logFinishedWrite() override { events << "logged"; }
     void clearMeterData() override { events << "clear"; }
     void exchangeFailed(const ExchangeFailure& failure) override

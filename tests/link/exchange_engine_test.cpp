@@ -143,6 +143,64 @@ TEST(ExchangeEngine, TimeoutInTheMiddleOfAWriteDropsTheRest)
     EXPECT_EQ(code(f.send()), FnReadNumber);  // poll step 1 follows the last poll before the write
 }
 
+TEST(ExchangeEngine, LateReplyWhileTheFailureBoxIsOpenSendsNothingOfTheWrite)
+{
+    EngineFixture f;
+    f.engine.startAfterConnect();
+    f.send();
+    f.answer();
+    f.engine.WriteInProgress = true;
+    f.engine.Commands.append(buildRequest(FnWriteCorrection, hexBytes("05")));
+    f.engine.Commands.append(buildRequest(FnWriteDisplay, hexBytes("0F")));
+    f.send();
+    f.answer();  // poll step 0, queued before the write
+    ASSERT_EQ(code(f.send()), FnWriteCorrection);
+    // The box is open: the correction's acknowledgement comes late, and the send timer ticks.
+    f.host.whileBoxIsOpen = [&f] {
+        f.receive(buildRequest(FnWriteCorrection));
+        f.send();
+    };
+    f.engine.Timer2Timer();
+    for (const QByteArray& frame : f.port.frames())
+        EXPECT_NE(code(frame), FnWriteDisplay);
+    // One failure shown, nothing reported as written.
+    EXPECT_EQ(f.host.events.count("red"), 1);
+    EXPECT_EQ(f.host.events.count("failure box"), 1);
+    EXPECT_FALSE(f.host.events.contains("green") || f.host.events.contains("logged"));
+    EXPECT_FALSE(f.engine.WriteInProgress);
+    EXPECT_FALSE(f.engine.Commands.isEmpty());
+    EXPECT_NE(code(f.engine.Commands.head()), FnWriteDisplay);
+}
+
+TEST(ExchangeEngine, SlowLinesWaitForTheLongestReplyOnTheWire)
+{
+    struct Case {
+        std::uint8_t code;
+        int baud;
+        int timeoutMs;
+    } cases[] = {
+        {FnReadReadings, 9600, 200},
+        {FnReadReadings, 4800, 200},
+        {FnReadReadings, 2400, 200 + 129},  // 28 bytes of 11 bits
+        {FnReadReadings, 1200, 200 + 257},
+        {FnReadConsumptionJournal, 1200, 200 + 239},  // 26 bytes
+        {FnIdentification, 1200, 200 + 83},  // 9 bytes
+        {FnWriteDisplay, 1200, 200 + 46},  // an error reply (5 bytes) is the longest
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(replyTimeoutMs(c.code, c.baud), c.timeoutMs) << int(c.code) << " at " << c.baud;
+
+    // The engine waits that long for the request it has just sent.
+    EngineFixture f;
+    f.port.baud = 1200;
+    f.engine.startAfterConnect();
+    f.engine.PollIndex = 7;  // readings next
+    f.send();
+    f.answer();
+    ASSERT_EQ(code(f.send()), FnReadReadings);
+    EXPECT_EQ(f.engine.Timer2.interval(), 457);
+}
+
 TEST(ExchangeEngine, SixTimeoutsInARowDisableWritingUntilAByteArrives)
 {
     EngineFixture f;

@@ -57,6 +57,10 @@ TEST(StateFile, BadValuesAreReportedByNameAndChangeNothing)
     } cases[] = {
         {R"({"factoryNumber": 16777216})", "factoryNumber"},
         {R"({"correction": 32})", "correction"},
+        // Beyond any integer type: refused, never converted.
+        {R"({"factoryNumber": 1e300})", "factoryNumber"},
+        {R"({"clockOffsetMs": -1e19})", "clockOffsetMs"},
+        {R"({"status": 12.5})", "status"},
         {R"({"typeCode": "04801"})", ""},  // shorter is fine
         {R"({"typeCode": "G48012"})", "typeCode"},
         {R"({"password": "3132"})", "password"},

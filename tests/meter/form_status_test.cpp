@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 TEST(FormStatus, ControlsAndInitialState)
@@ -65,4 +66,18 @@ TEST(FormStatus, KeepsItsValueBetweenOpenings)
     form.exec();
     EXPECT_EQ(form.SpinEdit1->value(), 96);
     EXPECT_EQ(form.Memo1->toPlainText().split('\n').size(), 2);
+}
+
+TEST(FormStatus, ClearingTheNumberEmptiesTheLines)
+{
+    TFormStatus form;
+    form.SpinEdit1->setValue(96);
+    ASSERT_FALSE(form.Memo1->toPlainText().isEmpty());
+    form.SpinEdit1->selectAll();
+    QTest::keyClick(form.SpinEdit1, Qt::Key_Backspace);
+    ASSERT_TRUE(form.SpinEdit1->text().isEmpty());
+    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty()) << form.Memo1->toPlainText().toStdString();
+    // Typed again, the number decodes as it stands.
+    QTest::keyClicks(form.SpinEdit1, QStringLiteral("32"));
+    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("Неисправность таймера календаря."));
 }

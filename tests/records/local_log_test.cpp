@@ -210,7 +210,8 @@ TEST_F(LocalLog, CurrentReadingThatIsNotANumberWritesNoRow)
     in.currentTexts[1] = QStringLiteral("12,5кВт");
     const LocalLogResult result = LogWriteLocal(table, in);
     EXPECT_EQ(result.outcome, LocalLogResult::Outcome::BadReading);
-    EXPECT_TRUE(result.message.contains(QStringLiteral("12,5кВт")));
+    EXPECT_EQ(result.message,
+              QStringLiteral("Текущее показание тарифа 2 \"12,5кВт\" не является числом. Запись в журнал не сделана."));
     EXPECT_EQ(dbfreadRecords(table.path()).size(), 1);
 }
 
@@ -219,7 +220,7 @@ TEST_F(LocalLog, ValueTheColumnCannotHoldWritesNoRow)
     ASSERT_EQ(LogWriteLocal(table, fullWrite()).outcome, LocalLogResult::Outcome::Logged);
     const QByteArray before = [&] { QFile f(table.path()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     LocalWriteInput tooLong = fullWrite();
-    tooLong.version = QStringLiteral("10.255");  // Text(5)
+    tooLong.password = QStringLiteral("1234567");  // Text(6)
     LocalWriteInput unencodable = fullWrite();
     unencodable.password = QStringLiteral("密码");
     LocalWriteInput tooLarge = fullWrite();
@@ -255,4 +256,43 @@ TEST_F(LocalLog, AppendLeavesEarlierRowsByteForByte)
     const QJsonArray records = dbfreadRecords(table.path());
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records.at(1).toObject().value("c_number").toInt(), 777);
+}
+
+TEST_F(LocalLog, UnknownCurrentReadingsAreLoggedNullAndNamed)
+{
+    // The write finished before the meter's first readings reply, or some stayed empty.
+    struct Case {
+        std::array<QString, 3> texts;
+        QStringList unknown;
+    } cases[] = {
+        {{QString(), QString(), QString()}, {QStringLiteral("Т1"), QStringLiteral("Т2"), QStringLiteral("Т3")}},
+        {{QString(), QStringLiteral("2,5"), QStringLiteral(" ")}, {QStringLiteral("Т1"), QStringLiteral("Т3")}},
+        {{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, {}},
+    };
+    int written = 0;
+    for (const Case& c : cases) {
+        LocalWriteInput in = fullWrite();
+        in.currentTexts = c.texts;
+        const LocalLogResult result = LogWriteLocal(table, in);
+        ASSERT_EQ(result.outcome, LocalLogResult::Outcome::Logged) << result.message.toStdString();
+        EXPECT_EQ(result.unknownReadings, c.unknown);
+        const QJsonArray records = dbfreadRecords(table.path());
+        ASSERT_EQ(records.size(), ++written);
+        const QJsonObject row = records.last().toObject();
+        for (int i = 0; i < 3; ++i) {
+            const char* column = i == 0 ? "t_1_c" : i == 1 ? "t_2_c" : "t_3_c";
+            EXPECT_EQ(row.value(QLatin1String(column)).isNull(), c.unknown.contains(QStringLiteral("Т%1").arg(i + 1)))
+                << column;
+        }
+    }
+    EXPECT_EQ(unknownReadingsLine({QStringLiteral("Т1"), QStringLiteral("Т3")}),
+              QStringLiteral("Текущие показания Т1, Т3 не были считаны со счетчика: в журнале они пустые"));
+}
+
+TEST_F(LocalLog, TheLongestVersionAMeterCanReportIsKept)
+{
+    // Two BCD bytes: each 0..165 as the decoder reads them.
+    LocalWriteInput in = fullWrite();
+    in.version = QStringLiteral("165.165");
+    EXPECT_EQ(writeAndRead(in).value("version").toString(), QStringLiteral("165.165"));
 }

@@ -179,7 +179,9 @@ TEST(VaCommParity, TermiosPlanOfTheLineSettings)
         EXPECT_EQ(plan.tio.c_cflag & (PARENB | PARODD | CMSPAR), c.bits) << c.parity;
         EXPECT_FALSE(plan.tio.c_iflag & INPCK) << "receiver parity check off by default";
         EXPECT_FALSE(plan.tio.c_lflag & (ICANON | ECHO | ISIG));
-        EXPECT_FALSE(plan.tio.c_iflag & (IGNBRK | BRKINT)) << "a break arrives as a byte";
+        // A break is counted by the driver and reported as a break, never as a 0x00 byte.
+        EXPECT_TRUE(plan.tio.c_iflag & IGNBRK) << "a break puts no byte into the reply";
+        EXPECT_FALSE(plan.tio.c_iflag & BRKINT) << "a break raises no signal";
     }
 
     TVaLineSettings s;

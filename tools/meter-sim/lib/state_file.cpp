@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QTime>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -17,6 +18,14 @@ QJsonArray energyJson(const TariffEnergy& e)
 QString hhmm(int hour, int minute)
 {
     return QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
+}
+
+// 2^63: every double below it in magnitude converts to a 64-bit integer.
+constexpr double Int64Bound = 9223372036854775808.0;
+
+QString boundText(double bound)
+{
+    return QString::number(bound, 'f', 0);
 }
 
 // Reads typed, range-checked values; the first failure is kept and later reads do nothing.
@@ -33,9 +42,10 @@ public:
     {
         if (!ok())
             return;
-        const double d = v.toDouble(-1e300);
-        if (!v.isDouble() || d != double(qint64(d)) || d < low || d > high)
-            fail(where, QStringLiteral("a whole number from %1 to %2").arg(qint64(low)).arg(qint64(high)));
+        // The range first: converting a number beyond 64 bits to an integer is undefined.
+        const double d = v.toDouble();
+        if (!v.isDouble() || !(d >= low && d <= high) || !(std::abs(d) < Int64Bound) || d != std::trunc(d))
+            fail(where, QStringLiteral("a whole number from %1 to %2").arg(boundText(low)).arg(boundText(high)));
         else
             out = static_cast<T>(qint64(d));
     }
