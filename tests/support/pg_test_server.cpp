@@ -239,7 +239,10 @@ bool PgTestServer::start()
 
 bool PgTestServer::startCluster(const QString& data, const QString& socketDir)
 {
-    QString serverOptions = QStringLiteral("-k %1 -p %2 -c listen_addresses= -c max_connections=%3")
+    // Small shared memory and no parallel workers: several servers run side by side
+    // (ctest -j) on machines with a small /dev/shm.
+    QString serverOptions = QStringLiteral("-k %1 -p %2 -c listen_addresses= -c max_connections=%3 "
+                                           "-c shared_buffers=32MB -c max_parallel_workers_per_gather=0")
                                 .arg(socketDir).arg(port()).arg(options_.maxConnections);
     // Without fsync a commit still reaches the operating system before it is reported,
     // so a crash() of the server loses nothing committed; only a crash of the machine would.
