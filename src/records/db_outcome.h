@@ -11,7 +11,7 @@ public:
     static DbStatus failure(QString message)
     {
         DbStatus status;
-        status.error_ = message.isEmpty() ? QStringLiteral("unknown database error") : std::move(message);
+        status.error_ = message.isEmpty() ? QStringLiteral("неизвестная ошибка БД") : std::move(message);
         return status;
     }
     bool ok() const { return error_.isEmpty(); }
@@ -26,7 +26,7 @@ template <class T>
 class DbOutcome {
 public:
     DbOutcome(T value) : value_(std::move(value)) {}
-    DbOutcome(DbStatus failure) : error_(failure.ok() ? QStringLiteral("unknown database error") : failure.error()) {}
+    DbOutcome(DbStatus failure) : error_(failure.ok() ? QStringLiteral("неизвестная ошибка БД") : failure.error()) {}
 
     bool ok() const { return value_.has_value(); }
     const QString& error() const { return error_; }

@@ -78,7 +78,9 @@ DbStatus SqlConnection::open()
 {
     QSqlDatabase db = database();
     if (!db.isValid())
-        return DbStatus::failure(QStringLiteral("database driver %1 is not available").arg(settings_.driver));
+        return DbStatus::failure(QStringLiteral("Драйвер БД %1 не установлен. Установите его (scripts/install-deps.sh) "
+                                                "или укажите другой в настройках [Database] Driver.")
+                                     .arg(settings_.driver));
     if (db.isOpen())
         return DbStatus::success();
     prepared_.clear();
@@ -198,7 +200,7 @@ DbOutcome<qint64> SqlStatement::insertReturningId(const QString& idColumn)
 {
     const QString sql = insertReturningIdSql(translatedText(), idColumn, connection_.dialect());
     if (sql.isEmpty())
-        return DbStatus::failure(QStringLiteral("%1: the new row's %2 cannot be read back").arg(name_, idColumn));
+        return DbStatus::failure(QStringLiteral("%1: номер %2 новой строки не может быть прочитан").arg(name_, idColumn));
     const DbStatus status = run(sql, true);
     if (!status.ok())
         return status;
@@ -206,7 +208,7 @@ DbOutcome<qint64> SqlStatement::insertReturningId(const QString& idColumn)
     const bool found = rows_.recordCount() == 1 && !id.isNull();
     close();
     if (!found)
-        return DbStatus::failure(QStringLiteral("%1: the server returned no %2 for the new row").arg(name_, idColumn));
+        return DbStatus::failure(QStringLiteral("%1: сервер не вернул %2 новой строки").arg(name_, idColumn));
     return id.asInteger();
 }
 
@@ -232,7 +234,7 @@ DbStatus SqlStatement::run(const QString& sql, bool keepRows)
     for (const QString& placeholder : sqlPlaceholders(sql)) {
         const DbParam* param = params_.find(placeholder);
         if (!param)
-            return DbStatus::failure(QStringLiteral("%1: parameter %2 is not declared").arg(name_, placeholder));
+            return DbStatus::failure(QStringLiteral("%1: параметр %2 не объявлен").arg(name_, placeholder));
         query.bindValue(QLatin1Char(':') + placeholder, boundValue(*param));
     }
     if (!query.exec())
