@@ -502,6 +502,7 @@ public:
     // [Database], made on first use; a failure when the group cannot be used.
     DbOutcome<SqlConnection*> productionDatabase();
     std::unique_ptr<SqlConnection> Database1;
+    QLabel* StatusBarClock = nullptr;  // shown once the workstation clock could not be set
     qint64 ComputerId = 0;
     qint64 PersonId = 0;
     qint64 PlantId = 0;
@@ -568,7 +569,6 @@ private:
     // kept when the clock could not be set, and the activation bookkeeping.
     std::function<QDateTime()> systemClock_;
     qint64 serverClockOffsetMs_ = 0;
-    bool clockNoticeShown_ = false;
     bool identifying_ = false;
     bool ending_ = false;
     bool shownBefore_ = false;

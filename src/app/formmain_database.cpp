@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -31,8 +32,10 @@ const QString StoppedCaption = QStringLiteral("Приложение остано
 const QString DbErrorCaption = QStringLiteral("Ошибка БД");
 const QString WriteErrorCaption = QStringLiteral("Ошибка записи в БД");
 const QString WriteErrorPrefix = QStringLiteral("Ошибка записи в БД: ");
-const QString ClockNotSetNotice = QStringLiteral(
-    "Часы компьютера не переведены: системе не хватает прав. Программа показывает и записывает в счетчики время сервера БД.");
+const QString ClockNotSetText = QStringLiteral("Часы компьютера не переведены");
+const QString ClockNotSetDetail = QStringLiteral(
+    "Системе не хватает прав, чтобы перевести часы компьютера по серверу БД (нужна возможность CAP_SYS_TIME). "
+    "Программа показывает и записывает в счетчики время сервера БД.");
 
 QString hostName()
 {
@@ -271,9 +274,13 @@ DbStatus TFormMain::SyncClockFromServer()
         serverClockOffsetMs_ = 0;
     } else {
         serverClockOffsetMs_ = systemClock_().msecsTo(server.value());
-        if (!clockNoticeShown_) {
-            clockNoticeShown_ = true;
-            StatusBar1->showMessage(ClockNotSetNotice, 30000);
+        if (!StatusBarClock) {
+            // Said once, and kept: the other panels of the status bar stay as they are.
+            StatusBarClock = new QLabel(ClockNotSetText, StatusBar1);
+            StatusBarClock->setObjectName(QStringLiteral("StatusBarClock"));
+            StatusBarClock->setAccessibleName(QStringLiteral("Часы компьютера"));
+            StatusBarClock->setToolTip(ClockNotSetDetail);
+            StatusBar1->addPermanentWidget(StatusBarClock);
         }
     }
     return DbStatus::success();

@@ -95,13 +95,13 @@ TEST(ProductionClock, RefusedClockKeepsTheServersOffsetAndSaysSoOnce)
     EXPECT_LE(qAbs(w.now().secsTo(QDateTime::currentDateTime())), 5);
     w.Timer3Timer();
     EXPECT_LE(qAbs(QDateTime(w.DatePicker->date(), w.TimePicker->time()).secsTo(QDateTime::currentDateTime())), 5);
-    const QString notice = w.StatusBar1->currentMessage();
-    EXPECT_TRUE(notice.contains(QStringLiteral("Часы компьютера не переведены"))) << notice.toStdString();
+    ASSERT_NE(w.StatusBarClock, nullptr);
+    EXPECT_EQ(w.StatusBarClock->text(), QStringLiteral("Часы компьютера не переведены"));
+    EXPECT_TRUE(w.StatusBarClock->toolTip().contains(QStringLiteral("время сервера БД")));
 
-    w.StatusBar1->clearMessage();
     ASSERT_TRUE(w.SyncClockFromServer().ok());  // before a settings write
     EXPECT_EQ(f.clockSettings.size(), 2);
-    EXPECT_TRUE(w.StatusBar1->currentMessage().isEmpty());  // said once
+    EXPECT_EQ(w.StatusBar1->findChildren<QLabel*>(QStringLiteral("StatusBarClock")).size(), 1);  // said once
     EXPECT_LE(qAbs(w.now().secsTo(QDateTime::currentDateTime())), 5);
 }
 
@@ -116,7 +116,7 @@ TEST(ProductionClock, SetClockNeedsNoOffset)
     w.IdentifyWorkstation();
     ASSERT_EQ(f.clockSettings.size(), 1);
     EXPECT_EQ(w.now(), machine);
-    EXPECT_TRUE(w.StatusBar1->currentMessage().isEmpty());
+    EXPECT_EQ(w.StatusBarClock, nullptr);
 }
 
 TEST(ProductionActivation, FirstDisplayAndReturnsFromProgramWindowsIdentifyOtherApplicationsDoNot)
