@@ -12,7 +12,7 @@ seconds=${FUZZ_SECONDS:-60}
 parallel=${FUZZ_JOBS:-$(nproc)}
 findings=${FUZZ_ARTIFACTS:-$build/fuzz-findings}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(reply meter_sim dbf config)
+[ ${#targets[@]} -gt 0 ] || targets=(reply engine meter_sim dbf config)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 mkdir -p "$findings"
