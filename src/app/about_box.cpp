@@ -7,7 +7,6 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("О программе"));
-    setFixedSize(348, 318);
 
     ProductName = new QLabel(QStringLiteral("3-х тарифный эл. счетчик"), this);
     ProductName->setObjectName(QStringLiteral("ProductName"));
@@ -34,4 +33,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     }
     layout->addStretch();
     layout->addWidget(OKButton, 0, Qt::AlignCenter);
+    // A fixed dialog frame, as large as the contents in the desktop's font and never
+    // less than 348 x 318.
+    setFixedSize(sizeHint().expandedTo(QSize(348, 318)));
 }

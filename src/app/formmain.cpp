@@ -10,6 +10,17 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+namespace {
+
+// The window's border is fixed: its size is that of its contents in the desktop's font,
+// and never less than a client area of 633 x 437 below the menu bar.
+void fitToContents(TFormMain* w)
+{
+    w->setFixedSize(w->sizeHint().expandedTo(QSize(633, 437 + w->MainMenu1->sizeHint().height())));
+}
+
+} // namespace
+
 TFormMain::TFormMain(ConfigStore config_, MessagePresenter& presenter_, const QString& workDir_, PortSource ports,
                      QWidget* parent)
     : QMainWindow(parent), config(std::move(config_)), presenter(presenter_), workDir(workDir_),
@@ -20,13 +31,6 @@ TFormMain::TFormMain(ConfigStore config_, MessagePresenter& presenter_, const QS
     // A fixed single border with the system menu and the minimise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    // The fixed layout is drawn for a small, narrow dialog font (a condensed face where
-    // the system has one, otherwise a synthesised narrowing).
-    QFont small = font();
-    small.setPixelSize(11);
-    small.setStretch(QFont::SemiCondensed);
-    setFont(small);
-
     beep = [] { QApplication::beep(); };
     now = [] { return QDateTime::currentDateTime(); };
 
@@ -43,9 +47,6 @@ TFormMain::TFormMain(ConfigStore config_, MessagePresenter& presenter_, const QS
     createTimers();
     wireEditMarks();
 
-    // The window's client area is 633 x 437 below the menu bar.
-    setFixedSize(633, 437 + MainMenu1->sizeHint().height());
-
     InstallReplyHandlers();
     WireConnection();
     WireScanner();
@@ -57,6 +58,27 @@ TFormMain::TFormMain(ConfigStore config_, MessagePresenter& presenter_, const QS
     WireStatusMessages();
 
     FormCreate();
+
+    // Shaped for its modes, the window takes the size of its contents.
+    fitToContents(this);
+    focusFirstEditable(TabSheet1);
+}
+
+void TFormMain::focusFirstEditable(QWidget* page)
+{
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w))
+            break;
+        // The edit inside a spin box or picker takes Tab as its owner does.
+        QWidget* owner = w;
+        while (owner->parentWidget() &&
+               (owner->parentWidget()->focusProxy() == owner || owner->focusProxy() == owner->parentWidget()))
+            owner = owner->parentWidget();
+        if ((owner->focusPolicy() & Qt::TabFocus) && owner->isEnabled() && owner->isVisibleTo(page)) {
+            owner->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 TFormMain::~TFormMain()
@@ -100,6 +122,12 @@ bool TFormMain::event(QEvent* e)
     if (e->type() == QEvent::WindowActivate) {
         const bool handled = QMainWindow::event(e);
         FormActivate();
+        return handled;
+    }
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+        const bool handled = QMainWindow::event(e);
+        // The contents take the new font in first; then the window follows them.
+        QTimer::singleShot(0, this, [this] { fitToContents(this); });
         return handled;
     }
     return QMainWindow::event(e);

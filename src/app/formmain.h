@@ -503,6 +503,8 @@ private:
     QWidget* createDatabasePage();
     void createTimers();
     void wireEditMarks();
+    // Gives the focus to the first control of `page` that Tab reaches.
+    void focusFirstEditable(QWidget* page);
 
     MeterPortSlot meterPort_;
     bool trimmingLog_ = false;

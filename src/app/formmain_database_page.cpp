@@ -3,6 +3,7 @@
 #include "app/formmain.h"
 #include "app/formmain_widgets.h"
 #include "app/labeled_edit.h"
+#include "app/text_fit.h"
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +22,7 @@ QDateEdit* datePicker(QWidget* parent, const char* name)
     auto* picker = new QDateEdit(parent);
     picker->setObjectName(QLatin1String(name));
     picker->setCalendarPopup(true);
+    fitWidthTo(picker, everyDateText(picker));
     return picker;
 }
 
@@ -35,14 +37,13 @@ QWidget* TFormMain::createDatabasePage()
     Panel6 = new QWidget(TabSheet5);
     Panel6->setObjectName(QStringLiteral("Panel6"));
     Panel6->setAccessibleName(QStringLiteral("Фильтр"));
-    Label4 = label(Panel6, "Label4", QStringLiteral("Номер:"), {});
-    SpinFilter = spin(Panel6, "SpinFilter", 0, std::numeric_limits<int>::max(), 0, {});
-    SpinFilter->setMinimumWidth(90);
+    Label4 = label(Panel6, "Label4", QStringLiteral("Номер:"));
+    SpinFilter = spin(Panel6, "SpinFilter", 0, std::numeric_limits<int>::max(), 0);
     attachLabel(Label4, SpinFilter);
-    Label5 = label(Panel6, "Label5", QStringLiteral("c"), {});
+    Label5 = label(Panel6, "Label5", QStringLiteral("c"));
     DTP1 = datePicker(Panel6, "DTP1");
     attachLabel(Label5, DTP1);
-    Label6 = label(Panel6, "Label6", QStringLiteral("по"), {});
+    Label6 = label(Panel6, "Label6", QStringLiteral("по"));
     DTP2 = datePicker(Panel6, "DTP2");
     attachLabel(Label6, DTP2);
     auto* filter = new QHBoxLayout(Panel6);

@@ -47,10 +47,10 @@ QWidget* TFormMain::createJournalPage()
     PageControl2->setDocumentMode(true);  // tabs drawn flat, like buttons
 
     TabSheet7 = journalTab("TabSheet7", QStringLiteral("Годовой журнал"));
-    BitBtn3 = button(TabSheet7, "BitBtn3", QStringLiteral("Прочитать"), {});
+    BitBtn3 = button(TabSheet7, "BitBtn3", QStringLiteral("Прочитать"));
     BitBtn3->setAccessibleName(QStringLiteral("Прочитать годовой журнал"));
     Gauge1 = gauge(TabSheet7, "Gauge1");
-    Panel4 = label(TabSheet7, "Panel4", QStringLiteral("Годовой журнал"), {});
+    Panel4 = label(TabSheet7, "Panel4", QStringLiteral("Годовой журнал"));
     Panel4->setAlignment(Qt::AlignCenter);
     Panel4->setFrameShape(QFrame::Panel);
     Panel4->setFrameShadow(QFrame::Raised);
@@ -61,7 +61,8 @@ QWidget* TFormMain::createJournalPage()
     GridJour->verticalHeader()->hide();
     GridJour->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridJour->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    GridJour->verticalHeader()->setDefaultSectionSize(20);
+    // Rows as high as the text needs in the desktop's font.
+    GridJour->verticalHeader()->setDefaultSectionSize(GridJour->fontMetrics().height() + 4);
     for (int row = 0; row < 13; ++row) {
         for (int column = 0; column < 5; ++column) {
             auto* item = new QTableWidgetItem;
@@ -73,7 +74,7 @@ QWidget* TFormMain::createJournalPage()
             GridJour->setItem(row, column, item);
         }
     }
-    BtnJournal = button(TabSheet7, "BtnJournal", QStringLiteral("Экспорт"), {});
+    BtnJournal = button(TabSheet7, "BtnJournal", QStringLiteral("Экспорт"));
     BtnJournal->setAccessibleName(QStringLiteral("Экспорт годового журнала"));
     auto* yearTop = new QHBoxLayout;
     yearTop->addWidget(BitBtn3);
@@ -86,7 +87,7 @@ QWidget* TFormMain::createJournalPage()
     year->addWidget(GridJour, 1);
 
     TabSheet8 = journalTab("TabSheet8", QStringLiteral("Журнал потребления"));
-    BitBtn5 = button(TabSheet8, "BitBtn5", QStringLiteral("Прочитать"), {});
+    BitBtn5 = button(TabSheet8, "BitBtn5", QStringLiteral("Прочитать"));
     BitBtn5->setAccessibleName(QStringLiteral("Прочитать журнал потребления"));
     Gauge2 = gauge(TabSheet8, "Gauge2");
     ListView1 = new QTreeWidget(TabSheet8);
@@ -97,7 +98,7 @@ QWidget* TFormMain::createJournalPage()
     ListView1->setHeaderLabels({QStringLiteral("Страница"), QStringLiteral("Запись"), QStringLiteral("Время"),
                                 QStringLiteral("1 тариф"), QStringLiteral("2 тариф"), QStringLiteral("3 тариф"),
                                 QStringLiteral("Наработка")});
-    BtnDiary = button(TabSheet8, "BtnDiary", QStringLiteral("Экспорт"), {});
+    BtnDiary = button(TabSheet8, "BtnDiary", QStringLiteral("Экспорт"));
     BtnDiary->setAccessibleName(QStringLiteral("Экспорт журнала потребления"));
     auto* diaryTop = new QHBoxLayout;
     diaryTop->addWidget(BitBtn5);

@@ -110,6 +110,7 @@ void TFormMain::WireLocalLog()
 {
     DBGrid1->setModel(new SettingGridModel(DBGrid1));
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
+    DBGrid1->resizeColumnsToContents();  // the column titles show whole before any row
     // The rows shown never disagree with the filter: any change of it closes the view.
     connect(SpinFilter, &QSpinBox::valueChanged, this, [this] { ActionCloseExecute(); });
     connect(DTP1, &QDateEdit::dateChanged, this, [this] { ActionCloseExecute(); });

@@ -11,7 +11,7 @@ QWidget* TFormMain::createLogPage()
 {
     TabSheet4 = new QWidget;
     TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
-    CheckBox_Terminal = check(TabSheet4, "CheckBox_Terminal", QStringLiteral("Включен"), {});
+    CheckBox_Terminal = check(TabSheet4, "CheckBox_Terminal", QStringLiteral("Включен"));
     Memo_Terminal = new QPlainTextEdit(TabSheet4);
     Memo_Terminal->setObjectName(QStringLiteral("Memo_Terminal"));
     Memo_Terminal->setReadOnly(true);
@@ -19,7 +19,7 @@ QWidget* TFormMain::createLogPage()
     Memo_Terminal->setAccessibleName(QStringLiteral("Журнал обмена"));
     QFont fixed(QStringLiteral("Monospace"));
     fixed.setStyleHint(QFont::TypeWriter);
-    fixed.setPixelSize(font().pixelSize() > 0 ? font().pixelSize() : 11);
+    fixed.setPointSizeF(font().pointSizeF());
     Memo_Terminal->setFont(fixed);
     auto* layout = new QVBoxLayout(TabSheet4);
     layout->addWidget(CheckBox_Terminal);

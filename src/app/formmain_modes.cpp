@@ -17,6 +17,8 @@ void TFormMain::ShapeForMasterMode()
     for (QSpinBox* box : {SpinEdit_Number, SpinClock}) {
         box->setReadOnly(!MasterMode);
         setParentBackground(box, !MasterMode);
+        // Read-only, the number is a value shown, not a stop for Tab.
+        box->setFocusPolicy(MasterMode ? Qt::WheelFocus : Qt::ClickFocus);
     }
     BitBtn1->setVisible(MasterMode);
     CheckCorrect->setVisible(MasterMode);

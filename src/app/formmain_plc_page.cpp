@@ -2,6 +2,7 @@
 #include "app/formmain.h"
 #include "app/formmain_widgets.h"
 #include "app/labeled_edit.h"
+#include "app/text_fit.h"
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,22 +21,22 @@ QWidget* TFormMain::createPlcPage()
     TabSheet6->setObjectName(QStringLiteral("TabSheet6"));
     TabSheet6->setAccessibleName(QStringLiteral("Plc-модем"));
 
-    GroupBox5 = group(TabSheet6, "GroupBox5", QStringLiteral(" Группа и адрес "), {});
-    LabeledEdit* group = labeledEdit(GroupBox5, "EditGroup", QStringLiteral("Группа : "), {}, {});
-    LabeledEdit* address = labeledEdit(GroupBox5, "EditAddress", QStringLiteral("Адрес : "), {}, {});
-    showsMeterData(group);
-    showsMeterData(address);
+    GroupBox5 = group(TabSheet6, "GroupBox5", QStringLiteral(" Группа и адрес "));
+    LabeledEdit* group = labeledEdit(GroupBox5, "EditGroup", QStringLiteral("Группа : "));
+    LabeledEdit* address = labeledEdit(GroupBox5, "EditAddress", QStringLiteral("Адрес : "));
+    showsMeterData(group, {QStringLiteral("255")});
+    showsMeterData(address, {QStringLiteral("255")});
     EditGroup = group;
     EditGroupLabel = group->label();
     EditAddress = address;
     EditAddressLabel = address->label();
-    BtnWriteAddress = button(GroupBox5, "BtnWriteAddress", QStringLiteral("Записать"), {});
+    BtnWriteAddress = button(GroupBox5, "BtnWriteAddress", QStringLiteral("Записать"));
     BtnWriteAddress->setAccessibleName(QStringLiteral("Записать группу и адрес"));
-    Label2 = label(GroupBox5, "Label2", QStringLiteral("Группа:"), {});
-    SpinGroup = spin(GroupBox5, "SpinGroup", 0, 255, 0, {});
+    Label2 = label(GroupBox5, "Label2", QStringLiteral("Группа:"));
+    SpinGroup = spin(GroupBox5, "SpinGroup", 0, 255, 0);
     attachLabel(Label2, SpinGroup);
-    Label7 = label(GroupBox5, "Label7", QStringLiteral("Адрес:"), {});
-    SpinAddress = spin(GroupBox5, "SpinAddress", 0, 255, 0, {});
+    Label7 = label(GroupBox5, "Label7", QStringLiteral("Адрес:"));
+    SpinAddress = spin(GroupBox5, "SpinAddress", 0, 255, 0);
     attachLabel(Label7, SpinAddress);
     auto* addressGrid = new QGridLayout(GroupBox5);
     addressGrid->addWidget(group->label(), 0, 0);
@@ -49,7 +50,7 @@ QWidget* TFormMain::createPlcPage()
     addressGrid->addWidget(BtnWriteAddress, 2, 3);
     addressGrid->setColumnStretch(4, 1);
 
-    GroupBox13 = formmain::group(TabSheet6, "GroupBox13", QStringLiteral(" Маршруты ретрансляции "), {});
+    GroupBox13 = formmain::group(TabSheet6, "GroupBox13", QStringLiteral(" Маршруты ретрансляции "));
     ListRoute = new QTableWidget(4, 3, GroupBox13);
     ListRoute->setObjectName(QStringLiteral("ListRoute"));
     ListRoute->setAccessibleName(QStringLiteral("Маршруты ретрансляции"));
@@ -63,21 +64,21 @@ QWidget* TFormMain::createPlcPage()
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 3; ++column)
             ListRoute->setItem(row, column, new QTableWidgetItem(column == 0 ? QString::number(row) : QString()));
-    Label12 = label(GroupBox13, "Label12", QStringLiteral("Маршрут:"), {});
-    SpinRoute = spin(GroupBox13, "SpinRoute", 0, 3, 0, {});
+    Label12 = label(GroupBox13, "Label12", QStringLiteral("Маршрут:"));
+    SpinRoute = spin(GroupBox13, "SpinRoute", 0, 3, 0);
     attachLabel(Label12, SpinRoute);
-    ButtonDelRoute = button(GroupBox13, "ButtonDelRoute", QStringLiteral("Удалить"), {});
+    ButtonDelRoute = button(GroupBox13, "ButtonDelRoute", QStringLiteral("Удалить"));
     ButtonDelRoute->setAccessibleName(QStringLiteral("Удалить маршрут"));
-    Label15 = label(GroupBox13, "Label15", QStringLiteral("Адрес ретранслятора:"), {});
-    SpinAddr = spin(GroupBox13, "SpinAddr", 0, 255, 0, {});
+    Label15 = label(GroupBox13, "Label15", QStringLiteral("Адрес ретранслятора:"));
+    SpinAddr = spin(GroupBox13, "SpinAddr", 0, 255, 0);
     attachLabel(Label15, SpinAddr);
-    LabeledEdit* number = labeledEdit(GroupBox13, "EditNumb", QStringLiteral("Номер для записи:"), {}, {});
+    LabeledEdit* number = labeledEdit(GroupBox13, "EditNumb", QStringLiteral("Номер для записи:"));
     EditNumb = number;
     EditNumbLabel = number->label();
-    BtnWriteRoute = button(GroupBox13, "BtnWriteRoute", QStringLiteral("Записать"), {});
+    BtnWriteRoute = button(GroupBox13, "BtnWriteRoute", QStringLiteral("Записать"));
     BtnWriteRoute->setAccessibleName(QStringLiteral("Записать маршрут"));
-    for (QWidget* w : std::initializer_list<QWidget*>{SpinRoute, SpinAddr, EditNumb, SpinGroup, SpinAddress})
-        w->setFixedWidth(80);
+    // The largest route number has eight digits.
+    fitWidthTo(EditNumb, {QStringLiteral("16777215")});
     auto* routeControls = new QGridLayout;
     routeControls->addWidget(Label12, 0, 0);
     routeControls->addWidget(SpinRoute, 0, 1);

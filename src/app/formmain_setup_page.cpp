@@ -1,16 +1,44 @@
-// The "Установка" page: seven group boxes at fixed positions. This file holds the page,
+// The "Установка" page: seven group boxes in three columns. This file holds the page,
 // " О счетчике ", " Статус : " and the readings; the other groups have files of their own.
 #include "app/formmain.h"
 #include "app/formmain_widgets.h"
 #include "app/labeled_edit.h"
+#include "meter/meter_format.h"
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
+#include <limits>
 
 using namespace formmain;
+
+namespace {
+
+// The widest texts of the meter-data fields.
+QStringList widestClock()
+{
+    return {clockText(QDate(2028, 12, 28), QTime(23, 58, 58))};
+}
+
+QStringList widestReading()
+{
+    return {energyText(std::numeric_limits<std::int32_t>::min()), energyText(std::numeric_limits<std::int32_t>::max())};
+}
+
+QStringList widestTypeName()
+{
+    QStringList names;
+    for (QChar digit : QStringLiteral("0123456789ABCDEF"))
+        names << QString(6, digit);
+    return names;
+}
+
+} // namespace
 
 QWidget* TFormMain::createSetupPage()
 {
@@ -24,73 +52,110 @@ QWidget* TFormMain::createSetupPage()
     createCountsGroup(TabSheet1);
     createScheduleGroup(TabSheet1);
     createDisplayGroup(TabSheet1);
+
+    // Left: the meter and its status; beside them the calendar and the write settings;
+    // the display set under both. Right: the readings and the schedule.
+    auto* meterColumn = new QVBoxLayout;
+    meterColumn->addWidget(GroupBox1);
+    meterColumn->addWidget(GroupStatus, 1);
+    auto* writeColumn = new QVBoxLayout;
+    writeColumn->addWidget(GroupCalendar);
+    writeColumn->addWidget(GroupBox2, 1);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(meterColumn);
+    columns->addLayout(writeColumn);
+    auto* left = new QVBoxLayout;
+    left->addLayout(columns, 1);
+    left->addWidget(GroupBox4);
+    auto* right = new QVBoxLayout;
+    right->addWidget(GroupBoxCounts);
+    right->addWidget(GroupSchedule, 1);
+    auto* page = new QHBoxLayout(TabSheet1);
+    page->addLayout(left, 1);
+    page->addLayout(right);
     return TabSheet1;
 }
 
 void TFormMain::createMeterGroup(QWidget* page)
 {
-    GroupBox1 = group(page, "GroupBox1", QStringLiteral(" О счетчике "), QRect(8, 8, 201, 209));
-    auto row = [this](const char* name, const QString& caption, int y, int editX, QLabel** labelOut) {
-        LabeledEdit* edit = labeledEdit(GroupBox1, name, caption, QRect(6, y, editX - 8, 20),
-                                        QRect(editX, y, 195 - editX, 20));
-        showsMeterData(edit);
+    GroupBox1 = group(page, "GroupBox1", QStringLiteral(" О счетчике "));
+    auto* grid = new QGridLayout(GroupBox1);
+    grid->setColumnStretch(1, 1);
+    auto row = [grid, this](const char* name, const QString& caption, const QStringList& widest, QLabel** labelOut) {
+        LabeledEdit* edit = labeledEdit(GroupBox1, name, caption);
+        showsMeterData(edit, widest);
+        addRow(grid, edit->label(), edit, 2);
         *labelOut = edit->label();
         return edit;
     };
-    LabeledCurTime = row("LabeledCurTime", QStringLiteral("Время : "), 18, 50, &LabeledCurTimeLabel);
-    CheckSummer = check(GroupBox1, "CheckSummer", QStringLiteral("Автопереход на летнее время"), QRect(6, 42, 189, 20));
+    LabeledCurTime = row("LabeledCurTime", QStringLiteral("Время : "), widestClock(), &LabeledCurTimeLabel);
+    CheckSummer = check(GroupBox1, "CheckSummer", QStringLiteral("Автопереход на летнее время"));
     CheckSummer->setEnabled(false);
+    grid->addWidget(CheckSummer, grid->rowCount(), 0, 1, 3);
 
-    LabelNumber = label(GroupBox1, "LabelNumber", QStringLiteral("Заводской № :"), QRect(6, 66, 82, 20));
-    SpinEdit_Number = spin(GroupBox1, "SpinEdit_Number", 0, 131071, 0, QRect(88, 66, 80, 20));
+    LabelNumber = label(GroupBox1, "LabelNumber", QStringLiteral("Заводской № :"));
+    SpinEdit_Number = spin(GroupBox1, "SpinEdit_Number", 0, 131071, 0);
     attachLabel(LabelNumber, SpinEdit_Number);
-    BitBtn1 = button(GroupBox1, "BitBtn1", QStringLiteral("+"), QRect(171, 65, 24, 22));
+    BitBtn1 = button(GroupBox1, "BitBtn1", QStringLiteral("+"));
     BitBtn1->setAccessibleName(QStringLiteral("Следующий номер"));
+    // A square button beside the number, as tall as the field.
+    BitBtn1->setFixedWidth(BitBtn1->fontMetrics().height() + 10);
+    addRow(grid, LabelNumber, SpinEdit_Number);
+    grid->addWidget(BitBtn1, grid->rowCount() - 1, 2);
 
-    LabeledVersion = row("LabeledVersion", QStringLiteral("Версия ПО : "), 90, 124, &LabeledVersionLabel);
-    EditType = row("EditType", QStringLiteral("Тип прибора : "), 114, 88, &EditTypeLabel);
-    LabeledNCorrect = row("LabeledNCorrect", QStringLiteral("Счетчик коррекций : "), 138, 124, &LabeledNCorrectLabel);
-    LabeledOff = row("LabeledOff", QStringLiteral("Счетчик работы : "), 162, 124, &LabeledOffLabel);
-    LabeledDelta = row("LabeledDelta", QStringLiteral("Уход за сутки (сек.) : "), 186, 124, &LabeledDeltaLabel);
+    LabeledVersion = row("LabeledVersion", QStringLiteral("Версия ПО : "), {versionText(255, 255)}, &LabeledVersionLabel);
+    EditType = row("EditType", QStringLiteral("Тип прибора : "), widestTypeName(), &EditTypeLabel);
+    LabeledNCorrect = row("LabeledNCorrect", QStringLiteral("Счетчик коррекций : "), {QStringLiteral("255")},
+                          &LabeledNCorrectLabel);
+    LabeledOff = row("LabeledOff", QStringLiteral("Счетчик работы : "),
+                     {operatingTimeText(std::numeric_limits<std::uint32_t>::max())}, &LabeledOffLabel);
+    // A drift beyond a day per day means a clock that does not run; five digits hold it.
+    LabeledDelta = row("LabeledDelta", QStringLiteral("Уход за сутки (сек.) : "), {driftText(-99999)}, &LabeledDeltaLabel);
     LabeledDelta->setVisible(false);
+    grid->setRowStretch(grid->rowCount(), 1);
 }
 
 void TFormMain::createStatusGroup(QWidget* page)
 {
-    GroupStatus = group(page, "GroupStatus", QStringLiteral(" Статус : "), QRect(8, 220, 201, 101));
+    GroupStatus = group(page, "GroupStatus", QStringLiteral(" Статус : "));
     Memo1 = new QPlainTextEdit(GroupStatus);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(6, 18, 189, 77);
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setAccessibleName(QStringLiteral("Статус"));
+    Memo1->setFocusPolicy(Qt::ClickFocus);
+    // Room for the status lines without scrolling.
+    Memo1->setMinimumHeight(Memo1->fontMetrics().lineSpacing() * 4 + 2 * Memo1->frameWidth() + 8);
     QPalette palette = Memo1->palette();
     palette.setColor(QPalette::Base, QColor(255, 251, 240));  // cream
     palette.setColor(QPalette::Text, QColor(128, 0, 0));      // maroon
     Memo1->setPalette(palette);
+    auto* layout = new QVBoxLayout(GroupStatus);
+    layout->addWidget(Memo1);
 }
 
 void TFormMain::createCountsGroup(QWidget* page)
 {
-    GroupBoxCounts = group(page, "GroupBoxCounts", QStringLiteral(" Показания (на расч. день/тек.) : "),
-                           QRect(440, 8, 177, 105));
+    GroupBoxCounts = group(page, "GroupBoxCounts", QStringLiteral(" Показания (на расч. день/тек.) : "));
+    auto* grid = new QGridLayout(GroupBoxCounts);
     const char* billingNames[] = {"LabeledTariff1", "LabeledTariff2", "LabeledTariff3"};
     const char* currentNames[] = {"EditTariff1", "EditTariff2", "EditTariff3"};
     QLineEdit* billing[3];
     QLineEdit* current[3];
     QLabel* labels[3];
     for (int i = 0; i < 3; ++i) {
-        const int y = 22 + i * 26;
         const QString caption = QStringLiteral("%1-й тариф ").arg(i + 1);
-        LabeledEdit* edit = labeledEdit(GroupBoxCounts, billingNames[i], caption, QRect(6, y, 56, 20), QRect(62, y, 54, 20));
-        showsMeterData(edit);
+        LabeledEdit* edit = labeledEdit(GroupBoxCounts, billingNames[i], caption);
+        showsMeterData(edit, widestReading());
         billing[i] = edit;
         labels[i] = edit->label();
         current[i] = new QLineEdit(GroupBoxCounts);
         current[i]->setObjectName(QLatin1String(currentNames[i]));
-        current[i]->setGeometry(118, y, 53, 20);
         current[i]->setAccessibleName(caption.trimmed() + QStringLiteral(", текущие"));
-        showsMeterData(current[i]);
+        showsMeterData(current[i], widestReading());
+        grid->addWidget(labels[i], i, 0);
+        grid->addWidget(billing[i], i, 1);
+        grid->addWidget(current[i], i, 2);
     }
     LabeledTariff1 = billing[0];
     LabeledTariff2 = billing[1];

@@ -5,39 +5,35 @@
 #include "app/labeled_edit.h"
 #include "programming/schedule.h"
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 
 using namespace formmain;
 
-namespace {
-
-constexpr int RowHeight = 19;
-
-} // namespace
-
 void TFormMain::createScheduleGroup(QWidget* page)
 {
-    GroupSchedule = group(page, "GroupSchedule", QStringLiteral(" Расписание : "), QRect(440, 116, 177, 245));
-    CheckOneTarif = check(GroupSchedule, "CheckOneTarif", QStringLiteral("Работа по одному тарифу"), QRect(6, 16, 165, 18));
+    GroupSchedule = group(page, "GroupSchedule", QStringLiteral(" Расписание : "));
+    CheckOneTarif = check(GroupSchedule, "CheckOneTarif", QStringLiteral("Работа по одному тарифу"));
 
     ValueListEditor1 = new QTableWidget(6, 2, GroupSchedule);
     ValueListEditor1->setObjectName(QStringLiteral("ValueListEditor1"));
     ValueListEditor1->setAccessibleName(QStringLiteral("Тарифы зон"));
     ValueListEditor1->setHorizontalHeaderLabels({QStringLiteral("Зона"), QStringLiteral("Тариф")});
     ValueListEditor1->verticalHeader()->hide();
-    ValueListEditor1->verticalHeader()->setDefaultSectionSize(RowHeight);
     ValueListEditor1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    ValueListEditor1->horizontalHeader()->setFixedHeight(RowHeight);
     ValueListEditor1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     ValueListEditor1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ValueListEditor1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ValueListEditor1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ValueListEditor1->setGeometry(6, 36, 98, RowHeight * 7 + 2);
+    // Tab leaves the table for the next control instead of walking its cells.
+    ValueListEditor1->setTabKeyNavigation(false);
     const Schedule design = designTimeSchedule();
     for (int row = 0; row < 6; ++row) {
         auto* key = new QTableWidgetItem(QString::number(row));
@@ -46,14 +42,13 @@ void TFormMain::createScheduleGroup(QWidget* page)
         ValueListEditor1->setItem(row, 1, new QTableWidgetItem(QString::number(design[std::size_t(row)].tariff)));
     }
 
-    LabelTime = label(GroupSchedule, "LabelTime", QStringLiteral("Время"), QRect(108, 36, 63, RowHeight));
+    LabelTime = label(GroupSchedule, "LabelTime", QStringLiteral("Время"));
     LabelTime->setAlignment(Qt::AlignCenter);
     QList<const QWidget*> zoneSlots;
     for (int zone = 0; zone < 6; ++zone) {
         auto* picker = new QTimeEdit(design[std::size_t(zone)].start, GroupSchedule);
         picker->setObjectName(QStringLiteral("Picker_Zone%1").arg(zone));
         picker->setDisplayFormat(QStringLiteral("HH:mm"));
-        picker->setGeometry(108, 36 + RowHeight * (zone + 1) + 1, 63, RowHeight);
         picker->setAccessibleName(QStringLiteral("Начало зоны %1").arg(zone));
         Picker_Zone[zone] = picker;
         zoneSlots.append(picker);
@@ -67,11 +62,45 @@ void TFormMain::createScheduleGroup(QWidget* page)
     // The pickers' slot holds their zone number.
     marks.setZoneSlots(zoneSlots);
 
-    Label13 = label(GroupSchedule, "Label13", QStringLiteral("Расчетный день:"), QRect(6, 178, 100, 20));
-    SpinDay = spin(GroupSchedule, "SpinDay", 1, 31, 1, QRect(110, 178, 61, 20));
+    // Each zone's picker stands beside its row of the table: the rows are as high as a
+    // picker, and "Время" beside the column titles.
+    const int rowHeight = Picker_Zone0->sizeHint().height();
+    const int frame = ValueListEditor1->frameWidth();
+    ValueListEditor1->verticalHeader()->setMinimumSectionSize(rowHeight);
+    ValueListEditor1->verticalHeader()->setDefaultSectionSize(rowHeight);
+    ValueListEditor1->horizontalHeader()->setFixedHeight(rowHeight);
+    ValueListEditor1->setFixedHeight(rowHeight * 7 + 2 * frame);
+    ValueListEditor1->setMinimumWidth(ValueListEditor1->horizontalHeader()->sectionSizeHint(0) +
+                                      ValueListEditor1->horizontalHeader()->sectionSizeHint(1) + 2 * frame);
+    auto* times = new QVBoxLayout;
+    times->setSpacing(0);
+    times->setContentsMargins(0, frame, 0, frame);
+    LabelTime->setFixedHeight(rowHeight);
+    times->addWidget(LabelTime);
+    for (QTimeEdit* picker : Picker_Zone) {
+        picker->setFixedHeight(rowHeight);
+        times->addWidget(picker);
+    }
+    auto* zones = new QHBoxLayout;
+    zones->addWidget(ValueListEditor1, 1);
+    zones->addLayout(times);
+
+    Label13 = label(GroupSchedule, "Label13", QStringLiteral("Расчетный день:"));
+    SpinDay = spin(GroupSchedule, "SpinDay", 1, 31, 1);
     attachLabel(Label13, SpinDay);
-    Label14 = label(GroupSchedule, "Label14", QStringLiteral("Расчетный час:"), QRect(6, 200, 100, 20));
-    SpinHour = spin(GroupSchedule, "SpinHour", 0, 23, 0, QRect(110, 200, 61, 20));
+    Label14 = label(GroupSchedule, "Label14", QStringLiteral("Расчетный час:"));
+    SpinHour = spin(GroupSchedule, "SpinHour", 0, 23, 0);
     attachLabel(Label14, SpinHour);
-    CheckReadTarif = check(GroupSchedule, "CheckReadTarif", QStringLiteral("Не считывать"), QRect(6, 223, 165, 18), true);
+    CheckReadTarif = check(GroupSchedule, "CheckReadTarif", QStringLiteral("Не считывать"), true);
+    auto* billing = new QGridLayout;
+    billing->setColumnStretch(0, 1);
+    addRow(billing, Label13, SpinDay);
+    addRow(billing, Label14, SpinHour);
+
+    auto* layout = new QVBoxLayout(GroupSchedule);
+    layout->addWidget(CheckOneTarif);
+    layout->addLayout(zones);
+    layout->addLayout(billing);
+    layout->addWidget(CheckReadTarif);
+    layout->addStretch(1);
 }

@@ -2,9 +2,12 @@
 #include "app/formmain.h"
 #include "app/formmain_widgets.h"
 #include "app/labeled_edit.h"
+#include "app/text_fit.h"
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -14,35 +17,32 @@ using namespace formmain;
 
 void TFormMain::createCalendarGroup(QWidget* page)
 {
-    GroupCalendar = group(page, "GroupCalendar", QStringLiteral(" Календарь : "), QRect(216, 8, 217, 145));
+    GroupCalendar = group(page, "GroupCalendar", QStringLiteral(" Календарь : "));
     TimePicker = new QTimeEdit(GroupCalendar);
     TimePicker->setObjectName(QStringLiteral("TimePicker"));
     TimePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    TimePicker->setGeometry(8, 18, 66, 20);
     TimePicker->setAccessibleName(QStringLiteral("Время для записи"));
     DatePicker = new QDateEdit(GroupCalendar);
     DatePicker->setObjectName(QStringLiteral("DatePicker"));
     DatePicker->setDisplayFormat(QStringLiteral("ddd d MMMM yyyy"));
     DatePicker->setCalendarPopup(true);
-    DatePicker->setGeometry(77, 18, 132, 20);
     DatePicker->setAccessibleName(QStringLiteral("Дата для записи"));
+    fitWidthTo(DatePicker, everyDateText(DatePicker));
     // Both pickers show the workstation's date and time from the start.
     const QDateTime current = now();
     DatePicker->setDate(current.date());
     TimePicker->setTime(current.time());
-    CheckBoxClock = check(GroupCalendar, "CheckBoxClock", QStringLiteral("Автопереход на летнее время"),
-                          QRect(8, 42, 201, 20), true);
-    LabelClock = label(GroupCalendar, "LabelClock", QStringLiteral("Суточная коррекция часов :"), QRect(8, 66, 150, 20));
-    SpinClock = spin(GroupCalendar, "SpinClock", -31, 31, 1, QRect(160, 66, 49, 20));
+    CheckBoxClock = check(GroupCalendar, "CheckBoxClock", QStringLiteral("Автопереход на летнее время"), true);
+    LabelClock = label(GroupCalendar, "LabelClock", QStringLiteral("Суточная коррекция часов :"));
+    SpinClock = spin(GroupCalendar, "SpinClock", -31, 31, 1);
     attachLabel(LabelClock, SpinClock);
 
-    GroupBox3 = group(GroupCalendar, "GroupBox3", QStringLiteral(" Пересчет коррекции "), QRect(8, 90, 201, 49));
+    GroupBox3 = group(GroupCalendar, "GroupBox3", QStringLiteral(" Пересчет коррекции "));
     GroupBox3->setVisible(false);
     EditCorrect = new QLineEdit(GroupBox3);
     EditCorrect->setObjectName(QStringLiteral("EditCorrect"));
-    EditCorrect->setGeometry(8, 20, 120, 20);
     EditCorrect->setAccessibleName(QStringLiteral("Измеренное значение"));
-    BitBtn2 = button(GroupBox3, "BitBtn2", QString(), QRect(134, 19, 59, 22));
+    BitBtn2 = button(GroupBox3, "BitBtn2", QString());
     BitBtn2->setIcon(ActionCountCorrect->icon());
     BitBtn2->setToolTip(ActionCountCorrect->toolTip());
     BitBtn2->setAccessibleName(ActionCountCorrect->toolTip());
@@ -50,38 +50,61 @@ void TFormMain::createCalendarGroup(QWidget* page)
     // The button is bound to its action: it runs it and follows its enabled state.
     connect(BitBtn2, &QPushButton::clicked, ActionCountCorrect, &QAction::trigger);
     connect(ActionCountCorrect, &QAction::enabledChanged, BitBtn2, &QWidget::setEnabled);
+    auto* recalculation = new QHBoxLayout(GroupBox3);
+    recalculation->addWidget(EditCorrect, 1);
+    recalculation->addWidget(BitBtn2);
+
+    auto* grid = new QGridLayout(GroupCalendar);
+    grid->setColumnStretch(1, 1);
+    grid->addWidget(TimePicker, 0, 0);
+    grid->addWidget(DatePicker, 0, 1, 1, 2);
+    grid->addWidget(CheckBoxClock, 1, 0, 1, 3);
+    grid->addWidget(LabelClock, 2, 0, 1, 2);
+    grid->addWidget(SpinClock, 2, 2);
+    grid->addWidget(GroupBox3, 3, 0, 1, 3);
 }
 
 void TFormMain::createWriteGroup(QWidget* page)
 {
-    GroupBox2 = group(page, "GroupBox2", QStringLiteral(" Установки для записи "), QRect(216, 156, 217, 165));
+    GroupBox2 = group(page, "GroupBox2", QStringLiteral(" Установки для записи "));
     const QString emptyHint = QStringLiteral("00 00 00 00 00 00");
-    LabeledEdit* pass2 = labeledEdit(GroupBox2, "LabeledPass2", QStringLiteral("Пароль для доступа : "),
-                                     QRect(8, 16, 130, 20), QRect(140, 16, 69, 20));
-    pass2->setMaxLength(6);
-    pass2->setToolTip(emptyHint);
-    LabeledPass2 = pass2;
-    LabeledPass2Label = pass2->label();
-    CheckShedule = check(GroupBox2, "CheckShedule", QStringLiteral("Записать расписание"), QRect(8, 38, 201, 17));
-    CheckTime = check(GroupBox2, "CheckTime", QStringLiteral("Установить время"), QRect(8, 55, 201, 17), true);
-    CheckIndi = check(GroupBox2, "CheckIndi", QStringLiteral("Установить индикацию"), QRect(8, 72, 201, 17));
-    CheckCorrect = check(GroupBox2, "CheckCorrect", QStringLiteral("Установить суточную коррекцию"), QRect(8, 89, 201, 17));
-    CheckReset = check(GroupBox2, "CheckReset", QStringLiteral("Сброс показ. на расч. день и час"), QRect(8, 106, 201, 17));
-    CheckPassword = check(GroupBox2, "CheckPassword", QStringLiteral("Записать новый пароль"), QRect(8, 123, 201, 17));
-    LabeledEdit* pass1 = labeledEdit(GroupBox2, "LabeledPass1", QStringLiteral("Пароль для записи : "),
-                                     QRect(8, 141, 130, 20), QRect(140, 141, 69, 20));
-    pass1->setMaxLength(6);
-    pass1->setToolTip(emptyHint);
-    LabeledPass1 = pass1;
-    LabeledPass1Label = pass1->label();
+    auto password = [&](const char* name, const QString& caption, QLabel** labelOut) {
+        LabeledEdit* edit = labeledEdit(GroupBox2, name, caption);
+        edit->setMaxLength(6);
+        edit->setToolTip(emptyHint);
+        fitWidthTo(edit, {QStringLiteral("888888")});
+        *labelOut = edit->label();
+        return edit;
+    };
+    LabeledPass2 = password("LabeledPass2", QStringLiteral("Пароль для доступа : "), &LabeledPass2Label);
+    CheckShedule = check(GroupBox2, "CheckShedule", QStringLiteral("Записать расписание"));
+    CheckTime = check(GroupBox2, "CheckTime", QStringLiteral("Установить время"), true);
+    CheckIndi = check(GroupBox2, "CheckIndi", QStringLiteral("Установить индикацию"));
+    CheckCorrect = check(GroupBox2, "CheckCorrect", QStringLiteral("Установить суточную коррекцию"));
+    CheckReset = check(GroupBox2, "CheckReset", QStringLiteral("Сброс показ. на расч. день и час"));
+    CheckPassword = check(GroupBox2, "CheckPassword", QStringLiteral("Записать новый пароль"));
+    LabeledPass1 = password("LabeledPass1", QStringLiteral("Пароль для записи : "), &LabeledPass1Label);
+
+    auto* grid = new QGridLayout(GroupBox2);
+    grid->setColumnStretch(0, 1);
+    grid->setVerticalSpacing(2);
+    addRow(grid, LabeledPass2Label, LabeledPass2);
+    for (QCheckBox* box : {CheckShedule, CheckTime, CheckIndi, CheckCorrect, CheckReset, CheckPassword})
+        grid->addWidget(box, grid->rowCount(), 0, 1, 2);
+    addRow(grid, LabeledPass1Label, LabeledPass1);
+    grid->setRowStretch(grid->rowCount(), 1);
 }
 
 void TFormMain::createDisplayGroup(QWidget* page)
 {
-    GroupBox4 = group(page, "GroupBox4", QStringLiteral(" Индикация "), QRect(8, 320, 425, 41));
-    CheckBox1 = check(GroupBox4, "CheckBox1", QStringLiteral("Суммарная"), QRect(8, 17, 82, 18));
-    CheckBox2 = check(GroupBox4, "CheckBox2", QStringLiteral("На расч. день"), QRect(92, 17, 100, 18));
-    CheckBox3 = check(GroupBox4, "CheckBox3", QStringLiteral("Дата"), QRect(196, 17, 56, 18));
-    CheckBox4 = check(GroupBox4, "CheckBox4", QStringLiteral("Время"), QRect(256, 17, 62, 18));
-    CheckNoIndi = check(GroupBox4, "CheckNoIndi", QStringLiteral("Не считывать"), QRect(322, 17, 98, 18), true);
+    GroupBox4 = group(page, "GroupBox4", QStringLiteral(" Индикация "));
+    CheckBox1 = check(GroupBox4, "CheckBox1", QStringLiteral("Суммарная"));
+    CheckBox2 = check(GroupBox4, "CheckBox2", QStringLiteral("На расч. день"));
+    CheckBox3 = check(GroupBox4, "CheckBox3", QStringLiteral("Дата"));
+    CheckBox4 = check(GroupBox4, "CheckBox4", QStringLiteral("Время"));
+    CheckNoIndi = check(GroupBox4, "CheckNoIndi", QStringLiteral("Не считывать"), true);
+    auto* row = new QHBoxLayout(GroupBox4);
+    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckNoIndi})
+        row->addWidget(box);
+    row->addStretch(1);
 }

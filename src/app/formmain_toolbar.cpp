@@ -14,12 +14,15 @@
 
 namespace {
 
-QComboBox* makeList(QWidget* parent, const char* name, int width)
+// A drop-down list as wide as its longest entry, and never narrower than
+// `leastCharacters` characters, so that ports added later ("COM12") still show whole.
+QComboBox* makeList(QWidget* parent, const char* name, int leastCharacters)
 {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QLatin1String(name));
     combo->setEditable(false);
-    combo->setFixedWidth(width);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    combo->setMinimumContentsLength(leastCharacters);
     return combo;
 }
 
@@ -65,10 +68,10 @@ void TFormMain::createToolBar()
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setAccessibleName(QStringLiteral("Порт и скорость"));
     Label1 = makeLabel(Panel1, "Label1", QStringLiteral("Порт:"));
-    ComboPort = makeList(Panel1, "ComboPort", 62);
+    ComboPort = makeList(Panel1, "ComboPort", 5);
     attachLabel(Label1, ComboPort);
     LabelBaud = makeLabel(Panel1, "LabelBaud", QStringLiteral("Скорость :"));
-    ComboBaud = makeList(Panel1, "ComboBaud", 56);
+    ComboBaud = makeList(Panel1, "ComboBaud", 4);
     ComboBaud->addItems({QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600")});
     ComboBaud->setCurrentIndex(-1);  // start-up selects "4800"
     attachLabel(LabelBaud, ComboBaud);
@@ -110,7 +113,7 @@ void TFormMain::createToolBar()
     Panel5->setObjectName(QStringLiteral("Panel5"));
     Panel5->setAccessibleName(QStringLiteral("Сканер"));
     Label3 = makeLabel(Panel5, "Label3", QStringLiteral("Сканер:"));
-    ComboScaner = makeList(Panel5, "ComboScaner", 62);
+    ComboScaner = makeList(Panel5, "ComboScaner", 5);
     attachLabel(Label3, ComboScaner);
     CheckBox5 = new QCheckBox(QStringLiteral("Вкл"), Panel5);
     CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
@@ -127,6 +130,11 @@ void TFormMain::createToolBar()
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setAccessibleName(QStringLiteral("Результат записи"));
     Shape1->hide();
+    // The tool bar keeps the indicator's place while it is hidden, so that showing it
+    // never pushes a control out of sight.
+    QSizePolicy keepPlace = Shape1->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    Shape1->setSizePolicy(keepPlace);
     tailLayout->addWidget(separator(tail));
     tailLayout->addWidget(Shape1);
     ToolBar1->addSeparator();

@@ -1,6 +1,8 @@
 #include "app/formmain_widgets.h"
 #include "app/labeled_edit.h"
+#include "app/text_fit.h"
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -11,62 +13,68 @@ namespace formmain {
 namespace {
 
 template <typename W>
-W* placed(W* w, const char* name, const QRect& geometry)
+W* named(W* w, const char* name)
 {
     w->setObjectName(QLatin1String(name));
-    if (geometry.isValid())
-        w->setGeometry(geometry);
     return w;
 }
 
 } // namespace
 
-QGroupBox* group(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
+QGroupBox* group(QWidget* parent, const char* name, const QString& caption)
 {
-    return placed(new QGroupBox(caption, parent), name, geometry);
+    return named(new QGroupBox(caption, parent), name);
 }
 
-QCheckBox* check(QWidget* parent, const char* name, const QString& caption, const QRect& geometry, bool checked)
+QCheckBox* check(QWidget* parent, const char* name, const QString& caption, bool checked)
 {
-    auto* box = placed(new QCheckBox(caption, parent), name, geometry);
+    auto* box = named(new QCheckBox(caption, parent), name);
     box->setChecked(checked);
     return box;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
+QLabel* label(QWidget* parent, const char* name, const QString& caption)
 {
-    return placed(new QLabel(caption, parent), name, geometry);
+    return named(new QLabel(caption, parent), name);
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
-    return placed(new QPushButton(caption, parent), name, geometry);
+    return named(new QPushButton(caption, parent), name);
 }
 
-QSpinBox* spin(QWidget* parent, const char* name, int minimum, int maximum, int value, const QRect& geometry)
+QSpinBox* spin(QWidget* parent, const char* name, int minimum, int maximum, int value)
 {
-    auto* box = placed(new QSpinBox(parent), name, geometry);
+    auto* box = named(new QSpinBox(parent), name);
     box->setRange(minimum, maximum);
     box->setValue(value);
     return box;
 }
 
-LabeledEdit* labeledEdit(QWidget* parent, const char* name, const QString& caption, const QRect& labelAt,
-                         const QRect& editAt)
+LabeledEdit* labeledEdit(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* edit = new LabeledEdit(QLatin1String(name), caption, parent);
-    if (labelAt.isValid())
-        edit->label()->setGeometry(labelAt);
-    if (editAt.isValid())
-        edit->setGeometry(editAt);
-    return edit;
+    return new LabeledEdit(QLatin1String(name), caption, parent);
 }
 
-void showsMeterData(QWidget* field)
+void showsMeterData(QWidget* field, const QStringList& widest)
 {
-    if (auto* edit = qobject_cast<QLineEdit*>(field))
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) {
         edit->setReadOnly(true);
+        // A text set from the program leaves the cursor at its end, which scrolls a
+        // long number to its last digits; the start is what must show.
+        QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->setCursorPosition(0); });
+        if (!widest.isEmpty())
+            fitWidthTo(edit, widest);
+    }
+    field->setFocusPolicy(Qt::ClickFocus);
     setParentBackground(field, true);
+}
+
+void addRow(QGridLayout* grid, QWidget* label, QWidget* field, int span)
+{
+    const int row = grid->rowCount();
+    grid->addWidget(label, row, 0);
+    grid->addWidget(field, row, 1, 1, span);
 }
 
 } // namespace formmain

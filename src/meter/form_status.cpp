@@ -2,11 +2,13 @@
 
 #include "meter/status_byte.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 TFormStatus::TFormStatus(QWidget* parent)
     : QDialog(parent)
@@ -17,28 +19,43 @@ TFormStatus::TFormStatus(QWidget* parent)
 {
     setObjectName(QStringLiteral("FormStatus"));
     setWindowTitle(QStringLiteral("Расшифровка статуса"));
-    setFixedSize(327, 168);  // fixed dialog border; QDialog centres itself over its parent
 
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(8, 8, 52, 16);
+    Label1->setBuddy(SpinEdit1);
 
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setGeometry(64, 4, 81, 22);
     SpinEdit1->setRange(1, 255);
     SpinEdit1->setValue(1);
+    SpinEdit1->setAccessibleName(QStringLiteral("Статус"));
 
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(240, 2, 75, 25);
     Button1->setAutoDefault(false);
 
-    // Docked to the bottom edge, full width.
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(0, 168 - 137, 327, 137);
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setAccessibleName(QStringLiteral("Расшифровка"));
+    Memo1->setMinimumHeight(137);
     QPalette palette = Memo1->palette();
     palette.setColor(QPalette::Text, QColor(128, 0, 0));  // maroon
     Memo1->setPalette(palette);
+
+    // The value at the top left, the button at the right; the memo fills the width
+    // below them, docked to the bottom edge.
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(8, 4, 8, 4);
+    top->addWidget(Label1);
+    top->addWidget(SpinEdit1);
+    top->addStretch(1);
+    top->addWidget(Button1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top);
+    layout->addWidget(Memo1, 1);
+    // A fixed dialog border, as large as the contents and never less than 327 x 168;
+    // QDialog centres itself over its parent.
+    setFixedSize(sizeHint().expandedTo(QSize(327, 168)));
 
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
     // Every change of the text: the spin box's own signal for values set or typed, its

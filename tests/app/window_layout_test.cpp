@@ -34,9 +34,11 @@ struct WindowLayout : ::testing::Test {
 TEST_F(WindowLayout, ClientAreaAndPages)
 {
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Программирование Коврел 480 (ЛЕНТАР-3ДМ)"));
-    EXPECT_EQ(w->width(), 633);
-    EXPECT_EQ(w->height() - w->MainMenu1->sizeHint().height(), 437);
-    EXPECT_EQ(w->minimumSize(), w->maximumSize());  // fixed border
+    // As large as its contents, never less than the client area of 633 x 437, and not
+    // resizable.
+    EXPECT_GE(w->width(), 633);
+    EXPECT_GE(w->height() - w->MainMenu1->sizeHint().height(), 437);
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
 
     const QList<QWidget*> pages{w->TabSheet1, w->TabSheet6, w->TabSheet3, w->TabSheet4, w->TabSheet5};
     const QStringList captions{"Установка", "Plc-модем", "Журнал", "Протокол", "База данных"};
@@ -54,26 +56,40 @@ TEST_F(WindowLayout, GroupBoxesOfTheSetupPage)
     struct Group {
         QGroupBox* box;
         const char* caption;
-        QRect geometry;
     };
     const Group groups[] = {
-        {w->GroupBox1, " О счетчике ", {8, 8, 201, 209}},
-        {w->GroupStatus, " Статус : ", {8, 220, 201, 101}},
-        {w->GroupCalendar, " Календарь : ", {216, 8, 217, 145}},
-        {w->GroupBox2, " Установки для записи ", {216, 156, 217, 165}},
-        {w->GroupBoxCounts, " Показания (на расч. день/тек.) : ", {440, 8, 177, 105}},
-        {w->GroupSchedule, " Расписание : ", {440, 116, 177, 245}},
-        {w->GroupBox4, " Индикация ", {8, 320, 425, 41}},
+        {w->GroupBox1, " О счетчике "},
+        {w->GroupStatus, " Статус : "},
+        {w->GroupCalendar, " Календарь : "},
+        {w->GroupBox2, " Установки для записи "},
+        {w->GroupBoxCounts, " Показания (на расч. день/тек.) : "},
+        {w->GroupSchedule, " Расписание : "},
+        {w->GroupBox4, " Индикация "},
     };
     for (const Group& g : groups) {
         SCOPED_TRACE(g.caption);
         EXPECT_EQ(g.box->parentWidget(), w->TabSheet1);
         EXPECT_EQ(g.box->title(), QString::fromUtf8(g.caption));
-        EXPECT_EQ(g.box->geometry(), g.geometry);
     }
     EXPECT_EQ(w->GroupBox3->title(), QStringLiteral(" Пересчет коррекции "));
     EXPECT_EQ(w->GroupBox5->title(), QStringLiteral(" Группа и адрес "));
     EXPECT_EQ(w->GroupBox13->title(), QStringLiteral(" Маршруты ретрансляции "));
+
+    // Three columns: the meter over its status; the calendar over the write settings,
+    // with the display set under both; the readings over the schedule.
+    w->show();
+    QCoreApplication::processEvents();
+    auto g = [](const QWidget* box) { return box->geometry(); };
+    EXPECT_LT(g(w->GroupBox1).right(), g(w->GroupCalendar).left());
+    EXPECT_LT(g(w->GroupCalendar).right(), g(w->GroupBoxCounts).left());
+    EXPECT_LT(g(w->GroupBox1).bottom(), g(w->GroupStatus).top());
+    EXPECT_LT(g(w->GroupCalendar).bottom(), g(w->GroupBox2).top());
+    EXPECT_LT(g(w->GroupBoxCounts).bottom(), g(w->GroupSchedule).top());
+    EXPECT_LT(g(w->GroupStatus).bottom(), g(w->GroupBox4).top());
+    EXPECT_LT(g(w->GroupBox2).bottom(), g(w->GroupBox4).top());
+    EXPECT_EQ(g(w->GroupBox4).left(), g(w->GroupBox1).left());
+    EXPECT_EQ(g(w->GroupBox4).right(), g(w->GroupCalendar).right());
+    EXPECT_EQ(g(w->GroupSchedule).bottom(), g(w->GroupBox4).bottom());
 }
 
 TEST_F(WindowLayout, EverythingFitsTheFixedWindow)

@@ -12,7 +12,10 @@ TEST(FormStatus, ControlsAndInitialState)
 {
     TFormStatus form;
     EXPECT_EQ(form.windowTitle(), "Расшифровка статуса");
-    EXPECT_EQ(form.size(), QSize(327, 168));
+    form.show();
+    // At least 327 x 168, larger when the font needs it; the memo docked at the bottom.
+    EXPECT_GE(form.width(), 327);
+    EXPECT_GE(form.height(), 168);
     EXPECT_EQ(form.findChild<QLabel*>("Label1")->text(), "Статус : ");
     EXPECT_EQ(form.findChild<QPushButton*>("Button1")->text(), "Закрыть");
     QSpinBox* spin = form.findChild<QSpinBox*>("SpinEdit1");
@@ -23,8 +26,9 @@ TEST(FormStatus, ControlsAndInitialState)
     QPlainTextEdit* memo = form.findChild<QPlainTextEdit*>("Memo1");
     ASSERT_NE(memo, nullptr);
     EXPECT_TRUE(memo->isReadOnly());
-    EXPECT_EQ(memo->height(), 137);
-    EXPECT_EQ(memo->geometry().bottom(), 167);
+    EXPECT_GE(memo->height(), 137);
+    EXPECT_EQ(memo->geometry().bottom(), form.height() - 1);
+    EXPECT_EQ(memo->width(), form.width());
     EXPECT_TRUE(memo->toPlainText().isEmpty());
 }
 

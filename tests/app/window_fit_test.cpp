@@ -1,0 +1,136 @@
+// The main window with each of its pages, and the other windows, at 9, 11 and 13 pt:
+// no text is cut off and no control overlaps another. The same tests run once more as
+// their own test entry under QT_SCALE_FACTOR=2, where every text is measured at twice
+// the pixels and rounds differently.
+#include "app/about_box.h"
+#include "app/form_help.h"
+#include "app/secondary_windows.h"
+#include "fit_checks.h"
+#include "meter/meter_format.h"
+#include "window_fixture.h"
+#include <limits>
+
+namespace {
+
+// The application's font at `points` for the life of the object.
+struct AppFont {
+    QFont saved = QApplication::font();
+    explicit AppFont(int points)
+    {
+        QFont font = saved;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+    }
+    ~AppFont() { QApplication::setFont(saved); }
+};
+
+QString widestOf(const QWidget* w, const QStringList& texts)
+{
+    QString widest;
+    for (const QString& text : texts)
+        if (w->fontMetrics().horizontalAdvance(text) > w->fontMetrics().horizontalAdvance(widest))
+            widest = text;
+    return widest;
+}
+
+// Every field gets the widest text it can be given: the meter's extreme values and
+// the longest entries an operator can type.
+void fillWidest(TFormMain& w)
+{
+    w.LabeledCurTime->setText(clockText(QDate(2028, 12, 28), QTime(23, 58, 58)));
+    w.LabeledVersion->setText(versionText(255, 255));
+    QStringList codes;
+    for (QChar digit : QStringLiteral("0123456789ABCDEF"))
+        codes << QString(6, digit);
+    w.EditType->setText(widestOf(w.EditType, codes));
+    w.LabeledNCorrect->setText(QStringLiteral("255"));
+    w.LabeledOff->setText(operatingTimeText(std::numeric_limits<std::uint32_t>::max()));
+    w.LabeledDelta->setText(driftText(-99999));
+    for (QLineEdit* reading : {w.LabeledTariff1, w.LabeledTariff2, w.LabeledTariff3, w.EditTariff1, w.EditTariff2,
+                               w.EditTariff3})
+        reading->setText(energyText(std::numeric_limits<std::int32_t>::min()));
+    w.EditGroup->setText(QStringLiteral("255"));
+    w.EditAddress->setText(QStringLiteral("255"));
+    w.LabeledPass1->setText(QStringLiteral("888888"));
+    w.LabeledPass2->setText(QStringLiteral("888888"));
+    w.EditCorrect->setText(QStringLiteral("1874"));
+    w.EditNumb->setText(QStringLiteral("16777215"));
+    w.ComboPort->addItems({QStringLiteral("COM1"), QStringLiteral("COM12")});
+    w.ComboScaner->addItems({QStringLiteral("COM2"), QStringLiteral("COM16")});
+    w.showIndicator(true);
+}
+
+// Faults of the shown window on each of its pages and journal tabs.
+QStringList faultsOnEveryPage(TFormMain& w)
+{
+    QStringList faults;
+    w.show();
+    QCoreApplication::processEvents();
+    if (w.width() < 633 || w.height() < 437 + w.MainMenu1->height())
+        faults << QStringLiteral("window %1 x %2 is smaller than its least size").arg(w.width()).arg(w.height());
+    for (int page = 0; page < w.PageControl1->count(); ++page) {
+        if (!w.PageControl1->isTabVisible(page))
+            continue;
+        w.PageControl1->setCurrentIndex(page);
+        for (int tab = 0; tab < (w.PageControl1->widget(page) == w.TabSheet3 ? 2 : 1); ++tab) {
+            w.PageControl2->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            fit::checkTree(&w, faults);
+        }
+    }
+    // Tool buttons pushed into the tool bar's overflow menu are out of sight.
+    for (const QToolButton* more : w.ToolBar1->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        if (more->isVisible())
+            faults << QStringLiteral("ToolBar1 overflows");
+    faults.removeDuplicates();
+    return faults;
+}
+
+struct WindowFit : ::testing::TestWithParam<int> {
+    AppFont font{GetParam()};
+    WindowFixture f;
+};
+
+TEST_P(WindowFit, OperatorWindow)
+{
+    auto w = f.start();
+    fillWidest(*w);
+    const QStringList faults = faultsOnEveryPage(*w);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+// Master mode shows "+", the correction group and its check box; the controls of the
+// production-database mode (drift, scanner panel, reject button) are shown by hand, so
+// that every control of the window is measured without a database.
+TEST_P(WindowFit, MasterWindowWithEveryControlShown)
+{
+    f.writeConfig("Master=\n");
+    auto w = f.start();
+    w->LabeledDelta->setVisible(true);
+    w->Panel5->setVisible(true);
+    w->ActionSpoilage->setVisible(true);
+    fillWidest(*w);
+    const QStringList faults = faultsOnEveryPage(*w);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+TEST_P(WindowFit, OtherWindows)
+{
+    auto w = f.start();
+    const QList<QDialog*> windows{new TAboutBox(w.get()), new TFormHelp(w.get()), createStatusWindow(w.get()),
+                                  createSpoilageWindow(w.get())};
+    for (QDialog* window : windows) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        window->show();
+        QCoreApplication::processEvents();
+        QStringList faults;
+        fit::checkTree(window, faults);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        window->hide();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, WindowFit, ::testing::Values(9, 11, 13),
+                         [](const auto& info) { return std::to_string(info.param) + "pt"; });
+
+} // namespace
