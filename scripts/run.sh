@@ -9,7 +9,11 @@ sql=false
 if [ "${1:-}" = "--sql" ]; then sql=true; shift; fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# Only the program and the virtual meter: the test suite is not needed to run them.
+echo "Building the program and the virtual meter (the first build takes a few minutes)..."
+targets=(lentar meter-sim)
+$sql && targets+=(lentar-db)
+"$root/scripts/build.sh" --target "${targets[@]}"
 build=${BUILD_DIR:-$root/build}
 data=$root/run
 mkdir -p "$data/config/Kovrel"
@@ -19,15 +23,37 @@ if $sql; then
   data=$root/run/sql link=$root/run/sql/meter conf=$data/config/Kovrel/Lentar-1-2.conf
   "$root/scripts/sql-demo.sh" "$build" "$data" "$link"
 fi
-if ! grep -q '^\[Ports\]' "$conf" 2>/dev/null; then
-  printf 'Port=1\n\n[Ports]\nCOM1=%s\n' "$link" >> "$conf"
-fi
+# Every run points the meter port at the virtual meter: `Port=1` and `[Ports] COM1=`
+# are rewritten (a port chosen in an earlier run is saved at close and would otherwise
+# leave this one timing out); every other line stays as it is.
+touch "$conf"
+awk -v link="$link" '
+  function put(line) { out = out line "\n" }
+  /^\[.*\]$/ {
+    section = substr($0, 2, length($0) - 2)
+    put($0)
+    if (section == "General" && !port) { put("Port=1"); port = 1 }
+    if (section == "Ports" && !com) { put("COM1=" link); com = 1 }
+    next
+  }
+  (section == "" || section == "General") && /^Port=/ { next }
+  section == "Ports" && /^COM1=/ { next }
+  { put($0) }
+  END {
+    if (!com) put("\n[Ports]\nCOM1=" link)
+    if (!port) printf "Port=1\n"
+    printf "%s", out
+  }
+' "$conf" > "$conf.new"
+mv "$conf.new" "$conf"
 
 "$build/tools/meter-sim/meter-sim" --link "$link" --state "$data/meter-state.json" &
 sim=$!
 trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
-echo "Virtual meter on $link (COM1). Connect with «Установить»."
+echo "Virtual meter on $link (COM1, selected in the «Порт:» list)."
+echo "To connect: the ▶ button right of the «Скорость :» list on the tool bar (tool tip «Установить связь»),"
+echo "or the menu «Связь» → «Установить»."
 
 cd "$data"
 export XDG_CONFIG_HOME=$data/config
