@@ -7,8 +7,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "${BUILD_DIR:-$root/build}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 300
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz
-# targets' seeds and a minute of fuzzing each (LENTAR_SKIP_SANITIZE=1 leaves both out).
-if [ -z "${LENTAR_SKIP_SANITIZE:-}" ]; then
+# targets' seeds and a minute of fuzzing each: with LENTAR_SANITIZE=1 (a second full
+# build with clang; not yet part of every run).
+if [ -n "${LENTAR_SANITIZE:-}" ]; then
   "$root/scripts/sanitize.sh"
   "$root/scripts/fuzz.sh"
 fi
