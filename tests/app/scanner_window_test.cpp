@@ -17,7 +17,8 @@ struct ScannerWindow {
     explicit ScannerWindow(const QByteArray& extraConfig = "Scaner=2\n")
     {
         f.writeConfig("Sql=\n" + extraConfig + "[Ports]\nCOM2=" + scanner.slavePath.toUtf8() +
-                      "\nCOM3=" + f.dir.filePath("no-such-adapter").toUtf8() + "\n");
+                      "\nCOM3=" + f.dir.filePath("no-such-adapter").toUtf8() + "\n" +
+                      f.emptyProductionDatabase());
         w = f.start();
     }
 
