@@ -1,6 +1,7 @@
 // Port lists, the port and speed choices kept in step, connect and disconnect.
 #include "app/formmain.h"
 #include "app/message_presenter.h"
+#include "app/port_open_error.h"
 #include "app/vacomm_meter_port.h"
 #include "serial/vacomm.h"
 #include <QActionGroup>
@@ -208,8 +209,10 @@ void TFormMain::ActionConnectExecute()
         TimerStart->start();
         setConnectedControls(true);
         engine->WriteInProgress = false;
-    } catch (const std::exception&) {
-        presenter.error(QStringLiteral("Ошибка"), QStringLiteral("Ошибка открытия порта ") + ComboPort->currentText());
+    } catch (const std::exception& e) {
+        presenter.error(QStringLiteral("Ошибка"),
+                        portOpenMessage(QStringLiteral("Ошибка открытия порта ") + ComboPort->currentText(),
+                                        VaComm1->DevicePath(), e));
     }
 }
 

@@ -280,9 +280,10 @@ void TVaCustomComm::Open()
     }
     if (fd < 0) {
         if (err == ENOENT || err == ENODEV || err == ENXIO)
-            throw EVaCommError(fillCommMessage(QStringLiteral("Specified device not found (%s)."), {name}));
+            throw EVaCommError(fillCommMessage(QStringLiteral("Specified device not found (%s)."), {name}), err);
         throw EVaCommError(fillCommMessage(QStringLiteral("Can't open specified device %s (Error %d, %s)"),
-                                           {name, QString::number(err), QString::fromLocal8Bit(strerror(err))}));
+                                           {name, QString::number(err), QString::fromLocal8Bit(strerror(err))}),
+                           err);
     }
     // Exclusive: TIOCEXCL keeps other openers out (root excepted), the lock keeps out
     // every other opener that locks too, this process included.
@@ -290,7 +291,8 @@ void TVaCustomComm::Open()
         err = errno;
         ::close(fd);
         throw EVaCommError(fillCommMessage(QStringLiteral("Can't open specified device %s (Error %d, %s)"),
-                                           {name, QString::number(err), QString::fromLocal8Bit(strerror(err))}));
+                                           {name, QString::number(err), QString::fromLocal8Bit(strerror(err))}),
+                           err);
     }
 
     port_ = std::make_unique<TVaPortShared>();

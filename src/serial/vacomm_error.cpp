@@ -37,5 +37,5 @@ QString commErrorText(const QString& pattern, int err)
 
 void raiseCommError(const QString& pattern, int err)
 {
-    throw EVaCommError(commErrorText(pattern, err));
+    throw EVaCommError(commErrorText(pattern, err), err);
 }

@@ -6,14 +6,17 @@
 
 class EVaCommError : public std::runtime_error {
 public:
-    explicit EVaCommError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message)
+    explicit EVaCommError(const QString& message, int systemError = 0)
+        : std::runtime_error(message.toStdString()), message_(message), systemError_(systemError)
     {
     }
     QString Message() const { return message_; }
+    // The system's error number behind the failure (errno); 0 when there is none.
+    int SystemError() const { return systemError_; }
 
 private:
     QString message_;
+    int systemError_ = 0;
 };
 
 // Fills a message pattern printf-style, but safely: each "%d" or "%s" takes the next

@@ -101,7 +101,10 @@ TEST(Connection, OpeningAMissingPortSaysSo)
     w.ActionConnect->trigger();
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка");
-    EXPECT_EQ(f.presenter.boxes[0].text, "Ошибка открытия порта COM1");
+    const QString text = f.presenter.boxes[0].text;
+    EXPECT_EQ(text.section(u'\n', 0, 0), "Ошибка открытия порта COM1");
+    EXPECT_TRUE(text.contains(f.linkPath())) << text.toStdString();
+    EXPECT_TRUE(text.contains("Проверьте, что адаптер порта подключен")) << text.toStdString();
     EXPECT_TRUE(w.ActionConnect->isEnabled());
 }
 
