@@ -397,10 +397,17 @@ public:
     void TimerStartTimer();
     void WireConnection();
 
-    // ---- Scanner: filled by the scanner work (formmain_scanner.cpp) -----------------
+    // ---- Scanner (formmain_scanner.cpp) ---------------------------------------------
     void OpenScannerAtStart();
     void CloseScanner();
     void WireScanner();
+    void ComboScanerChange();
+    void CheckBox5Click();
+    void VaComm2RxChar(int count);
+    // One complete code from the scanner.
+    void Scanned(const QString& code);
+    QString ScanText;              // characters since the last complete code
+    QLabel* ScanStatus = nullptr;  // status bar: the last rejected code
 
     // ---- Poll reply decoding: filled by the decoders (formmain_decoders.cpp) -------
     // Puts the reply handlers into engine->dispatch.
