@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 # Only the program and the virtual meter: the test suite is not needed to run them.
 echo "Building the program and the virtual meter (the first build takes a few minutes)..."
-targets=(lentar meter-sim)
+targets=(lentar meter-sim scanner-sim)
 $sql && targets+=(lentar-db)
 "$root/scripts/build.sh" --target "${targets[@]}"
 build=${BUILD_DIR:-$root/build}
@@ -47,13 +47,27 @@ awk -v link="$link" '
 ' "$conf" > "$conf.new"
 mv "$conf.new" "$conf"
 
+# The virtual scanner is COM2; it is used in production-database mode.
+scanner=$data/scanner
+if ! grep -q '^COM2=' "$conf"; then
+  sed -i "/^\[Ports\]/a COM2=$scanner" "$conf"
+fi
+grep -q '^Scaner=' "$conf" || sed -i "1i Scaner=2" "$conf"
+cp -u "$root/assets/Help_lentar_3dm.rtf" "$data/"
+
 "$build/tools/meter-sim/meter-sim" --link "$link" --state "$data/meter-state.json" &
 sim=$!
-trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null || true' EXIT
-for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
+codes=$data/scanner-codes
+: >> "$codes"
+tail -n 0 -f --pid=$$ "$codes" | "$build/tools/scanner-sim/scanner-sim" --link "$scanner" &
+scan=$!
+trap 'kill $sim $scan 2>/dev/null; wait $sim $scan 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [ -e "$link" ] && [ -e "$scanner" ] && break; sleep 0.1; done
 echo "Virtual meter on $link (COM1, selected in the «Порт:» list)."
 echo "To connect: the ▶ button right of the «Скорость :» list on the tool bar (tool tip «Установить связь»),"
 echo "or the menu «Связь» → «Установить»."
+echo "Virtual scanner on $scanner (COM2, production-database mode: run.sh --sql): scan a number with"
+echo "  echo 12345 >> $codes"
 
 cd "$data"
 export XDG_CONFIG_HOME=$data/config
