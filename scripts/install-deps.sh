@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev libqt6sql6-psql libqt6sql6-sqlite
+  qt6-svg-dev appstream desktop-file-utils
   libgtest-dev googletest
   libshp-dev libxlsxwriter-dev libjpeg62-turbo-dev
   python3 python3-dbfread python3-openpyxl

@@ -1,5 +1,7 @@
 #include "app/application.h"
 #include "app/about_box.h"
+#include "app/app_pictures.h"
+#include "app/command_line.h"
 #include "app/config_store.h"
 #include "app/form_help.h"
 #include "app/formmain.h"
@@ -9,18 +11,33 @@
 #include <QDir>
 #include <QScreen>
 
-int runApplication(int argc, char** argv)
+int runApplication(int argc, char** argv, bool desktop)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Программирование Коврел 480"));
+    QApplication::setApplicationVersion(QStringLiteral(LENTAR_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ru.kovrel.Lentar3DM"));
+    QApplication::setWindowIcon(programIcon());
 
     MessageBoxPresenter presenter;
+    if (desktop) {
+        const QString dataDir = desktopDataDir();
+        const QString problem = prepareDataDir(dataDir, installedHelpFile(QCoreApplication::applicationDirPath()));
+        if (!problem.isEmpty() || !QDir::setCurrent(dataDir))
+            presenter.error(QStringLiteral("Ошибка"),
+                            QStringLiteral("Не удалось подготовить рабочий каталог %1 (%2). Программа работает "
+                                           "в каталоге %3.")
+                                .arg(dataDir, problem.isEmpty() ? QStringLiteral("нет доступа") : problem,
+                                     QDir::currentPath()));
+    }
+
     // The five windows, in this order; the other four belong to the main window.
     TFormMain main(ConfigStore::native(), presenter, QDir::currentPath());
     main.AboutBox = new TAboutBox(&main);
     main.FormSpoilage = createSpoilageWindow(&main);
     main.FormStatus = createStatusWindow(&main);
     main.FormHelp = new TFormHelp(&main);
+    main.FormHelp->FormCreate(QDir::currentPath(), presenter);
 
     // Centred on the screen.
     if (const QScreen* screen = main.screen()) {

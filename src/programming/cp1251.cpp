@@ -55,3 +55,12 @@ QByteArray toCp1251(const QString& text)
         bytes.append(cp1251Byte(ch).value_or('?'));
     return bytes;
 }
+
+QChar cp1251Char(char byte)
+{
+    const auto b = static_cast<std::uint8_t>(byte);
+    if (b < 0x80)
+        return QChar(char16_t(b));
+    const char16_t code = UpperHalf[b - 0x80];
+    return QChar(code != 0 ? code : char16_t(0xFFFD));
+}

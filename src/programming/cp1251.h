@@ -14,3 +14,6 @@ bool isCp1251Encodable(const QString& text);
 
 // The text as bytes of the code page; a character without a byte becomes '?'.
 QByteArray toCp1251(const QString& text);
+
+// The character of one byte; U+FFFD for the one unassigned byte (0x98).
+QChar cp1251Char(char byte);

@@ -33,11 +33,13 @@ int main(int argc, char** argv)
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("meter-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LENTAR_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "A virtual ЛЕНТАР-3ДМ meter on a pseudo-terminal. SIGUSR1 writes the state out; "
         "SIGINT or SIGTERM ends the run and writes it out."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Symbolic link to create for the port."),
                                   QStringLiteral("PATH"));
     const QCommandLineOption state(QStringLiteral("state"),

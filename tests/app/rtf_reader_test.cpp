@@ -1,0 +1,128 @@
+// The RTF reader on a file written by LibreOffice (Unicode escapes) and one written by
+// hand in the old code-page style (\'xx escapes and raw bytes of code page 1251).
+#include "app/rtf_reader.h"
+#include <QFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray sample(const char* name)
+{
+    QFile f(QStringLiteral(LENTAR_SOURCE_DIR "/tests/app/rtf/") + QLatin1String(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+// The character format at the first character of `fragment` in the document.
+QTextCharFormat formatOf(const QTextDocument& doc, const QString& fragment)
+{
+    const QTextCursor found = doc.find(fragment);
+    EXPECT_FALSE(found.isNull()) << fragment.toStdString();
+    QTextCursor c(found);
+    c.setPosition(found.selectionStart() + 1);
+    return c.charFormat();
+}
+
+QStringList blocks(const QTextDocument& doc)
+{
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        out << b.text();
+    return out;
+}
+
+} // namespace
+
+TEST(RtfReader, LibreOfficeFile)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(readRtf(sample("libreoffice.rtf"), doc));
+    EXPECT_EQ(blocks(doc), (QStringList{"Справка ЛЕНТАР", "Обычный текст, жирный, курсив и подчёркнутый.",
+                                        "Крупно и снова обычно.", "Символы: № «кавычки» — тире, Ёё, €."}));
+    const QTextCharFormat heading = formatOf(doc, "Справка");
+    EXPECT_EQ(heading.fontWeight(), QFont::Bold);
+    EXPECT_EQ(heading.fontPointSize(), 24.0);
+    EXPECT_EQ(formatOf(doc, "жирный").fontWeight(), QFont::Bold);
+    EXPECT_TRUE(formatOf(doc, "курсив").fontItalic());
+    EXPECT_TRUE(formatOf(doc, "подчёркнутый").fontUnderline());
+    const QTextCharFormat plain = formatOf(doc, "Обычный");
+    EXPECT_EQ(plain.fontWeight(), QFont::Normal);
+    EXPECT_FALSE(plain.fontItalic());
+    EXPECT_FALSE(plain.fontUnderline());
+    EXPECT_EQ(formatOf(doc, "Крупно").fontPointSize(), 20.0);
+    EXPECT_NE(formatOf(doc, "снова").fontPointSize(), 20.0);
+    // Nothing of the font, colour and style tables, the information or the page styles.
+    for (const char* hidden : {"Times New Roman", "Heading", "LibreOffice", "Default Page Style", "Endnote"})
+        EXPECT_FALSE(doc.toPlainText().contains(QLatin1String(hidden))) << hidden;
+}
+
+TEST(RtfReader, CodePage1251FileWrittenByHand)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(readRtf(sample("cp1251-by-hand.rtf"), doc));
+    EXPECT_EQ(blocks(doc), (QStringList{"СПРАВКА", QStringLiteral("Привет, мир\u2028Ёё {x}\\ end\tx"),
+                                        "red Сырой №й"}));
+    const QTextCharFormat title = formatOf(doc, "СПРАВКА");
+    EXPECT_EQ(title.fontWeight(), QFont::Bold);
+    EXPECT_EQ(title.fontPointSize(), 14.0);
+    EXPECT_EQ(doc.begin().blockFormat().alignment(), Qt::AlignHCenter);
+    EXPECT_EQ(doc.begin().next().blockFormat().alignment(), Qt::AlignLeft);  // \pard
+    EXPECT_EQ(formatOf(doc, "Привет").fontWeight(), QFont::Normal);
+    EXPECT_EQ(formatOf(doc, "Привет").fontPointSize(), 10.0);
+    EXPECT_TRUE(formatOf(doc, "мир").fontItalic());
+    EXPECT_FALSE(formatOf(doc, "Ёё").fontItalic());  // the group's italic ended with it
+    EXPECT_TRUE(formatOf(doc, "red").fontUnderline());
+    EXPECT_FALSE(formatOf(doc, "Сырой").fontUnderline());
+}
+
+TEST(RtfReader, SmallCases)
+{
+    struct Case {
+        const char* rtf;
+        const char* text;
+    };
+    const Case cases[] = {
+        {R"({\rtf1 a\'e0\'ff})", "aая"},
+        {R"({\rtf1\ansi\ansicpg1252 caf\'e9})", "café"},
+        {R"({\rtf1 \u-3913?})", "\xef\x82\xb7"},  // negative \u: U+F0B7
+        {R"({\rtf1 \uc0\u1046\u1046})", "ЖЖ"},  // no fallback characters
+        {R"({\rtf1 {\field{\*\fldinst HYPERLINK "x"}{\fldrslt link}}})", "link"},
+        {R"({\rtf1 a{\pict\pngblip\bin3 }}}}b})", "ab"},  // binary data with braces in it
+        {R"({\rtf1 x\~y\-z\_w\emdash})", "x\xc2\xa0yz\xe2\x80\x91w\xe2\x80\x94"},
+        {"{\\rtf1 a\\\nb}", "a\xe2\x80\xa9" "b"},  // backslash and newline: a paragraph
+        {R"({\rtf1 unclosed {\b group)", "unclosed group"},
+        {R"({\rtf1 extra}} closing})", "extra closing"},
+    };
+    for (const Case& c : cases) {
+        QTextDocument doc;
+        ASSERT_TRUE(readRtf(c.rtf, doc)) << c.rtf;
+        EXPECT_EQ(doc.toRawText(), QString::fromUtf8(c.text)) << c.rtf;
+    }
+}
+
+TEST(RtfReader, RefusesTextThatIsNotRtf)
+{
+    QTextDocument doc;
+    doc.setPlainText("kept");
+    QString error;
+    EXPECT_FALSE(readRtf("plain text", doc, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(doc.toPlainText(), "kept");
+}
+
+TEST(RtfReader, ParagraphIndentsAndSpacing)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(readRtf(R"({\rtf1\pard\li360\fi-240\sb120\sa60 item\par\pard plain\par})", doc));
+    const QTextBlockFormat item = doc.begin().blockFormat();
+    EXPECT_EQ(item.leftMargin(), 24.0);  // twips at 96 dpi
+    EXPECT_EQ(item.textIndent(), -16.0);
+    EXPECT_EQ(item.topMargin(), 8.0);
+    EXPECT_EQ(item.bottomMargin(), 4.0);
+    const QTextBlockFormat plain = doc.begin().next().blockFormat();  // \pard resets them
+    EXPECT_EQ(plain.leftMargin(), 0.0);
+    EXPECT_EQ(plain.textIndent(), 0.0);
+}
