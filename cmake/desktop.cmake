@@ -20,7 +20,7 @@ add_custom_command(OUTPUT ${icon_pngs}
   COMMENT "Drawing the program icon in its theme sizes")
 add_custom_target(lentar_icons ALL DEPENDS ${icon_pngs})
 
-install(TARGETS lentar meter-sim scanner-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS lentar meter-sim scanner-sim lentar-db RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES assets/${LENTAR_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES assets/${LENTAR_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES assets/lentar.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
@@ -29,7 +29,7 @@ foreach(size ${LENTAR_ICON_SIZES})
   install(FILES ${icon_dir}/${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME ${LENTAR_APP_ID}.png)
 endforeach()
-install(FILES assets/man/lentar.1 assets/man/meter-sim.1 assets/man/scanner-sim.1
+install(FILES assets/man/lentar.1 assets/man/meter-sim.1 assets/man/scanner-sim.1 assets/man/lentar-db.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The help file is copied from here into the per-user data directory (lentar --desktop).
 install(FILES assets/Help_lentar_3dm.rtf DESTINATION ${CMAKE_INSTALL_DATADIR}/lentar)

@@ -11,7 +11,7 @@ db=$data/duzezerezudu.sqlite
 admin=$build/tools/lentar-db/lentar-db
 mkdir -p "$data/config/Kovrel"
 if ! grep -q '^\[Database\]' "$conf" 2>/dev/null; then
-  printf 'Port=1\nSql=1\nMaster=1\nNoScaner=1\n\n[Ports]\nCOM1=%s\n\n[Database]\nDriver=QSQLITE\nName=%s\n' \
+  printf 'Port=1\nSql=1\nMaster=1\n\n[Ports]\nCOM1=%s\n\n[Database]\nDriver=QSQLITE\nName=%s\n' \
     "$link" "$db" > "$conf"
 fi
 [ -e "$db" ] || "$admin" --config "$conf" init

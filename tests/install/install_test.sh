@@ -15,11 +15,11 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 id=ru.kovrel.Lentar3DM
 expected=(
-  bin/lentar bin/meter-sim bin/scanner-sim
+  bin/lentar bin/meter-sim bin/scanner-sim bin/lentar-db
   share/applications/$id.desktop
   share/metainfo/$id.metainfo.xml
   share/icons/hicolor/scalable/apps/$id.svg
-  share/man/man1/lentar.1 share/man/man1/meter-sim.1 share/man/man1/scanner-sim.1
+  share/man/man1/lentar.1 share/man/man1/meter-sim.1 share/man/man1/scanner-sim.1 share/man/man1/lentar-db.1
   share/lentar/Help_lentar_3dm.rtf
 )
 for size in 16 24 32 48 64 128 256; do
@@ -50,12 +50,12 @@ grep -q '^Name\[ru\]=' "$prefix/share/applications/$id.desktop" || fail "desktop
 grep -q '^Exec=lentar --desktop$' "$prefix/share/applications/$id.desktop" || fail "desktop entry does not start lentar --desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainfo"
 
-for page in lentar meter-sim scanner-sim; do
+for page in lentar meter-sim scanner-sim lentar-db; do
   warnings=$(groff -k -man -Tutf8 -ww -z "$prefix/share/man/man1/$page.1" 2>&1)
   [ -z "$warnings" ] || fail "man page $page: $warnings"
 done
 
-for cmd in lentar meter-sim scanner-sim; do
+for cmd in lentar meter-sim scanner-sim lentar-db; do
   "$prefix/bin/$cmd" --help | grep -q -- '--version' || fail "$cmd --help does not list --version"
   "$prefix/bin/$cmd" --version | grep -q '1\.1' || fail "$cmd --version"
 done
