@@ -66,7 +66,7 @@ for _ in $(seq 50); do [ -e "$link" ] && [ -e "$scanner" ] && break; sleep 0.1; 
 echo "Virtual meter on $link (COM1, selected in the «Порт:» list)."
 echo "To connect: the ▶ button right of the «Скорость :» list on the tool bar (tool tip «Установить связь»),"
 echo "or the menu «Связь» → «Установить»."
-echo "Virtual scanner on $scanner (COM2, production-database mode): scan a number with"
+echo "Virtual scanner on $scanner (COM2, production-database mode: run.sh --sql): scan a number with"
 echo "  echo 12345 >> $codes"
 
 cd "$data"

@@ -125,13 +125,15 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(Panel1);
     layout->addLayout(middle);
     layout->addWidget(Label1);
     layout->addWidget(Label2);
     layout->addWidget(OKButton, 0, Qt::AlignHCenter);
     OKButton->setFocus();
+    // A fixed dialog frame, as large as the contents in the desktop's font and never
+    // less than 348 x 318.
+    setFixedSize(sizeHint().expandedTo(QSize(348, 318)));
 }
 
 bool TAboutBox::event(QEvent* e)
