@@ -13,7 +13,8 @@ TFormSpoilage::TFormSpoilage(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormSpoilage"));
     setWindowTitle(QStringLiteral("Классификатор брака"));
-    setSizeGripEnabled(true);
+    // No size grip: it would sit over the bottom panel; the frame still resizes the window.
+    setSizeGripEnabled(false);
 
     auto* codesLabel = new QLabel(QStringLiteral("Коды брака, записанные ранее (щелчок переносит код в поле):"), this);
     ListCodes = new QListWidget(this);

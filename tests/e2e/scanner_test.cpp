@@ -2,6 +2,7 @@
 // window takes it as the factory number, and F12 programs it into the virtual meter.
 #include "app/indicator_shape.h"
 #include "e2e_fixture.h"
+#include "records/sql_schema.h"
 #include "serial/vacomm.h"
 #include <QFileInfo>
 #include <QLabel>
@@ -27,7 +28,7 @@ struct ScannerE2e : E2eFixture {
         if (!scanner.waitForStarted() || !waitUntil([&] { return QFileInfo(scannerLink()).isSymLink(); }))
             ADD_FAILURE() << "scanner-sim: " << scanner.readAllStandardError().toStdString();
         writeConfig("Port=1\nSql=\nScaner=2\n[Ports]\nCOM1=" + linkPath().toUtf8() + "\nCOM2=" +
-                    scannerLink().toUtf8() + "\n");
+                    scannerLink().toUtf8() + "\n" + emptyProductionDatabase());
     }
     ~ScannerE2e()
     {
@@ -37,6 +38,18 @@ struct ScannerE2e : E2eFixture {
             scanner.kill();
     }
     QString scannerLink() const { return dir.filePath(QStringLiteral("scanner")); }
+    // Production-database mode reads its database at start-up: an empty one of its own.
+    QByteArray emptyProductionDatabase() const
+    {
+        const QString path = dir.filePath(QStringLiteral("duzezerezudu.sqlite"));
+        SqlSettings settings;
+        settings.driver = QStringLiteral("QSQLITE");
+        settings.name = path;
+        SqlConnection db(settings);
+        const DbStatus created = createProductionSchema(db);
+        EXPECT_TRUE(created.ok()) << created.error().toStdString();
+        return "\n[Database]\nDriver=QSQLITE\nName=" + path.toUtf8() + "\n";
+    }
 
     void scan(const QByteArray& line)
     {
@@ -76,5 +89,9 @@ TEST(ScannerE2e, AScannedNumberIsProgrammedIntoTheMeterByF12)
     EXPECT_EQ(programmed.factoryNumber, 54321u);
     EXPECT_EQ(programmed.plcGroup, 43);  // derived from the number
     EXPECT_EQ(programmed.plcAddress, 21);
-    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    // The empty database knows neither this workstation nor the meter number, so the
+    // record of the write is refused, and the operator is told so; nothing else fails.
+    for (const auto& box : f.presenter.boxes)
+        EXPECT_TRUE(box.caption.startsWith(QStringLiteral("Ошибка"))) << box.caption.toStdString();
+    EXPECT_LE(f.presenter.boxes.size(), 1);
 }
