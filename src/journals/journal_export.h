@@ -1,0 +1,50 @@
+#pragma once
+// Spreadsheet export of a journal table: which cells become numbers, the title and
+// file name, and the workbook itself (written with libxlsxwriter).
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <variant>
+
+// A journal table as the page shows it: row 0 the column titles, then the data rows.
+using JournalTable = QList<QStringList>;
+
+// An empty cell, a number, or a text.
+using ExportCell = std::variant<std::monostate, double, QString>;
+
+// The number a cell's text stands for when it converts as a decimal number with the
+// regional decimal separator (blanks around it allowed, no digit grouping).
+std::optional<double> exportNumber(const QString& text);
+ExportCell exportCell(const QString& text);
+
+// "Годовой журнал, Счетчик № 123"; the name alone for meter number 0.
+QString exportTitle(const QString& name, int meterNumber);
+
+// Sheet row 1: the title in column 1, the other columns empty; then the table's rows
+// (its titles in sheet row 2, the data from row 3), each cell typed by exportCell.
+// Every row is as wide as the widest row of the table.
+QList<QList<ExportCell>> exportSheet(const QString& title, const JournalTable& table);
+
+// "Годовой журнал № 123 2026-12-12 22-10-05.xlsx"; without "№ …" for number 0.
+QString exportFileName(const QString& name, int meterNumber, const QDateTime& at);
+
+// Creates an empty file of that name in `dir` (the directory too, if missing) that
+// no one else has: " (2)", " (3)" … are added before the extension while the name is
+// taken. Returns the path, or the reason in Russian in `error`.
+std::optional<QString> reserveExportFile(const QString& dir, const QString& fileName, QString* error);
+
+// Writes the rows as the only sheet, named `sheetName`, of a workbook at `path`
+// (replacing the file). Returns an empty text on success, otherwise what went
+// wrong, in Russian; a failed workbook is removed.
+QString writeWorkbook(const QString& path, const QString& sheetName, const QList<QList<ExportCell>>& rows);
+
+// The text of a file-system error number, in Russian where it is a usual one.
+QString fileErrorText(int errorNumber);
+
+// The monthly energy per tariff of the annual journal table (rows 1 to 12, columns 1
+// to 3), for the chart: none where a cell holds no number.
+using AnnualEnergies = std::array<std::array<std::optional<double>, 3>, 12>;
+AnnualEnergies annualEnergies(const JournalTable& table);
