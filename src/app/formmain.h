@@ -5,6 +5,7 @@
 #include "app/config_store.h"
 #include "app/edit_marks.h"
 #include "app/meter_port_slot.h"
+#include "app/workbook_desktop.h"
 #include "link/exchange_engine.h"
 #include "link/port_list.h"
 #include "records/db_outcome.h"
@@ -18,6 +19,7 @@
 #include <optional>
 
 class IndicatorShape;
+class JournalChart;
 class MessagePresenter;
 class TAboutBox;
 class TFormHelp;
@@ -275,6 +277,7 @@ public:
     QProgressBar* Gauge1;
     QLabel* Panel4;
     QTableWidget* GridJour;  // 13 x 5; row 0 and column 0 hold the headings
+    JournalChart* ChartJour;  // monthly energy per tariff, beside GridJour
     QPushButton* BtnJournal;
     QWidget* TabSheet8;  // "Журнал потребления"
     QPushButton* BitBtn5;
@@ -466,6 +469,14 @@ public:
     void BtnJournalClick();
     void BtnDiaryClick();
     bool SpreadsheetAvailable();
+    // Replies to the journal requests (codes 18 and 19).
+    void JournalReply(const QByteArray& reply);
+    void DiaryReply(const QByteArray& reply);
+    // Where exported workbooks are written, and the desktop that opens them.
+    QString exportDir;
+    WorkbookDesktop workbookDesktop;
+    // Writes `table` (row 0 its titles) as a workbook and hands it to the desktop.
+    void exportJournal(const QString& name, const QList<QStringList>& table);
 
     // ---- Local settings log (formmain_local_log.cpp) --------------------------------
     void RestoreLastSettingsLocal();

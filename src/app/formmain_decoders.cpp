@@ -268,4 +268,6 @@ void TFormMain::InstallReplyHandlers()
                               FnWriteDisplay, FnWriteRoute, FnWriteBilling, FnResetBilling})
         engine->dispatch.setHandler(code, [this, code](const QByteArray&) { writeAcknowledged(code); });
     engine->dispatch.setHandler(FnReadRoute, [this](const QByteArray& reply) { RouteReply(reply); });
+    engine->dispatch.setHandler(FnReadAnnualJournal, [this](const QByteArray& reply) { JournalReply(reply); });
+    engine->dispatch.setHandler(FnReadConsumptionJournal, [this](const QByteArray& reply) { DiaryReply(reply); });
 }

@@ -2,6 +2,7 @@
 // read button, progress bar, table and export button.
 #include "app/formmain.h"
 #include "app/formmain_widgets.h"
+#include "app/journal_chart.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -84,7 +85,11 @@ QWidget* TFormMain::createJournalPage()
     auto* year = new QVBoxLayout(TabSheet7);
     year->addLayout(yearTop);
     year->addWidget(Panel4);
-    year->addWidget(GridJour, 1);
+    ChartJour = new JournalChart(TabSheet7);
+    auto* yearBody = new QHBoxLayout;
+    yearBody->addWidget(GridJour, 1);
+    yearBody->addWidget(ChartJour, 1);
+    year->addLayout(yearBody, 1);
 
     TabSheet8 = journalTab("TabSheet8", QStringLiteral("Журнал потребления"));
     BitBtn5 = button(TabSheet8, "BitBtn5", QStringLiteral("Прочитать"));
@@ -115,6 +120,8 @@ QWidget* TFormMain::createJournalPage()
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(PageControl2);
 
+    exportDir = defaultExportDir();
+    workbookDesktop = WorkbookDesktop::system(this);
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
     connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
     connect(BtnJournal, &QPushButton::clicked, this, [this] { BtnJournalClick(); });

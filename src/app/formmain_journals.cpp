@@ -1,6 +1,75 @@
-// Reading the annual and consumption journals. Placeholders.
+// Reading the annual and consumption journals: the "Прочитать" buttons queue every
+// request of their journal behind the request in progress; the replies fill the
+// tables and move the gauges.
 #include "app/formmain.h"
+#include "app/journal_chart.h"
+#include "app/journal_tables.h"
+#include "journals/journal_export.h"
+#include "journals/journal_replies.h"
+#include "link/frame.h"
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <algorithm>
 
-void TFormMain::BitBtn3Click() {}
+namespace {
 
-void TFormMain::BitBtn5Click() {}
+// QProgressBar ignores a value beyond its range; the gauge shows it as full instead.
+void setProgress(QProgressBar* gauge, int value)
+{
+    gauge->setValue(std::clamp(value, gauge->minimum(), gauge->maximum()));
+}
+
+void startGauge(QProgressBar* gauge, int maximum)
+{
+    gauge->setRange(0, maximum);
+    gauge->setValue(0);
+    gauge->setVisible(true);
+}
+
+} // namespace
+
+void TFormMain::BitBtn3Click()
+{
+    for (int month = 0; month < JournalMonthCount; ++month)
+        engine->Commands.append(buildRequest(FnReadAnnualJournal, QByteArray(1, static_cast<char>(month))));
+    for (int row = 1; row <= JournalMonthCount; ++row)
+        for (int column = 1; column <= 4; ++column)
+            GridJour->item(row, column)->setText(QString());
+    ChartJour->setEnergies(annualEnergies(gridTable(GridJour)));
+    startGauge(Gauge1, JournalMonthCount);
+}
+
+void TFormMain::BitBtn5Click()
+{
+    for (int page = 0; page < JournalPageCount; ++page)
+        engine->Commands.append(buildRequest(FnReadConsumptionJournal, QByteArray(1, static_cast<char>(page))));
+    ListView1->clear();
+    startGauge(Gauge2, JournalPageCount - 1);
+}
+
+void TFormMain::JournalReply(const QByteArray& reply)
+{
+    const AnnualJournalReply r = decodeAnnualJournal(reply);
+    for (const QString& line : r.warnings)
+        terminalWarning(line);
+    if (r.row) {
+        GridJour->item(*r.row, 0)->setText(r.monthText);
+        if (r.values) {
+            for (int column = 1; column <= 4; ++column)
+                GridJour->item(*r.row, column)->setText((*r.values)[std::size_t(column - 1)]);
+            ChartJour->setEnergies(annualEnergies(gridTable(GridJour)));
+        }
+    }
+    if (r.progress)
+        setProgress(Gauge1, *r.progress);
+}
+
+void TFormMain::DiaryReply(const QByteArray& reply)
+{
+    const ConsumptionJournalReply r = decodeConsumptionJournal(reply, now().date().year());
+    if (r.item)
+        new QTreeWidgetItem(ListView1, QStringList(r.item->begin(), r.item->end()));
+    if (r.progress)
+        setProgress(Gauge2, *r.progress);
+}

@@ -1,6 +1,7 @@
 // Start-up (FormCreate), activation, close and the clock-following pickers.
 #include "app/formmain.h"
 #include "app/page_visibility.h"
+#include "journals/journal_replies.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -13,21 +14,14 @@
 #include <QThread>
 #include <QTimeEdit>
 
-namespace {
-
-const char* const JournalMonthNames[12] = {"янв.", "фев.", "март", "апр.", "май",  "июнь",
-                                           "июль", "авг.", "сент.", "окт.", "нояб.", "дек."};
-const char* const JournalTitles[5] = {"месяц", "1 тариф", "2 тариф", "3 тариф", "наработка"};
-
-} // namespace
-
 void TFormMain::FormCreate()
 {
     // 1. Headings of the annual journal grid.
-    for (int month = 0; month < 12; ++month)
-        GridJour->item(month + 1, 0)->setText(QString::fromUtf8(JournalMonthNames[month]));
-    for (int column = 0; column < 5; ++column)
-        GridJour->item(0, column)->setText(QString::fromUtf8(JournalTitles[column]));
+    for (int month = 0; month < JournalMonthCount; ++month)
+        GridJour->item(month + 1, 0)->setText(journalMonthName(month));
+    const QStringList titles = annualJournalTitles();
+    for (int column = 0; column < titles.size(); ++column)
+        GridJour->item(0, column)->setText(titles[column]);
 
     // 2. Defaults.
     MasterMode = false;

@@ -68,8 +68,8 @@ void expectShaped(TFormMain& w, const ModeCase& c)
     EXPECT_EQ(w.ComboBaud->currentText(), QStringLiteral("4800"));
     EXPECT_EQ(w.DTP1->date(), w.now().date());
     EXPECT_EQ(w.DTP2->date(), w.now().date());
-    EXPECT_FALSE(w.BtnJournal->isEnabled());  // no spreadsheet application here
-    EXPECT_FALSE(w.BtnDiary->isEnabled());
+    EXPECT_TRUE(w.BtnJournal->isEnabled());  // the program writes workbooks itself
+    EXPECT_TRUE(w.BtnDiary->isEnabled());
     EXPECT_EQ(w.engine->MeterTypeId, 6);
 }
 

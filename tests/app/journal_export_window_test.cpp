@@ -1,0 +1,148 @@
+// "Экспорт" on both journal pages: the workbook written, read back with openpyxl, and
+// handed to the desktop, or saved where the operator says when the desktop has none.
+#include "journal_window_fixture.h"
+#include "workbook_reader.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+// Exports with `button` and reads back the one workbook it handed to the desktop.
+WorkbookContents exported(JournalWindow& f, QPushButton* button)
+{
+    f.opened.clear();
+    button->click();
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    if (f.opened.size() != 1)
+        return {QStringLiteral("nothing opened"), {}, {}};
+    return readWorkbook(f.opened[0]);
+}
+
+} // namespace
+
+TEST(JournalExport, AnnualJournalRightAfterStartUpIsAllText)
+{
+    JournalWindow f;
+    f.w->SpinEdit_Number->setValue(123);
+    const WorkbookContents book = exported(f, f.w->BtnJournal);
+    ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+    EXPECT_EQ(QFileInfo(f.opened[0]).fileName(), QStringLiteral("Годовой журнал № 123 2026-12-12 22-10-05.xlsx"));
+    EXPECT_EQ(QFileInfo(f.opened[0]).dir().path(), f.w->exportDir);
+    ASSERT_EQ(book.rows.size(), 14);
+    EXPECT_EQ(book.cell(1, 1), QStringLiteral("s:Годовой журнал, Счетчик № 123"));
+    const QStringList titles{"месяц", "1 тариф", "2 тариф", "3 тариф", "наработка"};
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(book.cell(2, c + 1), QStringLiteral("s:") + titles[c]);
+    const QStringList months{"янв.", "фев.", "март", "апр.", "май", "июнь", "июль", "авг.", "сент.", "окт.", "нояб.", "дек."};
+    for (int m = 0; m < 12; ++m) {
+        EXPECT_EQ(book.cell(3 + m, 1), QStringLiteral("s:") + months[m]);
+        for (int c = 2; c <= 5; ++c)
+            EXPECT_EQ(book.cell(3 + m, c), QStringLiteral("-"));
+    }
+}
+
+TEST(JournalExport, FullAnnualReadingHasNumericEnergiesAndTextElsewhere)
+{
+    JournalWindow f;
+    for (int m = 0; m < 12; ++m)
+        f.w->engine->dispatch.dispatch(FnReadAnnualJournal, annualReply(m, 0x07, 10000, -4, m, 5400 + m * 60));
+    const WorkbookContents book = exported(f, f.w->BtnJournal);
+    ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+    EXPECT_EQ(book.cell(1, 1), QStringLiteral("s:Годовой журнал"));  // meter number 0
+    EXPECT_EQ(book.cell(3, 1), QStringLiteral("s:07 янв."));
+    EXPECT_EQ(book.cell(3, 2), QStringLiteral("n:2.5"));
+    EXPECT_EQ(book.cell(3, 3), QStringLiteral("n:-0.001"));
+    EXPECT_EQ(book.cell(3, 4), QStringLiteral("n:0"));
+    EXPECT_EQ(book.cell(3, 5), QStringLiteral("s:1:30"));
+    EXPECT_EQ(book.cell(14, 1), QStringLiteral("s:07 дек."));
+    EXPECT_EQ(book.cell(14, 4), QStringLiteral("n:0.00275"));
+    EXPECT_EQ(book.cell(14, 5), QStringLiteral("s:1:41"));
+}
+
+TEST(JournalExport, EmptyConsumptionJournalHasTheTitleAndSevenCaptions)
+{
+    JournalWindow f;
+    const WorkbookContents book = exported(f, f.w->BtnDiary);
+    ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+    ASSERT_EQ(book.rows.size(), 2);
+    EXPECT_EQ(book.cell(1, 1), QStringLiteral("s:Журнал потребления"));
+    const QStringList captions{"Страница", "Запись", "Время", "1 тариф", "2 тариф", "3 тариф", "Наработка"};
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(book.cell(2, c + 1), QStringLiteral("s:") + captions[c]);
+}
+
+TEST(JournalExport, Full69PageConsumptionReading)
+{
+    JournalWindow f;
+    f.w->SpinEdit_Number->setValue(104711);
+    for (int p = 0; p < 69; ++p)
+        f.w->engine->dispatch.dispatch(FnReadConsumptionJournal,
+                                       consumptionReply(p, p + 1, p == 5 ? "00 10 29 02" : "30 14 05 03", 400 * (p + 1),
+                                                        0, 1, 3600));
+    const WorkbookContents book = exported(f, f.w->BtnDiary);
+    ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+    ASSERT_EQ(book.rows.size(), 71);
+    EXPECT_EQ(book.cell(1, 1), QStringLiteral("s:Журнал потребления, Счетчик № 104711"));
+    for (int p = 0; p < 69; ++p) {
+        const int row = p + 3;
+        EXPECT_EQ(book.cell(row, 1), QStringLiteral("n:%1").arg(p));
+        EXPECT_EQ(book.cell(row, 2), QStringLiteral("n:%1").arg(p + 1));
+        EXPECT_EQ(book.cell(row, 3), p == 5 ? QStringLiteral("-") : QStringLiteral("s:05.03 14:30"));
+        EXPECT_EQ(book.cell(row, 4), QStringLiteral("n:%1").arg(0.1 * (p + 1)));
+        EXPECT_EQ(book.cell(row, 6), QStringLiteral("n:0.00025"));
+        EXPECT_EQ(book.cell(row, 7), QStringLiteral("s:1:00"));
+    }
+}
+
+TEST(JournalExport, TwoExportsInOneSecondKeepBothWorkbooks)
+{
+    JournalWindow f;
+    f.w->BtnJournal->click();
+    f.w->BtnJournal->click();
+    ASSERT_EQ(f.opened.size(), 2);
+    EXPECT_NE(f.opened[0], f.opened[1]);
+    EXPECT_TRUE(readWorkbook(f.opened[0]).error.isEmpty());
+    EXPECT_TRUE(readWorkbook(f.opened[1]).error.isEmpty());
+}
+
+TEST(JournalExport, WithoutASpreadsheetApplicationTheOperatorChoosesWhereToSave)
+{
+    JournalWindow f;
+    f.desktopHasSpreadsheets = false;
+    f.saveAnswer = f.dir.filePath(QStringLiteral("мой журнал.xlsx"));
+    f.w->BtnDiary->click();
+    ASSERT_EQ(f.askedToSave.size(), 1);
+    ASSERT_EQ(f.presenter.boxes.size(), 2);
+    EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Info);
+    EXPECT_TRUE(f.presenter.boxes[0].text.contains(QStringLiteral("нет программы для электронных таблиц")));
+    EXPECT_EQ(f.presenter.boxes[1].text, QStringLiteral("Журнал сохранен в файле «%1».").arg(f.saveAnswer));
+    EXPECT_FALSE(QFileInfo::exists(f.askedToSave[0]));
+    EXPECT_EQ(readWorkbook(f.saveAnswer).cell(1, 1), QStringLiteral("s:Журнал потребления"));
+
+    // Cancelled: the workbook stays where it was written, and the operator is told where.
+    f.presenter.boxes.clear();
+    f.saveAnswer.clear();
+    f.w->BtnDiary->click();
+    ASSERT_EQ(f.askedToSave.size(), 2);
+    ASSERT_EQ(f.presenter.boxes.size(), 2);
+    EXPECT_EQ(f.presenter.boxes[1].text, QStringLiteral("Журнал сохранен в файле «%1».").arg(f.askedToSave[1]));
+    EXPECT_TRUE(readWorkbook(f.askedToSave[1]).error.isEmpty());
+}
+
+TEST(JournalExport, AnUnwritableFolderShowsTheReasonAndOpensNothing)
+{
+    JournalWindow f;
+    QFile plain(f.dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    f.w->exportDir = plain.fileName() + QStringLiteral("/exports");
+    f.w->BtnJournal->click();
+    EXPECT_TRUE(f.opened.isEmpty());
+    ASSERT_EQ(f.presenter.boxes.size(), 1);
+    EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
+    EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_TRUE(f.presenter.boxes[0].text.startsWith(QStringLiteral("Не удалось создать файл «") + f.w->exportDir))
+        << f.presenter.boxes[0].text.toStdString();
+}
