@@ -118,6 +118,21 @@ TEST(FaultPlan, CountedFaultsRunOutAndCodeFaultsHitOnlyTheirCode)
     EXPECT_EQ(plan.faults().size(), 1);
 }
 
+TEST(FaultPlan, AfterLetsTheFirstMatchingRequestsThrough)
+{
+    const auto parsed = parseFault(QStringLiteral("silence,code=18,after=2,count=1"));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->after, 2);
+    FaultPlan plan;
+    plan.add(*parsed);
+    EXPECT_FALSE(plan.take(FnReadAnnualJournal).silence);
+    EXPECT_FALSE(plan.take(FnReadClock).silence);  // another code does not count
+    EXPECT_FALSE(plan.take(FnReadAnnualJournal).silence);
+    EXPECT_TRUE(plan.take(FnReadAnnualJournal).silence);
+    EXPECT_FALSE(plan.take(FnReadAnnualJournal).silence);
+    EXPECT_TRUE(plan.faults().isEmpty());
+}
+
 TEST(ReplySchedule, FaultsShapeTheAnswerAndItsTiming)
 {
     FakeTime time;

@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Wait this long before every answer."),
                                    QStringLiteral("MS"));
     const QCommandLineOption fault(QStringLiteral("fault"),
-                                   QStringLiteral("Inject a fault: KIND[=VALUE][,code=C][,count=N]; repeatable."),
+                                   QStringLiteral("Inject a fault: KIND[=VALUE][,code=C][,after=K][,count=N]; repeatable."),
                                    QStringLiteral("FAULT"));
     const QCommandLineOption oneTariff(QStringLiteral("one-tariff"), QStringLiteral("Be the one-tariff model."));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every request and answer."));

@@ -79,8 +79,10 @@ std::optional<MeterFault> parseFault(const QString& faultText, QString* error)
             f.functionCode = static_cast<std::uint8_t>(value);
         else if (item.startsWith(QLatin1String("count=")) && parseNumber(item.mid(6), value, 1, 1000000))
             f.count = value;
+        else if (item.startsWith(QLatin1String("after=")) && parseNumber(item.mid(6), value, 0, 1000000))
+            f.after = value;
         else
-            return fail(QStringLiteral("expected code=C or count=N after the kind"));
+            return fail(QStringLiteral("expected code=C, after=K or count=N after the kind"));
     }
     return f;
 }
@@ -110,6 +112,10 @@ FaultEffect FaultPlan::take(std::uint8_t code)
     for (MeterFault& f : faults_) {
         if (f.count == 0 || (f.functionCode && *f.functionCode != code))
             continue;
+        if (f.after > 0) {
+            --f.after;
+            continue;
+        }
         switch (f.kind) {
         case FaultKind::Silence: e.silence = true; break;
         case FaultKind::BadChecksum: e.badChecksum = true; break;

@@ -22,6 +22,7 @@ struct MeterFault {
     FaultKind kind = FaultKind::Silence;
     std::optional<std::uint8_t> functionCode;  // only requests with this code
     int count = -1;  // how many matching requests it still applies to; -1 = no limit
+    int after = 0;   // matching requests answered normally before it starts
     std::uint8_t errorCode = 4;              // ErrorReply
     int delayMs = 300;                       // LateReply
     int chunkSize = 3;                       // SplitReply
@@ -49,9 +50,10 @@ struct FaultEffect {
     int extraDelayMs = 0;
 };
 
-// Parses "KIND[=VALUE][,code=C][,count=N]", KIND one of silence, checksum,
-// split[=SIZE[:GAPMS]], stray[=HEX[:GAPMS]], error=CODE, late[=MS]. Codes and counts
-// are decimal or 0x-hexadecimal. Without code and count the fault hits every request.
+// Parses "KIND[=VALUE][,code=C][,after=K][,count=N]", KIND one of silence, checksum,
+// split[=SIZE[:GAPMS]], stray[=HEX[:GAPMS]], error=CODE, late[=MS]. Numbers are
+// decimal or 0x-hexadecimal. Without code and count the fault hits every request;
+// after=K lets the first K matching requests through untouched.
 std::optional<MeterFault> parseFault(const QString& faultText, QString* error = nullptr);
 
 // The faults in force. Thread-safe: a test injects while the server takes.
@@ -60,8 +62,8 @@ public:
     void add(const MeterFault& fault);
     void clear();
     QList<MeterFault> faults() const;
-    // The effect for a request with this code; counts down the faults that matched and
-    // forgets the ones used up.
+    // The effect for a request with this code; counts down the faults that matched
+    // (first their `after`, then their `count`) and forgets the ones used up.
     FaultEffect take(std::uint8_t code);
 
 private:
