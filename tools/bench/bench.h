@@ -87,4 +87,5 @@ using FigureFunction = std::function<QList<Figure>(BenchSession&)>;
 
 QList<Figure> windowFigures(BenchSession& session);    // time to the first window
 QList<Figure> pollingFigures(BenchSession& session);   // exchange ratio, CPU, memory
+QList<Figure> journalFigures(BenchSession& session);   // a full consumption-journal reading
 QList<Figure> appendFigures(BenchSession& session);    // local log append with fsync

@@ -14,7 +14,7 @@ int main(int argc, char** argv)
 
     // In this order: the window first, as the program starts; the append last, so its
     // disk writes do not disturb the polling figures.
-    const QList<FigureFunction> figures = {windowFigures, pollingFigures, appendFigures};
+    const QList<FigureFunction> figures = {windowFigures, pollingFigures, journalFigures, appendFigures};
     BenchSession session;
     for (const FigureFunction& figure : figures) {
         for (const Figure& f : figure(session)) {
