@@ -6,7 +6,7 @@
 #include "app/formmain.h"
 #include "app/indicator_shape.h"
 #include "app/recording_presenter.h"
-#include "records/sql_schema.h"
+#include "empty_production_database.h"
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -44,17 +44,7 @@ struct WindowFixture {
 
     // The [Database] group of an empty SQLite production database in the working
     // directory, for a window started in production-database mode.
-    QByteArray emptyProductionDatabase() const
-    {
-        const QString path = dir.filePath(QStringLiteral("duzezerezudu.sqlite"));
-        SqlSettings settings;
-        settings.driver = QStringLiteral("QSQLITE");
-        settings.name = path;
-        SqlConnection db(settings);
-        const DbStatus created = createProductionSchema(db);
-        EXPECT_TRUE(created.ok()) << created.error().toStdString();
-        return "\n[Database]\nDriver=QSQLITE\nName=" + path.toUtf8() + "\n";
-    }
+    QByteArray emptyProductionDatabase() const { return ::emptyProductionDatabase(QDir(dir.path())); }
 
     // A machine without serial ports: nothing listed, nothing to probe.
     PortSource noPorts() const { return {dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }}; }

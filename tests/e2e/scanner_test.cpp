@@ -2,7 +2,7 @@
 // window takes it as the factory number, and F12 programs it into the virtual meter.
 #include "app/indicator_shape.h"
 #include "e2e_fixture.h"
-#include "records/sql_schema.h"
+#include "empty_production_database.h"
 #include "serial/vacomm.h"
 #include <QFileInfo>
 #include <QLabel>
@@ -28,7 +28,7 @@ struct ScannerE2e : E2eFixture {
         if (!scanner.waitForStarted() || !waitUntil([&] { return QFileInfo(scannerLink()).isSymLink(); }))
             ADD_FAILURE() << "scanner-sim: " << scanner.readAllStandardError().toStdString();
         writeConfig("Port=1\nSql=\nScaner=2\n[Ports]\nCOM1=" + linkPath().toUtf8() + "\nCOM2=" +
-                    scannerLink().toUtf8() + "\n" + emptyProductionDatabase());
+                    scannerLink().toUtf8() + "\n" + emptyProductionDatabase(QDir(dir.path())));
     }
     ~ScannerE2e()
     {
@@ -38,18 +38,6 @@ struct ScannerE2e : E2eFixture {
             scanner.kill();
     }
     QString scannerLink() const { return dir.filePath(QStringLiteral("scanner")); }
-    // Production-database mode reads its database at start-up: an empty one of its own.
-    QByteArray emptyProductionDatabase() const
-    {
-        const QString path = dir.filePath(QStringLiteral("duzezerezudu.sqlite"));
-        SqlSettings settings;
-        settings.driver = QStringLiteral("QSQLITE");
-        settings.name = path;
-        SqlConnection db(settings);
-        const DbStatus created = createProductionSchema(db);
-        EXPECT_TRUE(created.ok()) << created.error().toStdString();
-        return "\n[Database]\nDriver=QSQLITE\nName=" + path.toUtf8() + "\n";
-    }
 
     void scan(const QByteArray& line)
     {
