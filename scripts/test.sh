@@ -6,10 +6,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 cd "${BUILD_DIR:-$root/build}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 300
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz
-# targets' seeds and a minute of fuzzing each: with LENTAR_SANITIZE=1 (a second full
-# build with clang; not yet part of every run).
-if [ -n "${LENTAR_SANITIZE:-}" ]; then
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer (a second build,
+# with clang), then the fuzz targets' seeds and a minute of fuzzing each.
+# LENTAR_SANITIZE=0 leaves them out of a quick run on a developer's machine.
+if [ "${LENTAR_SANITIZE:-1}" != 0 ]; then
   "$root/scripts/sanitize.sh"
   "$root/scripts/fuzz.sh"
 fi
