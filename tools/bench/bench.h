@@ -80,6 +80,7 @@ private:
     std::unique_ptr<TFormMain> window_;
     std::unique_ptr<QProcess> meter_;
     QByteArray meterLog_;
+    qint64 meterLogRead_ = 0;
     QList<MeterExchange> exchanges_;
 };
 

@@ -101,6 +101,9 @@ bool BenchSession::connectMeter(int lineBaud, QString* error)
     meter_ = std::make_unique<QProcess>();
     meter_->setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/../meter-sim/meter-sim"));
     meter_->setArguments({QStringLiteral("--link"), link, QStringLiteral("--pace"), QStringLiteral("--verbose")});
+    // The meter logs a line per byte; into a file, so reading it costs this process
+    // nothing while the program's CPU is measured.
+    meter_->setStandardErrorFile(dir_->filePath(QStringLiteral("meter.log")));
     meter_->start();
     if (!meter_->waitForStarted(5000)) {
         *error = QStringLiteral("meter-sim did not start: ") + meter_->errorString();
@@ -154,7 +157,12 @@ void BenchSession::readMeterLog()
 {
     if (!meter_)
         return;
-    meterLog_ += meter_->readAllStandardError();
+    QFile log(dir_->filePath(QStringLiteral("meter.log")));
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(meterLogRead_))
+        return;
+    const QByteArray fresh = log.readAll();
+    meterLogRead_ += fresh.size();
+    meterLog_ += fresh;
     static const QRegularExpression line(QStringLiteral("^meter-sim: (\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d\\d\\d) (<-|->) ([0-9A-Fa-f ]+)"));
     qsizetype end;
     while ((end = meterLog_.indexOf('\n')) >= 0) {
