@@ -1,58 +1,130 @@
 // Pictures of every page of the main window and of the other windows, rendered offscreen
-// at an 11 pt font with sample meter data, for the README.
+// at an 11 pt font, for the README. The window talks to the virtual meter on a
+// pseudo-terminal, as on the line: the pages show what a polled meter shows, both
+// journals read, a finished write and its row in the settings log.
 //   window-screenshots OUTPUT-DIR
 #include "app/about_box.h"
 #include "app/config_store.h"
 #include "app/form_help.h"
 #include "app/formmain.h"
+#include "app/indicator_shape.h"
 #include "app/recording_presenter.h"
 #include "app/secondary_windows.h"
-#include "meter/meter_format.h"
+#include "virtual_meter.h"
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
+#include <functional>
 
 namespace {
+
+bool failed = false;
 
 void save(QWidget* w, const QDir& out, const QString& name)
 {
     w->show();
     QCoreApplication::processEvents();
     const QString path = out.filePath(name + QStringLiteral(".png"));
-    if (!w->grab().save(path))
+    if (!w->grab().save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        failed = true;
+    }
 }
 
-// What the window shows while a three-tariff meter answers.
-void sampleMeterData(TFormMain& w)
+// Runs the event loop until `done` holds or `ms` pass; says which when it gives up.
+void waitFor(const char* what, const std::function<bool()>& done, int ms)
 {
-    w.ComboPort->addItems({QStringLiteral("COM1"), QStringLiteral("COM2")});
-    w.ComboPort->setCurrentIndex(0);
-    w.LabeledCurTime->setText(clockText(QDate(2026, 12, 12), QTime(14, 35, 7)));
-    w.SpinEdit_Number->setValue(104512);
-    w.LabeledVersion->setText(versionText(1, 5));
-    w.EditType->setText(MeterTypeName(QStringLiteral("048012")));
-    w.LabeledNCorrect->setText(QStringLiteral("3"));
-    w.LabeledOff->setText(operatingTimeText(1234567));
-    w.LabeledDelta->setText(driftText(-0.42));
-    const std::int32_t billing[] = {50123456, 20456789, 7012345};
-    const std::int32_t current[] = {51234567, 20987654, 7123456};
-    QLineEdit* billingFields[] = {w.LabeledTariff1, w.LabeledTariff2, w.LabeledTariff3};
-    QLineEdit* currentFields[] = {w.EditTariff1, w.EditTariff2, w.EditTariff3};
-    for (int t = 0; t < 3; ++t) {
-        billingFields[t]->setText(energyText(billing[t]));
-        currentFields[t]->setText(energyText(current[t]));
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms) {
+            std::fprintf(stderr, "gave up waiting: %s\n", what);
+            failed = true;
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
     }
-    w.Memo1->setPlainText(QStringLiteral("Дата и время таймера не установлены."));
-    w.EditGroup->setText(QStringLiteral("45"));
-    w.EditAddress->setText(QStringLiteral("12"));
 }
+
+void writeFile(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        failed = true;
+    }
+}
+
+// A numbered three-tariff meter some months into service, with the password the
+// pictures' write uses.
+MeterState sampleMeter()
+{
+    MeterState m = defaultMeterState();
+    m.factoryNumber = 104512;
+    m.readings = {51234567, 20987654, 7123456};
+    m.billingReadings = TariffEnergy{50123456, 20456789, 7012345};
+    m.operatingSeconds = 1234567;
+    m.corrections = 3;
+    m.password = QByteArrayLiteral("123456");
+    return m;
+}
+
+class Session {
+public:
+    Session(const QTemporaryDir& dir, const QByteArray& extraConfig) : dir_(dir), meter_(sampleMeter())
+    {
+        QString error;
+        if (!meter_.start(dir.filePath(QStringLiteral("meter")), &error)) {
+            std::fprintf(stderr, "virtual meter: %s\n", qPrintable(error));
+            failed = true;
+        }
+        writeFile(config(), "Port=1\n" + extraConfig + "\n[Ports]\nCOM1=" + dir.filePath(QStringLiteral("meter")).toUtf8() + "\n");
+        // Only the virtual meter's link is a port: the machine's own stay out of the pictures.
+        const PortSource ports{dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }};
+        window = std::make_unique<TFormMain>(ConfigStore::iniFile(config()), presenter_, dir.path(), ports);
+        window->show();
+    }
+    ~Session()
+    {
+        window.reset();  // closes the port before the meter goes
+        meter_.stop();
+    }
+
+    // Connected, and a whole poll cycle read.
+    void connect()
+    {
+        window->ActionConnect->trigger();
+        const auto target = meter_.receivedFrames().size() + 2 * 14;
+        waitFor("two poll cycles", [&] { return meter_.receivedFrames().size() >= target; }, 15000);
+    }
+    // Waits until the meter has been asked this many more times than now.
+    void exchanges(int count, int ms)
+    {
+        const auto target = meter_.receivedFrames().size() + count;
+        waitFor("the meter's answers", [&] { return meter_.receivedFrames().size() >= target; }, ms);
+    }
+
+    std::unique_ptr<TFormMain> window;
+
+private:
+    QString config() const { return dir_.filePath(QStringLiteral("Lentar-1-2.conf")); }
+
+    const QTemporaryDir& dir_;
+    RecordingPresenter presenter_;
+    VirtualMeter meter_;
+};
 
 } // namespace
 
@@ -72,41 +144,65 @@ int main(int argc, char** argv)
     QDir().mkpath(out.path());
 
     QTemporaryDir dir;
-    RecordingPresenter presenter;
-    const PortSource noPorts{dir.filePath(QStringLiteral("no-ports")), [](int) { return QString(); }};
+    QFile::copy(QStringLiteral(LENTAR_SOURCE_DIR "/assets/Help_lentar_3dm.rtf"), dir.filePath(QStringLiteral("Help_lentar_3dm.rtf")));
     {
-        TFormMain w(ConfigStore::iniFile(dir.filePath(QStringLiteral("operator.conf"))), presenter, dir.path(), noPorts);
-        sampleMeterData(w);
-        const char* pages[] = {"setup", "plc", "journal", "log", "database"};
-        for (int page = 0; page < w.PageControl1->count(); ++page) {
-            w.PageControl1->setCurrentIndex(page);
-            if (w.PageControl1->widget(page) == w.TabSheet3) {
-                for (int tab = 0; tab < 2; ++tab) {
-                    w.PageControl2->setCurrentIndex(tab);
-                    save(&w, out, QStringLiteral("journal-%1").arg(tab == 0 ? "annual" : "consumption"));
-                }
-            } else {
-                save(&w, out, QLatin1String(pages[page]));
-            }
-        }
-        w.PageControl1->setCurrentIndex(0);
-        save(createStatusWindow(&w), out, QStringLiteral("status-decoder"));
+        Session s(dir, {});
+        TFormMain& w = *s.window;
+        w.CheckBox_Terminal->setChecked(true);
+        s.connect();
+        w.PageControl1->setCurrentWidget(w.TabSheet1);
+        save(&w, out, QStringLiteral("setup"));
+
+        // F12 with the default groups (the time): the green light and a row in the log.
+        w.LabeledPass2->setText(QStringLiteral("123456"));
+        w.ActionSetting->trigger();
+        waitFor("the write's indicator", [&] { return w.Shape1->isVisible(); }, 10000);
+        save(&w, out, QStringLiteral("setup-written"));
+        s.exchanges(2 * 14, 15000);  // the meter's data again after the write
+
+        w.PageControl1->setCurrentWidget(w.TabSheet6);
+        save(&w, out, QStringLiteral("plc"));
+
+        w.PageControl1->setCurrentWidget(w.TabSheet3);
+        w.PageControl2->setCurrentWidget(w.TabSheet7);
+        w.BitBtn3->click();
+        s.exchanges(14, 10000);
+        save(&w, out, QStringLiteral("journal-annual"));
+        w.PageControl2->setCurrentWidget(w.TabSheet8);
+        w.BitBtn5->click();
+        s.exchanges(69 + 2, 30000);
+        save(&w, out, QStringLiteral("journal-consumption"));
+
+        w.PageControl1->setCurrentWidget(w.TabSheet4);
+        save(&w, out, QStringLiteral("log"));
+        w.PageControl1->setCurrentWidget(w.TabSheet5);
+        w.ActionOpen->trigger();
+        save(&w, out, QStringLiteral("database"));
+
+        w.PageControl1->setCurrentWidget(w.TabSheet1);
+        QDialog* statusWindow = createStatusWindow(&w);
+        if (auto* number = statusWindow->findChild<QSpinBox*>())
+            number->setValue(0xE0);  // summer time, clock not set, timer fault
+        save(statusWindow, out, QStringLiteral("status-decoder"));
         save(new TAboutBox(&w), out, QStringLiteral("about"));
-        save(new TFormHelp(&w), out, QStringLiteral("help"));
+        auto* help = new TFormHelp(&w);
+        RecordingPresenter helpErrors;
+        help->FormCreate(dir.path(), helpErrors);
+        save(help, out, QStringLiteral("help"));
     }
     {
         // Engineering mode, with the controls of the production-database mode shown.
-        QFile config(dir.filePath(QStringLiteral("master.conf")));
-        if (config.open(QIODevice::WriteOnly))
-            config.write("Master=\n");
-        config.close();
-        TFormMain w(ConfigStore::iniFile(config.fileName()), presenter, dir.path(), noPorts);
+        Session s(dir, "Master=\n");
+        TFormMain& w = *s.window;
         w.LabeledDelta->setVisible(true);
         w.Panel5->setVisible(true);
         w.ActionSpoilage->setVisible(true);
         w.ComboScaner->addItem(QStringLiteral("COM2"));
-        sampleMeterData(w);
+        w.CheckBox_Terminal->setChecked(true);
+        s.connect();
         save(&w, out, QStringLiteral("setup-master"));
+        w.PageControl1->setCurrentWidget(w.TabSheet4);
+        save(&w, out, QStringLiteral("terminal-master"));
     }
-    return 0;
+    return failed ? 1 : 0;
 }
