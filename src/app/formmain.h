@@ -20,6 +20,7 @@
 #include <optional>
 
 class IndicatorShape;
+struct RestoredSettings;
 class JournalChart;
 class MessagePresenter;
 class TAboutBox;
@@ -481,6 +482,9 @@ public:
 
     // ---- Local settings log (formmain_local_log.cpp) --------------------------------
     void RestoreLastSettingsLocal();
+    // The settings restored at start-up (from the local log or the production
+    // database) into the controls.
+    void applyRestoredSettings(const RestoredSettings& restored);
     void LogWriteLocal();
     void ActionOpenExecute();
     void ActionCloseExecute();

@@ -3,6 +3,7 @@
 // recording a finished write, and the queries behind the number field and "+".
 #include "app/formmain.h"
 #include "app/message_presenter.h"
+#include "app/window_settings.h"
 #include "records/production_identity.h"
 #include "records/production_programming.h"
 #include "records/production_queries.h"
@@ -16,11 +17,8 @@
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QSettings>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QTableWidget>
-#include <QTimeEdit>
 #include <QWindow>
 #include <pwd.h>
 #include <stdexcept>
@@ -57,64 +55,15 @@ QString quoted(const QString& text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// The tariff of a zone row of the editor as its text; empty when the row is missing.
-QString zoneTariffText(const QTableWidget* editor, int zone)
-{
-    const QString key = QString::number(zone);
-    for (int row = 0; row < editor->rowCount(); ++row)
-        if (const QTableWidgetItem* item = editor->item(row, 0); item && item->text() == key)
-            return editor->item(row, 1) ? editor->item(row, 1)->text() : QString();
-    return QString();
-}
-
-void setZoneTariffText(QTableWidget* editor, int zone, const QString& text)
-{
-    const QString key = QString::number(zone);
-    for (int row = 0; row < editor->rowCount(); ++row) {
-        const QTableWidgetItem* item = editor->item(row, 0);
-        if (!item || item->text() != key)
-            continue;
-        if (QTableWidgetItem* value = editor->item(row, 1))
-            value->setText(text);
-        else
-            editor->setItem(row, 1, new QTableWidgetItem(text));
-        return;
-    }
-}
-
 ProgrammingInput programmingInputOf(const TFormMain& w)
 {
     ProgrammingInput in;
-    in.number = w.SpinEdit_Number->value();
+    static_cast<WrittenSettings&>(in) = writtenSettingsOf(w);
     in.numberMarked = w.marks.mark(w.SpinEdit_Number) != 0;
     in.readNumber = w.ReadNumber;
     in.meterTypeId = w.engine->MeterTypeId;
     in.plantId = w.PlantId;
     in.personId = w.PersonId;
-    in.checkIndi = w.CheckIndi->isChecked();
-    in.checkTime = w.CheckTime->isChecked();
-    in.checkCorrect = w.CheckCorrect->isChecked();
-    in.checkPassword = w.CheckPassword->isChecked();
-    in.checkShedule = w.CheckShedule->isChecked();
-    in.checkOneTarif = w.CheckOneTarif->isChecked();
-    in.version = w.LabeledVersion->text();
-    in.operatingSeconds = w.OperatingSeconds;
-    in.nCorrectText = w.LabeledNCorrect->text();
-    in.displaySet = {w.CheckBox1->isChecked(), w.CheckBox2->isChecked(), w.CheckBox3->isChecked(),
-                     w.CheckBox4->isChecked()};
-    in.date = w.DatePicker->date();
-    in.time = w.TimePicker->time();
-    in.summer = w.CheckBoxClock->isChecked();
-    in.correction = w.SpinClock->value();
-    in.password = w.LabeledPass1->text();
-    in.currentTexts = {w.EditTariff1->text(), w.EditTariff2->text(), w.EditTariff3->text()};
-    in.billingDayTexts = {w.LabeledTariff1->text(), w.LabeledTariff2->text(), w.LabeledTariff3->text()};
-    for (int zone = 0; zone < 6; ++zone) {
-        in.zoneTariffTexts[std::size_t(zone)] = zoneTariffText(w.ValueListEditor1, zone);
-        in.zoneTimes[std::size_t(zone)] = w.Picker_Zone[std::size_t(zone)]->time();
-    }
-    in.billingDay = w.SpinDay->value();
-    in.billingHour = w.SpinHour->value();
     in.deltaText = w.LabeledDelta->text();
     return in;
 }
@@ -299,25 +248,7 @@ void TFormMain::RestoreLastSettingsSql()
         presenter.error(DbErrorCaption, restored.error());
         return;
     }
-    CheckOneTarif->setChecked(restored->oneTariff);
-    for (int zone = 0; zone < 6; ++zone) {
-        if (const auto& tariff = restored->zoneTariffs[std::size_t(zone)])
-            setZoneTariffText(ValueListEditor1, zone, *tariff);
-        if (const auto& time = restored->zoneTimes[std::size_t(zone)]) {
-            // Restored start times are taken as they are: no zone shift behind them.
-            QTimeEdit* picker = Picker_Zone[std::size_t(zone)];
-            const QSignalBlocker quiet(picker);
-            setPickerTime(picker, *time);
-        }
-    }
-    if (restored->displaySet) {
-        const std::array<QCheckBox*, 4> boxes = {CheckBox1, CheckBox2, CheckBox3, CheckBox4};
-        for (std::size_t bit = 0; bit < boxes.size(); ++bit) {
-            const int mark = marks.mark(boxes[bit]);  // values from start-up carry no edit mark
-            boxes[bit]->setChecked((*restored->displaySet)[bit]);
-            marks.setMark(boxes[bit], mark);
-        }
-    }
+    applyRestoredSettings(restored.value());
 }
 
 void TFormMain::LogWriteSql()

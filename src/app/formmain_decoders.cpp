@@ -7,6 +7,7 @@
 // program's own included, so each write below puts the control's mark back as it was
 // before the write: a polled value never leaves a mark behind.
 #include "app/formmain.h"
+#include "app/window_settings.h"
 #include "link/frame.h"
 #include "meter/drift.h"
 #include "meter/poll_replies.h"
@@ -47,32 +48,6 @@ bool report(TFormMain& w, const DecodedReply& r)
     for (const QString& line : r.warnings)
         w.terminalWarning(line);
     return !r.tooShort;
-}
-
-// The row of ValueListEditor1 whose key is `zone`; added when missing.
-int zoneRow(QTableWidget* table, int zone)
-{
-    const QString key = QString::number(zone);
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, 0) && table->item(row, 0)->text() == key)
-            return row;
-    }
-    const int row = table->rowCount();
-    table->insertRow(row);
-    auto* keyItem = new QTableWidgetItem(key);
-    keyItem->setFlags(Qt::ItemIsEnabled);
-    table->setItem(row, 0, keyItem);
-    return row;
-}
-
-void setZoneTariff(QTableWidget* table, int zone, int tariff)
-{
-    const int row = zoneRow(table, zone);
-    const QString text = QString::number(tariff);
-    if (QTableWidgetItem* item = table->item(row, 1))
-        item->setText(text);
-    else
-        table->setItem(row, 1, new QTableWidgetItem(text));
 }
 
 void identificationReply(TFormMain& w, const QByteArray& reply)
@@ -170,7 +145,7 @@ void scheduleReply(TFormMain& w, const QByteArray& reply)
         return;
     for (int z = 0; z < 6; ++z) {
         const ScheduleReplyZone& zone = r.zones[z];
-        setZoneTariff(w.ValueListEditor1, z, zone.tariff);
+        setZoneTariffText(w.ValueListEditor1, z, QString::number(zone.tariff));
         if (!zone.startValid)
             continue;  // reported among the warnings; the picker keeps its time
         // A start time from the meter is not an operator's edit: the zone ordering

@@ -5,6 +5,7 @@
 #include "app/formmain.h"
 #include "app/message_presenter.h"
 #include "app/setting_grid_model.h"
+#include "app/window_settings.h"
 #include "records/local_log.h"
 #include "records/setting_browse.h"
 #include <QAction>
@@ -37,69 +38,11 @@ SettingGridModel* gridModel(const QTableView* grid)
     return qobject_cast<SettingGridModel*>(grid->model());
 }
 
-// The row of the zone table whose key is the zone's digit; -1 when there is none.
-int zoneRow(const QTableWidget* editor, int zone)
-{
-    const QString key = QString::number(zone);
-    for (int row = 0; row < editor->rowCount(); ++row)
-        if (const QTableWidgetItem* item = editor->item(row, 0); item && item->text() == key)
-            return row;
-    return -1;
-}
-
-QString zoneTariffText(const QTableWidget* editor, int zone)
-{
-    const int row = zoneRow(editor, zone);
-    const QTableWidgetItem* item = row < 0 ? nullptr : editor->item(row, 1);
-    return item ? item->text() : QString();
-}
-
-void setZoneTariffText(QTableWidget* editor, int zone, const QString& text)
-{
-    int row = zoneRow(editor, zone);
-    if (row < 0) {
-        row = editor->rowCount();
-        editor->insertRow(row);
-        auto* key = new QTableWidgetItem(QString::number(zone));
-        key->setFlags(Qt::ItemIsEnabled);
-        editor->setItem(row, 0, key);
-    }
-    if (QTableWidgetItem* item = editor->item(row, 1))
-        item->setText(text);
-    else
-        editor->setItem(row, 1, new QTableWidgetItem(text));
-}
-
 LocalWriteInput writeInputOf(const TFormMain& w)
 {
     LocalWriteInput in;
-    in.checkIndi = w.CheckIndi->isChecked();
-    in.checkTime = w.CheckTime->isChecked();
-    in.checkCorrect = w.CheckCorrect->isChecked();
-    in.checkPassword = w.CheckPassword->isChecked();
-    in.checkShedule = w.CheckShedule->isChecked();
-    in.checkOneTarif = w.CheckOneTarif->isChecked();
-
-    in.number = w.SpinEdit_Number->value();
-    in.version = w.LabeledVersion->text();
-    in.operatingSeconds = w.OperatingSeconds;
+    static_cast<WrittenSettings&>(in) = writtenSettingsOf(w);
     in.statusByte = w.StatusByte;
-    in.nCorrectText = w.LabeledNCorrect->text();
-    in.displaySet = {w.CheckBox1->isChecked(), w.CheckBox2->isChecked(), w.CheckBox3->isChecked(),
-                     w.CheckBox4->isChecked()};
-    in.date = w.DatePicker->date();
-    in.time = w.TimePicker->time();
-    in.summer = w.CheckBoxClock->isChecked();
-    in.correction = w.SpinClock->value();
-    in.password = w.LabeledPass1->text();
-    in.billingDayTexts = {w.LabeledTariff1->text(), w.LabeledTariff2->text(), w.LabeledTariff3->text()};
-    in.currentTexts = {w.EditTariff1->text(), w.EditTariff2->text(), w.EditTariff3->text()};
-    for (int zone = 0; zone < 6; ++zone) {
-        in.zoneTariffTexts[std::size_t(zone)] = zoneTariffText(w.ValueListEditor1, zone);
-        in.zoneTimes[std::size_t(zone)] = w.Picker_Zone[std::size_t(zone)]->time();
-    }
-    in.billingDay = w.SpinDay->value();
-    in.billingHour = w.SpinHour->value();
     in.now = w.now();
     return in;
 }
@@ -136,25 +79,30 @@ void TFormMain::RestoreLastSettingsLocal()
         presenter.error(DbErrorCaption, restored.error());
         return;
     }
-    CheckOneTarif->setChecked(restored->oneTariff);
-    if (restored->password)
-        LabeledPass1->setText(*restored->password);
+    applyRestoredSettings(restored.value());
+}
+
+void TFormMain::applyRestoredSettings(const RestoredSettings& restored)
+{
+    CheckOneTarif->setChecked(restored.oneTariff);
+    if (restored.password)
+        LabeledPass1->setText(*restored.password);
     for (int zone = 0; zone < 6; ++zone) {
-        if (const auto& tariff = restored->zoneTariffs[std::size_t(zone)])
+        if (const auto& tariff = restored.zoneTariffs[std::size_t(zone)])
             setZoneTariffText(ValueListEditor1, zone, *tariff);
-        if (const auto& time = restored->zoneTimes[std::size_t(zone)]) {
+        if (const auto& time = restored.zoneTimes[std::size_t(zone)]) {
             // Restored start times are taken as they are: no zone shift behind them.
             QTimeEdit* picker = Picker_Zone[std::size_t(zone)];
             const QSignalBlocker quiet(picker);
             setPickerTime(picker, *time);
         }
     }
-    if (restored->displaySet) {
+    if (restored.displaySet) {
         // Values from start-up carry no edit mark.
         const std::array<QCheckBox*, 4> boxes = {CheckBox1, CheckBox2, CheckBox3, CheckBox4};
         for (std::size_t bit = 0; bit < boxes.size(); ++bit) {
             const int mark = marks.mark(boxes[bit]);
-            boxes[bit]->setChecked((*restored->displaySet)[bit]);
+            boxes[bit]->setChecked((*restored.displaySet)[bit]);
             marks.setMark(boxes[bit], mark);
         }
     }

@@ -6,6 +6,7 @@
 #include "records/db_outcome.h"
 #include "records/db_params.h"
 #include "records/setting_table.h"
+#include "records/written_settings.h"
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -16,33 +17,9 @@
 #include <optional>
 
 // The window's state when a settings write has finished.
-struct LocalWriteInput {
-    // "Установки для записи" check boxes.
-    bool checkIndi = false;      // CheckIndi, display set
-    bool checkTime = false;      // CheckTime, clock
-    bool checkCorrect = false;   // CheckCorrect, daily correction
-    bool checkPassword = false;  // CheckPassword, new password
-    bool checkShedule = false;   // CheckShedule, tariff schedule
-    bool checkOneTarif = false;  // CheckOneTarif, one-tariff operation
-
-    qint64 number = 0;               // SpinEdit_Number
-    QString version;                 // LabeledVersion text
-    quint32 operatingSeconds = 0;    // OperatingSeconds
-    quint8 statusByte = 0;           // StatusByte
-    QString nCorrectText;            // LabeledNCorrect text
-    std::array<bool, 4> displaySet{};  // CheckBox1..CheckBox4
-    QDate date;                      // DatePicker
-    QTime time;                      // TimePicker
-    bool summer = false;             // CheckBoxClock
-    int correction = 0;              // SpinClock
-    QString password;                // LabeledPass1 text
-    std::array<QString, 3> billingDayTexts;  // LabeledTariff1..3
-    std::array<QString, 3> currentTexts;     // EditTariff1..3
-    std::array<QString, 6> zoneTariffTexts;  // ValueListEditor1 rows "0".."5"
-    std::array<QTime, 6> zoneTimes;          // Picker_Zone0..Picker_Zone5
-    int billingDay = 1;              // SpinDay
-    int billingHour = 0;             // SpinHour
-    QDateTime now;                   // the workstation clock as the row is written
+struct LocalWriteInput : WrittenSettings {
+    quint8 statusByte = 0;  // StatusByte
+    QDateTime now;          // the workstation clock as the row is written
 };
 
 // Display-set bit mask: bit 0 CheckBox1 "Суммарная" ... bit 3 CheckBox4 "Время".

@@ -5,6 +5,7 @@
 #include "records/db_outcome.h"
 #include "records/db_params.h"
 #include "records/sql_database.h"
+#include "records/written_settings.h"
 #include <QDate>
 #include <QLocale>
 #include <QString>
@@ -14,37 +15,13 @@
 #include <optional>
 
 // The window's state when a settings write has finished.
-struct ProgrammingInput {
-    qint64 number = 0;          // SpinEdit_Number
+struct ProgrammingInput : WrittenSettings {
     bool numberMarked = false;  // typed, proposed by "+" or scanned, not read from the meter
     quint32 readNumber = 0;     // ReadNumber: 0 when the meter had no number
     int meterTypeId = 0;        // MeterTypeId
     qint64 plantId = 0;         // PlantId
     qint64 personId = 0;        // PersonId
-
-    bool checkIndi = false;      // CheckIndi
-    bool checkTime = false;      // CheckTime
-    bool checkCorrect = false;   // CheckCorrect
-    bool checkPassword = false;  // CheckPassword
-    bool checkShedule = false;   // CheckShedule
-    bool checkOneTarif = false;  // CheckOneTarif
-
-    QString version;                         // LabeledVersion
-    quint32 operatingSeconds = 0;            // OperatingSeconds
-    QString nCorrectText;                    // LabeledNCorrect
-    std::array<bool, 4> displaySet{};        // CheckBox1..CheckBox4
-    QDate date;                              // DatePicker
-    QTime time;                              // TimePicker
-    bool summer = false;                     // CheckBoxClock
-    int correction = 0;                      // SpinClock
-    QString password;                        // LabeledPass1
-    std::array<QString, 3> currentTexts;     // EditTariff1..3
-    std::array<QString, 3> billingDayTexts;  // LabeledTariff1..3
-    std::array<QString, 6> zoneTariffTexts;  // ValueListEditor1 rows "0".."5"
-    std::array<QTime, 6> zoneTimes;          // Picker_Zone0..5
-    int billingDay = 1;                      // SpinDay
-    int billingHour = 0;                     // SpinHour
-    QString deltaText;                       // LabeledDelta
+    QString deltaText;          // LabeledDelta
 };
 
 // The rows of one programming, apart from the operation id they get when inserted.

@@ -1,0 +1,18 @@
+#pragma once
+// The window's settings controls as plain values: what a finished write records, and
+// the rows of the tariff-zone table by zone.
+#include "records/written_settings.h"
+#include <QString>
+
+class QTableWidget;
+class TFormMain;
+
+// The settings that a finished write records, as the controls hold them now.
+WrittenSettings writtenSettingsOf(const TFormMain& w);
+
+// The row of the zone table whose key is the zone's digit; -1 when there is none.
+int zoneRow(const QTableWidget* editor, int zone);
+// The tariff of a zone as its text; empty when the zone has no row.
+QString zoneTariffText(const QTableWidget* editor, int zone);
+// Sets the tariff of a zone, adding its row (key not editable) when missing.
+void setZoneTariffText(QTableWidget* editor, int zone, const QString& text);
