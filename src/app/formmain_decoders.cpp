@@ -93,7 +93,10 @@ void numberReply(TFormMain& w, const QByteArray& reply)
     if (w.marks.mark(field) != 0)
         return;  // the operator's number stays
     const int before = field->value();
-    field->setValue(static_cast<int>(r.number));  // 24 bits; the control clamps to its range
+    // 24 bits; the control clamps to its range. An unchanged number is not set again:
+    // every set repaints the field, and the number comes in every poll cycle.
+    if (static_cast<qint64>(r.number) != before)
+        field->setValue(static_cast<int>(r.number));
     // A meter without a number may be numbered by the operator.
     const bool unnumbered = field->value() == 0;
     field->setEnabled(unnumbered);
