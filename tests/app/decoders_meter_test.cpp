@@ -2,6 +2,8 @@
 #include "app/secondary_windows.h"
 #include "decoders_fixture.h"
 #include "meter/form_status.h"
+#include <QCoreApplication>
+#include <QEvent>
 #include <stdexcept>
 
 TEST(DecodersIdentification, TypeDecidesBetweenKeepingAndClearingTheMeterData)
@@ -85,6 +87,33 @@ TEST(DecodersNumber, AnOperatorNumberSurvivesTheNumberReply)
     EXPECT_TRUE(f.w->SpinEdit_Number->isEnabled());
     EXPECT_TRUE(f.w->BitBtn1->isEnabled());
     EXPECT_EQ(f.w->ReadNumber, 4711u);
+}
+
+TEST(DecodersNumber, TheNumberOfEveryPollCycleRepaintsTheFieldOnlyWhenItChanges)
+{
+    // Paints of the number field while a reply is handled and the window catches up.
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    DecoderWindow f;
+    f.w->show();
+    const auto paintsOf = [&](const char* payload) {
+        PaintCount count;
+        f.w->SpinEdit_Number->installEventFilter(&count);
+        f.reply(FnReadNumber, payload);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        f.w->SpinEdit_Number->removeEventFilter(&count);
+        return count.paints;
+    };
+    paintsOf("67 12 00");
+    EXPECT_EQ(paintsOf("67 12 00"), 0) << "the same number again";
+    EXPECT_GT(paintsOf("68 12 00"), 0) << "another number";
 }
 
 TEST(DecodersNumber, LastProgrammingIsQueriedInSqlModeWhenTheShownNumberChanges)
