@@ -79,6 +79,16 @@ struct ProductionWindow {
         exec(QStringLiteral("INSERT INTO duzezerezudu(number, type_id) VALUES(%1, %2)").arg(number).arg(typeId));
     }
 
+    // The seeded workstation with meter `number`, its window started and identified.
+    TFormMain& identifiedWithMeter(qint64 number)
+    {
+        seedWorkstation();
+        seedMeter(number);
+        TFormMain& window = start();
+        window.IdentifyWorkstation();
+        return window;
+    }
+
     // Starts the window (not yet shown) with the ports COM1 to COM3 listed and the
     // production database in `database` (the seeded file by default).
     TFormMain& start(QString database = {})

@@ -227,10 +227,7 @@ TEST(ProductionLog, MessagesOfAWriteThatIsNotRecorded)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ProductionWindow f;
-        f.seedWorkstation();
-        f.seedMeter(500);
-        TFormMain& w = f.start();
-        w.IdentifyWorkstation();
+        TFormMain& w = f.identifiedWithMeter(500);
         finishedWrite(w, 500, 0, true);
         w.LogWriteSql();  // meter 500 numbered
         ASSERT_TRUE(f.presenter.boxes.isEmpty());
@@ -247,10 +244,7 @@ TEST(ProductionLog, MessagesOfAWriteThatIsNotRecorded)
 TEST(ProductionLog, FailedInsertAlwaysShowsItsBoxEvenWithoutBillingReadings)
 {
     ProductionWindow f;
-    f.seedWorkstation();
-    f.seedMeter(500);
-    TFormMain& w = f.start();
-    w.IdentifyWorkstation();
+    TFormMain& w = f.identifiedWithMeter(500);
     finishedWrite(w, 500, 0, true);
     w.LabeledTariff1->clear();  // no billing-day reading
     w.PlantId = 77;             // a plant the database does not know: the operation is refused
@@ -264,10 +258,7 @@ TEST(ProductionLog, FailedInsertAlwaysShowsItsBoxEvenWithoutBillingReadings)
 TEST(ProductionLog, WriteBeforeTheFirstReadingsIsRecordedAndTheLogSaysWhichWereUnknown)
 {
     ProductionWindow f;
-    f.seedWorkstation();
-    f.seedMeter(500);
-    TFormMain& w = f.start();
-    w.IdentifyWorkstation();
+    TFormMain& w = f.identifiedWithMeter(500);
     finishedWrite(w, 500, 500, false);
     w.CheckBox_Terminal->setChecked(true);
     w.EditTariff1->clear();
