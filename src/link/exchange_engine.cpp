@@ -124,12 +124,14 @@ void ExchangeEngine::Timer1Timer()
         return;
     Timer1.stop();
     ReplyBuffer.clear();
+    awaitingReply_ = false;
     try {
         port_.setMarkParity(true);
         port_.writeText(Request.left(1));
         pause(ParityPauseMs);
         port_.setMarkParity(false);
         port_.writeText(Request.mid(1));
+        awaitingReply_ = true;
         if (host_.terminalEnabled() && host_.masterMode())
             logTraffic(" Send ", Request);
         ++FramesSent;
@@ -153,9 +155,15 @@ void ExchangeEngine::VaComm1RxChar()
     host_.setSettingEnabled(true);
     if (wasSilent)
         host_.meterAnswering(true);
-    ReplyBuffer.append(chunk);
     if (host_.terminalEnabled() && host_.masterMode())
         logTraffic(" Received: ", chunk);
+    // Bytes that come while no request is out on the line (its send failed, or it has
+    // not been sent yet) are a late answer to an earlier request: judged against this
+    // one, an old acknowledgement would pass for the answer to a request the meter
+    // never received.
+    if (!awaitingReply_)
+        return;
+    ReplyBuffer.append(chunk);
 
     const ReplyValidation v = validateReply(Request, ReplyBuffer);
     if (v.stopsTimeout)
@@ -164,10 +172,12 @@ void ExchangeEngine::VaComm1RxChar()
     case ReplyOutcome::Incomplete:
         return;
     case ReplyOutcome::Valid:
+        awaitingReply_ = false;
         dispatch.dispatch(static_cast<std::uint8_t>(Request[0]), ReplyBuffer);
         Commands.removeHead();
         return;
     case ReplyOutcome::Failed:
+        awaitingReply_ = false;
         if (host_.terminalEnabled())
             host_.appendLogLine(v.failureText);
         if (!Commands.isEmpty()) {
@@ -184,6 +194,7 @@ void ExchangeEngine::VaComm1RxChar()
 void ExchangeEngine::Timer2Timer()
 {
     Timer2.stop();
+    awaitingReply_ = false;
     if (host_.terminalEnabled())
         host_.appendLogLine(QTime::currentTime().toString(QStringLiteral("HH:mm:ss:zzz")) + QStringLiteral(" Timeout."));
     if (!Commands.isEmpty()) {
@@ -214,6 +225,7 @@ void ExchangeEngine::TimerShapeTimer()
 void ExchangeEngine::AbortExchange()
 {
     Timer2.stop();
+    awaitingReply_ = false;
     const bool writeFailed = WriteInProgress;
     WriteInProgress = false;
     // The queue goes before the box: the box runs an event loop of its own, in which

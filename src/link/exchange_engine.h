@@ -104,4 +104,6 @@ private:
     ExchangeHost& host_;
     MeterPort& port_;
     bool disconnecting_ = false;
+    // A request went out whole and its answer is still to be judged.
+    bool awaitingReply_ = false;
 };

@@ -165,6 +165,7 @@ TEST(DecodersNumber, AFailingQueryLeavesNoDateAndLosesNothingElse)
     ASSERT_TRUE(f.w->engine->Commands.isEmpty());
     f.w->engine->Commands.append(buildRequest(FnReadNumber));
     f.w->engine->Commands.append(buildRequest(FnReadClock));
+    f.w->engine->Timer1Timer();  // the number request goes out
     EXPECT_NO_THROW(f.w->engine->VaComm1RxChar());
 
     EXPECT_EQ(f.w->SpinEdit_Number->value(), 4711);

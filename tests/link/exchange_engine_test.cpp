@@ -172,6 +172,44 @@ TEST(ExchangeEngine, LateReplyWhileTheFailureBoxIsOpenSendsNothingOfTheWrite)
     EXPECT_NE(code(f.engine.Commands.head()), FnWriteDisplay);
 }
 
+// A late answer to an earlier request must not pass for the answer to a request the
+// meter never received: one whose send failed, or one still waiting for the send timer.
+TEST(ExchangeEngine, AnAnswerIsTakenOnlyForARequestThatWentOut)
+{
+    {
+        SCOPED_TRACE("the send failed");
+        EngineFixture f;
+        int handled = 0;
+        f.engine.dispatch.setHandler(FnIdentification, [&](const QByteArray&) { ++handled; });
+        f.engine.startAfterConnect();
+        f.port.failWrites = true;
+        f.engine.Timer1Timer();
+        f.answer(hexBytes("05 01 12 80 04"));
+        EXPECT_EQ(handled, 0);
+        EXPECT_EQ(f.engine.TimeoutCount, 0);  // the meter is alive all the same
+        f.engine.Timer2Timer();
+        ASSERT_EQ(f.host.failures.size(), 1);
+        EXPECT_EQ(f.host.failures[0].kind, ExchangeFailure::Kind::TimedOut);
+    }
+    {
+        SCOPED_TRACE("the write's request is not sent yet");
+        EngineFixture f;
+        f.engine.startAfterConnect();
+        f.send();
+        f.answer();
+        f.engine.WriteInProgress = true;
+        f.engine.Commands.append(buildRequest(FnWriteCorrection, hexBytes("05")));
+        f.send();
+        f.answer();  // poll step 0, queued before the write
+        f.receive(buildRequest(FnWriteCorrection));  // the acknowledgement of an earlier write
+        EXPECT_TRUE(f.host.events.isEmpty());
+        EXPECT_TRUE(f.host.failures.isEmpty());
+        ASSERT_EQ(code(f.send()), FnWriteCorrection);
+        f.answer();
+        EXPECT_EQ(f.host.events, (QStringList{"green", "logged", "clear"}));
+    }
+}
+
 TEST(ExchangeEngine, SlowLinesWaitForTheLongestReplyOnTheWire)
 {
     struct Case {
