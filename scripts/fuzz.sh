@@ -5,10 +5,14 @@
 # (build-asan/, or $ASAN_BUILD_DIR). A finding fails the run; the input that caused it
 # is kept in $FUZZ_ARTIFACTS (default build-asan/fuzz-findings) beside the target's log.
 # Arguments name the targets to run (default: all).
+# The search starts from a fixed random seed ($FUZZ_SEED, 1 by default), so a run on
+# an unchanged tree explores the same inputs and a CI result can be replayed; set
+# FUZZ_SEED=0 for a fresh seed each run when searching longer for new faults.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ASAN_BUILD_DIR:-$root/build-asan}
 seconds=${FUZZ_SECONDS:-60}
+seed=${FUZZ_SEED:-1}
 parallel=${FUZZ_JOBS:-$(nproc)}
 findings=${FUZZ_ARTIFACTS:-$build/fuzz-findings}
 targets=("$@")
@@ -22,7 +26,7 @@ fuzz_one() {
   # New inputs go to a scratch corpus; the seeds in the repository stay as they are.
   scratch=$(mktemp -d)
   "$program" -runs=0 -artifact_prefix="$findings/$target-" "$seeds" >"$log" 2>&1 \
-    && "$program" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+    && "$program" -max_total_time="$seconds" -seed="$seed" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
          -artifact_prefix="$findings/$target-" "$scratch" "$seeds" >>"$log" 2>&1 || status=1
   rm -rf "$scratch"
   if [ $status -ne 0 ]; then
