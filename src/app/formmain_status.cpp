@@ -48,8 +48,11 @@ void TFormMain::WireStatusMessages()
     StatusBarWrite = new QLabel(StatusBar1);
     StatusBarWrite->setObjectName(QStringLiteral("StatusBarWrite"));
     StatusBarWrite->setAccessibleName(QStringLiteral("Результат записи"));
-    // A long result never widens the window; its tool tip holds it whole.
-    StatusBarWrite->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long result never widens the window: it wraps, and the status bar grows a line.
+    QSizePolicy wrapping(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wrapping.setHeightForWidth(true);
+    StatusBarWrite->setSizePolicy(wrapping);
+    StatusBarWrite->setWordWrap(true);
     StatusBar1->addWidget(StatusBarWrite, 2);
 
     // A lost device is reported through the port's error event. The handler runs while

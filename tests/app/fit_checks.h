@@ -101,6 +101,8 @@ inline void checkText(const QWidget* w, QStringList& faults)
         if (!label->text().isEmpty() && !label->wordWrap()) {
             need(label->minimumSizeHint().width(), label->width(), QStringLiteral("«%1»").arg(label->text()));
             need(label->minimumSizeHint().height(), label->height(), QStringLiteral("height of «%1»").arg(label->text()));
+        } else if (!label->text().isEmpty()) {
+            need(label->heightForWidth(label->width()), label->height(), QStringLiteral("lines of «%1»").arg(label->text()));
         }
     } else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
         auto* box = static_cast<const QAbstractButton*>(w);

@@ -5,6 +5,7 @@
 #include "app/about_box.h"
 #include "app/form_help.h"
 #include "app/secondary_windows.h"
+#include "link/frame.h"
 #include "fit_checks.h"
 #include "meter/meter_format.h"
 #include "window_fixture.h"
@@ -112,6 +113,21 @@ TEST_P(WindowFit, MasterWindowWithEveryControlShown)
     fillWidest(*w);
     const QStringList faults = faultsOnEveryPage(*w);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+// The longest result of a settings write: the status bar grows a line rather than cut
+// it, and the pages above still show every text whole.
+TEST_P(WindowFit, TheLongestWriteResultShowsWhole)
+{
+    auto w = f.start();
+    w->show();
+    w->exchangeFailed({FnResetBilling, ExchangeFailure::Kind::Faulty, QStringLiteral("Отклик длиннее требуемого")});
+    w->reportWriteFailure();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->StatusBarWrite->text().contains(QStringLiteral("Отклик длиннее требуемого")));
+    const QStringList faults = faultsOnEveryPage(*w);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    EXPECT_LE(w->StatusBar1->geometry().bottom(), w->rect().bottom());
 }
 
 TEST_P(WindowFit, OtherWindows)
