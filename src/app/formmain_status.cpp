@@ -49,9 +49,7 @@ void TFormMain::WireStatusMessages()
     StatusBarWrite->setObjectName(QStringLiteral("StatusBarWrite"));
     StatusBarWrite->setAccessibleName(QStringLiteral("Результат записи"));
     // A long result never widens the window: it wraps, and the status bar grows a line.
-    QSizePolicy wrapping(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    wrapping.setHeightForWidth(true);
-    StatusBarWrite->setSizePolicy(wrapping);
+    StatusBarWrite->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBarWrite->setWordWrap(true);
     StatusBar1->addWidget(StatusBarWrite, 2);
 

@@ -7,6 +7,20 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 
+namespace {
+
+// The row of the zone table whose key is the zone's digit; -1 when there is none.
+int zoneRow(const QTableWidget* editor, int zone)
+{
+    const QString key = QString::number(zone);
+    for (int row = 0; row < editor->rowCount(); ++row)
+        if (const QTableWidgetItem* item = editor->item(row, 0); item && item->text() == key)
+            return row;
+    return -1;
+}
+
+} // namespace
+
 WrittenSettings writtenSettingsOf(const TFormMain& w)
 {
     WrittenSettings s;
@@ -36,15 +50,6 @@ WrittenSettings writtenSettingsOf(const TFormMain& w)
     s.billingDay = w.SpinDay->value();
     s.billingHour = w.SpinHour->value();
     return s;
-}
-
-int zoneRow(const QTableWidget* editor, int zone)
-{
-    const QString key = QString::number(zone);
-    for (int row = 0; row < editor->rowCount(); ++row)
-        if (const QTableWidgetItem* item = editor->item(row, 0); item && item->text() == key)
-            return row;
-    return -1;
 }
 
 QString zoneTariffText(const QTableWidget* editor, int zone)

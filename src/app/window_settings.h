@@ -10,8 +10,6 @@ class TFormMain;
 // The settings that a finished write records, as the controls hold them now.
 WrittenSettings writtenSettingsOf(const TFormMain& w);
 
-// The row of the zone table whose key is the zone's digit; -1 when there is none.
-int zoneRow(const QTableWidget* editor, int zone);
 // The tariff of a zone as its text; empty when the zone has no row.
 QString zoneTariffText(const QTableWidget* editor, int zone);
 // Sets the tariff of a zone, adding its row (key not editable) when missing.

@@ -6,6 +6,7 @@
 #include "link/meter_port.h"
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -106,6 +107,20 @@ struct EngineFixture {
     {
         port.incoming += bytes;
         engine.VaComm1RxChar();
+    }
+    // Connects and has the identification answered, then queues a settings write of
+    // `frames` and lets the poll request queued before it be sent and answered: the
+    // write's first request is next.
+    void queueWriteAfterAPoll(std::initializer_list<QByteArray> frames)
+    {
+        engine.startAfterConnect();
+        send();
+        answer();
+        engine.WriteInProgress = true;
+        for (const QByteArray& frame : frames)
+            engine.Commands.append(frame);
+        send();
+        answer();
     }
     // Answers the request in flight with a valid reply carrying `payload`.
     void answer(const QByteArray& payload = {})

@@ -99,14 +99,7 @@ TEST(ExchangeEngine, TrafficAndFailureLines)
 TEST(ExchangeEngine, SettingsWriteCompletesWhenTheQueueDrains)
 {
     EngineFixture f;
-    f.engine.startAfterConnect();
-    f.send();
-    f.answer();
-    f.engine.WriteInProgress = true;
-    f.engine.Commands.append(buildRequest(FnReadNumber));
-    f.engine.Commands.append(buildRequest(FnAccessPassword, QByteArray(6, '\0')));
-    f.send();  // poll step 0, queued before the write
-    f.answer();
+    f.queueWriteAfterAPoll({buildRequest(FnReadNumber), buildRequest(FnAccessPassword, QByteArray(6, '\0'))});
     f.send();
     f.answer(hexBytes("01 00 00"));
     // The password request leaves with the payload filled in at send time.
@@ -125,14 +118,7 @@ TEST(ExchangeEngine, SettingsWriteCompletesWhenTheQueueDrains)
 TEST(ExchangeEngine, TimeoutInTheMiddleOfAWriteDropsTheRest)
 {
     EngineFixture f;
-    f.engine.startAfterConnect();
-    f.send();
-    f.answer();
-    f.engine.WriteInProgress = true;
-    f.engine.Commands.append(buildRequest(FnReadNumber));
-    f.engine.Commands.append(buildRequest(FnReadCounters));
-    f.send();
-    f.answer();  // poll step 0
+    f.queueWriteAfterAPoll({buildRequest(FnReadNumber), buildRequest(FnReadCounters)});
     f.send();
     f.engine.Timer2Timer();
     EXPECT_TRUE(f.host.log.last().endsWith(" Timeout."));
@@ -146,14 +132,7 @@ TEST(ExchangeEngine, TimeoutInTheMiddleOfAWriteDropsTheRest)
 TEST(ExchangeEngine, LateReplyWhileTheFailureBoxIsOpenSendsNothingOfTheWrite)
 {
     EngineFixture f;
-    f.engine.startAfterConnect();
-    f.send();
-    f.answer();
-    f.engine.WriteInProgress = true;
-    f.engine.Commands.append(buildRequest(FnWriteCorrection, hexBytes("05")));
-    f.engine.Commands.append(buildRequest(FnWriteDisplay, hexBytes("0F")));
-    f.send();
-    f.answer();  // poll step 0, queued before the write
+    f.queueWriteAfterAPoll({buildRequest(FnWriteCorrection, hexBytes("05")), buildRequest(FnWriteDisplay, hexBytes("0F"))});
     ASSERT_EQ(code(f.send()), FnWriteCorrection);
     // The box is open: the correction's acknowledgement comes late, and the send timer ticks.
     f.host.whileBoxIsOpen = [&f] {
@@ -194,13 +173,7 @@ TEST(ExchangeEngine, AnAnswerIsTakenOnlyForARequestThatWentOut)
     {
         SCOPED_TRACE("the write's request is not sent yet");
         EngineFixture f;
-        f.engine.startAfterConnect();
-        f.send();
-        f.answer();
-        f.engine.WriteInProgress = true;
-        f.engine.Commands.append(buildRequest(FnWriteCorrection, hexBytes("05")));
-        f.send();
-        f.answer();  // poll step 0, queued before the write
+        f.queueWriteAfterAPoll({buildRequest(FnWriteCorrection, hexBytes("05"))});
         f.receive(buildRequest(FnWriteCorrection));  // the acknowledgement of an earlier write
         EXPECT_TRUE(f.host.events.isEmpty());
         EXPECT_TRUE(f.host.failures.isEmpty());
