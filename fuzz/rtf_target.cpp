@@ -1,7 +1,8 @@
 // The help file as anyone might leave it, through the reader that fills the help
 // window.
 //
-// Oracles: bytes that are not RTF leave the document as it was; the text holds no
+// Oracles: bytes that are not RTF leave the document as it was, a document refused
+// as too large leaves it empty; the text holds no
 // control character but the tab, no surrogate without its pair and no noncharacter;
 // reading the same bytes again gives the same text. The time limit of the run
 // (-timeout) catches a reading that is not in proportion to the file.
@@ -40,7 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QTextDocument doc;
     doc.setPlainText(QStringLiteral("before"));
     if (!readRtf(bytes, doc)) {
-        FUZZ_CHECK(doc.toPlainText() == QStringLiteral("before"), "refused bytes leave the document as it was");
+        if (bytes.trimmed().startsWith("{\\rtf"))
+            FUZZ_CHECK(doc.isEmpty(), "a document too large to show is not shown in part");
+        else
+            FUZZ_CHECK(doc.toPlainText() == QStringLiteral("before"), "bytes that are not RTF leave the document as it was");
         return 0;
     }
     const QString text = doc.toRawText();

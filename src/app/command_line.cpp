@@ -78,7 +78,8 @@ QString helpText(const QString& programName)
                "\n"
                "Without --desktop the program works in the current directory: it holds the local\n"
                "settings log Setting.DBF, the marker file SettingSql.kvr and the help file\n"
-               "Help_lentar_3dm.rtf. The configuration is $XDG_CONFIG_HOME/Kovrel/Lentar-1-2.conf.\n")
+               "Help_lentar_3dm.rtf (without one there the installed help file is shown).\n"
+               "The configuration is $XDG_CONFIG_HOME/Kovrel/Lentar-1-2.conf.\n")
         .arg(programName, desktopDataDir());
 }
 

@@ -88,11 +88,13 @@ class RtfParser {
 public:
     RtfParser(const QByteArray& in, QTextDocument& document) : in_(in), document_(document), cursor_(&document) {}
 
-    void run()
+    // False when the document has more paragraphs and runs of text than MaxRtfPieces
+    // or more characters than MaxRtfCharacters.
+    bool run()
     {
         // One edit: the document is laid out once at the end, not after every run of text.
         cursor_.beginEditBlock();
-        while (pos_ < in_.size()) {
+        while (pos_ < in_.size() && withinBounds()) {
             const char c = in_.at(pos_++);
             switch (c) {
             case '{':
@@ -115,6 +117,7 @@ public:
         }
         finish();
         cursor_.endEditBlock();
+        return withinBounds();
     }
 
 private:
@@ -148,6 +151,10 @@ private:
 
     QString run_;  // text not yet inserted, all in runLook_
     CharLook runLook_;
+    qsizetype pieces_ = 0;  // runs of text and paragraphs inserted
+    qsizetype characters_ = 0;
+
+    bool withinBounds() const { return pieces_ <= MaxRtfPieces && characters_ <= MaxRtfCharacters; }
 
     void openGroup()
     {
@@ -221,6 +228,7 @@ private:
             f.setFontPointSize(runLook_.halfPoints / 2.0);
         cursor_.insertText(run_, f);
         run_.clear();
+        ++pieces_;
     }
 
     // One character of the document, already decoded.
@@ -233,6 +241,7 @@ private:
             flush();
             runLook_ = state_.look;
         }
+        ++characters_;
         if (c > 0xFFFF) {
             run_ += QChar::highSurrogate(c);
             run_ += QChar::lowSurrogate(c);
@@ -356,6 +365,7 @@ private:
         flush();
         formatParagraph();
         cursor_.insertBlock();
+        ++pieces_;
     }
 
     void finish()
@@ -590,7 +600,14 @@ bool readRtf(const QByteArray& rtf, QTextDocument& document, QString* error)
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.clear();
-    RtfParser(rtf, document).run();
+    const bool whole = RtfParser(rtf, document).run();
+    if (!whole) {
+        document.clear();
+        if (error)
+            *error = QStringLiteral("в файле больше %1 абзацев и смен оформления текста или больше %2 знаков")
+                         .arg(MaxRtfPieces)
+                         .arg(MaxRtfCharacters);
+    }
     document.setUndoRedoEnabled(undo);
-    return true;
+    return whole;
 }

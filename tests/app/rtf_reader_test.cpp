@@ -34,6 +34,22 @@ QStringList blocks(const QTextDocument& doc)
     return out;
 }
 
+// Bytes of RTF and the raw text (paragraphs end with U+2029) they read as.
+struct TextCase {
+    const char* rtf;
+    const char* text;
+};
+
+template <std::size_t N>
+void expectTexts(const TextCase (&cases)[N])
+{
+    for (const TextCase& c : cases) {
+        QTextDocument doc;
+        ASSERT_TRUE(readRtf(c.rtf, doc)) << c.rtf;
+        EXPECT_EQ(doc.toRawText(), QString::fromUtf8(c.text)) << c.rtf;
+    }
+}
+
 } // namespace
 
 TEST(RtfReader, LibreOfficeFile)
@@ -80,11 +96,7 @@ TEST(RtfReader, CodePage1251FileWrittenByHand)
 
 TEST(RtfReader, SmallCases)
 {
-    struct Case {
-        const char* rtf;
-        const char* text;
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {R"({\rtf1 a\'e0\'ff})", "aая"},
         {R"({\rtf1\ansi\ansicpg1252 caf\'e9})", "café"},
         {R"({\rtf1 \u-3913?})", "\xef\x82\xb7"},  // negative \u: U+F0B7
@@ -96,22 +108,14 @@ TEST(RtfReader, SmallCases)
         {R"({\rtf1 unclosed {\b group)", "unclosed group"},
         {R"({\rtf1 extra}} closing})", "extra closing"},
     };
-    for (const Case& c : cases) {
-        QTextDocument doc;
-        ASSERT_TRUE(readRtf(c.rtf, doc)) << c.rtf;
-        EXPECT_EQ(doc.toRawText(), QString::fromUtf8(c.text)) << c.rtf;
-    }
+    expectTexts(cases);
 }
 
 // The declared code page and the font's character set decide what a byte means; 1251
 // only when nothing is declared.
 TEST(RtfReader, CodePages)
 {
-    struct Case {
-        const char* rtf;
-        const char* text;
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {R"({\rtf1 \'cf\'f0\'e8})", "При"},  // nothing declared
         {R"({\rtf1\ansi \'cf\'f0\'e8})", "При"},  // ANSI of the Russian systems
         {R"({\rtf1\ansi\ansicpg1252 \'80\'93x\'94\'e9\'81})", "€“x”é"},  // 0x81 has no character
@@ -134,21 +138,13 @@ TEST(RtfReader, CodePages)
         {R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\fcharset0\cpg866 A;}}\f0\'8f})", "П"},  // \cpg wins
         {R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\fcharset255 Terminal;}}\f0\'8f})", "П"},  // OEM: 866
     };
-    for (const Case& c : cases) {
-        QTextDocument doc;
-        ASSERT_TRUE(readRtf(c.rtf, doc)) << c.rtf;
-        EXPECT_EQ(doc.toRawText(), QString::fromUtf8(c.text)) << c.rtf;
-    }
+    expectTexts(cases);
 }
 
 // What is not a character is dropped, nothing wraps, and the rest of the document shows.
 TEST(RtfReader, MalformedEscapes)
 {
-    struct Case {
-        const char* rtf;
-        const char* text;
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {R"({\rtf1 a\'00b})", "ab"},
         {"{\\rtf1 a\x01\x1f\x7f" "b}", "ab"},  // raw control bytes
         {R"({\rtf1 a\'-1b})", "a-1b"},  // not two hex digits: the escape is dropped, the rest is text
@@ -170,11 +166,30 @@ TEST(RtfReader, MalformedEscapes)
         {R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier;} Hello world})", "Hello world"},
         {R"({\rtf1{\fonttbl\f0 Arial;\f1 Courier;}Text})", "Text"},  // entries without braces
     };
-    for (const Case& c : cases) {
-        QTextDocument doc;
-        ASSERT_TRUE(readRtf(c.rtf, doc)) << c.rtf;
-        EXPECT_EQ(doc.toRawText(), QString::fromUtf8(c.text)) << c.rtf;
-    }
+    expectTexts(cases);
+}
+
+// A document of more paragraphs, format changes or characters than a window can take
+// in a moment is refused whole, with the reason, instead of holding start-up for minutes.
+TEST(RtfReader, RefusesADocumentOfTooManyPieces)
+{
+    // A paragraph of one run is two pieces: its text and its end.
+    QByteArray paragraphs = "{\\rtf1 ";
+    for (qsizetype i = 0; i < MaxRtfPieces / 2; ++i)
+        paragraphs += "x\\par ";
+    QTextDocument doc;
+    QString error;
+    EXPECT_TRUE(readRtf(paragraphs + "}", doc, &error));  // exactly the most
+    EXPECT_EQ(doc.blockCount(), MaxRtfPieces / 2);
+    EXPECT_FALSE(readRtf(paragraphs + "y}", doc, &error));
+    EXPECT_EQ(error, "в файле больше 100000 абзацев и смен оформления текста или больше 1000000 знаков");
+    EXPECT_TRUE(doc.isEmpty());
+
+    const QByteArray characters = "{\\rtf1 " + QByteArray(MaxRtfCharacters, 'x');
+    EXPECT_TRUE(readRtf(characters + "}", doc));
+    EXPECT_EQ(doc.characterCount(), MaxRtfCharacters + 1);  // and the paragraph's end
+    EXPECT_FALSE(readRtf(characters + "y}", doc));
+    EXPECT_TRUE(doc.isEmpty());
 }
 
 TEST(RtfReader, RefusesTextThatIsNotRtf)
