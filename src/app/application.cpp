@@ -15,9 +15,10 @@
 void setApplicationIdentity()
 {
     // The name is the window class the desktop matches with the desktop entry
-    // (StartupWMClass); the title is what the operator reads.
+    // (StartupWMClass). No display name is set: the platform would append it to every
+    // window's caption ("Справка — …"), and the captions are the windows' own; the
+    // program's title is the main window's caption.
     QCoreApplication::setApplicationName(QStringLiteral("lentar"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Программирование Коврел 480"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LENTAR_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("ru.kovrel.Lentar3DM"));
 }

@@ -87,20 +87,18 @@ TEST(CommandLine, DataDirectoryGetsTheInstalledHelpFileAndKeepsThePlantsOwn)
     EXPECT_TRUE(QFileInfo(dir.filePath("other")).isDir());
 }
 
-// The window class the desktop sees is the plain name its desktop entry expects; the
-// title stays the name shown.
+// The window class the desktop sees is the plain name its desktop entry expects, and
+// no display name is added to the windows' captions.
 TEST(CommandLine, ApplicationIdentityMatchesTheDesktopEntry)
 {
     const QString name = QCoreApplication::applicationName();
-    const QString displayName = QGuiApplication::applicationDisplayName();
     setApplicationIdentity();
     QFile entry(QStringLiteral(LENTAR_SOURCE_DIR "/assets/ru.kovrel.Lentar3DM.desktop"));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QByteArray text = entry.readAll();
     EXPECT_TRUE(text.contains("\nStartupWMClass=" + QCoreApplication::applicationName().toUtf8() + "\n"));
     EXPECT_EQ(QCoreApplication::applicationName(), "lentar");
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Программирование Коврел 480");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "lentar");  // none of its own
     EXPECT_EQ(QGuiApplication::desktopFileName(), "ru.kovrel.Lentar3DM");
     QCoreApplication::setApplicationName(name);
-    QGuiApplication::setApplicationDisplayName(displayName);
 }
