@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -64,17 +65,16 @@ HelpRead readHelpFile(const QString& path, QByteArray* bytes, QString* reason)
             *reason = qt_error_string(error);
         return error == ENOENT ? HelpRead::Missing : HelpRead::Failed;
     }
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         *reason = S_ISDIR(st.st_mode) ? QStringLiteral("это каталог, а не файл")
                                       : QStringLiteral("это не обычный файл");
-        ::close(fd);
         return HelpRead::Failed;
     }
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
         *reason = file.errorString();
-        ::close(fd);
         return HelpRead::Failed;
     }
     const auto tooLarge = [&](qint64 size) {
