@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (bytes.trimmed().startsWith("{\\rtf"))
             FUZZ_CHECK(doc.isEmpty(), "a document too large to show is not shown in part");
         else
-            FUZZ_CHECK(doc.toPlainText() == QStringLiteral("before"), "bytes that are not RTF leave the document as it was");
+            FUZZ_CHECK(doc.toPlainText() == QStringLiteral("before"),
+                       "bytes that are not RTF leave the document as it was");
         return 0;
     }
     const QString text = doc.toRawText();

@@ -76,8 +76,8 @@ TEST(HelpWindow, AFileItCannotUseIsReportedAndStartUpGoesOn)
         help.FormCreate(dir.path(), presenter);
         ASSERT_EQ(presenter.boxes.size(), 1) << c.name;
         EXPECT_EQ(presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
-        EXPECT_TRUE(presenter.boxes[0].text.contains(path)) << presenter.boxes[0].text.toStdString();
-        EXPECT_TRUE(presenter.boxes[0].text.contains(QString::fromUtf8(c.reason))) << presenter.boxes[0].text.toStdString();
+        const QString text = presenter.boxes[0].text;
+        EXPECT_TRUE(text.contains(path) && text.contains(QString::fromUtf8(c.reason))) << text.toStdString();
         EXPECT_TRUE(help.RichEdit1->toPlainText().isEmpty()) << c.name;
     }
 }
