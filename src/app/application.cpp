@@ -12,12 +12,21 @@
 #include <QDir>
 #include <QScreen>
 
+void setApplicationIdentity()
+{
+    // The name is the window class the desktop matches with the desktop entry
+    // (StartupWMClass). No display name is set: the platform would append it to every
+    // window's caption ("Справка — …"), and the captions are the windows' own; the
+    // program's title is the main window's caption.
+    QCoreApplication::setApplicationName(QStringLiteral("lentar"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LENTAR_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ru.kovrel.Lentar3DM"));
+}
+
 int runApplication(int argc, char** argv, bool desktop)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Программирование Коврел 480"));
-    QApplication::setApplicationVersion(QStringLiteral(LENTAR_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("ru.kovrel.Lentar3DM"));
+    setApplicationIdentity();
     QApplication::setWindowIcon(programIcon());
 
     MessageBoxPresenter presenter;
@@ -39,7 +48,8 @@ int runApplication(int argc, char** argv, bool desktop)
     main.FormStatus = createStatusWindow(&main);
     main.FormHelp = new TFormHelp(&main);
     main.setSystemClock = setMachineClock;
-    main.FormHelp->FormCreate(QDir::currentPath(), presenter);
+    main.FormHelp->FormCreate(QDir::currentPath(), presenter,
+                              installedHelpFile(QCoreApplication::applicationDirPath()));
 
     // Centred on the screen.
     if (const QScreen* screen = main.screen()) {

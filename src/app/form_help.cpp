@@ -5,9 +5,14 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TFormHelp::TFormHelp(QWidget* parent) : QDialog(parent)
 {
@@ -40,21 +45,74 @@ TFormHelp::TFormHelp(QWidget* parent) : QDialog(parent)
     layout->addWidget(Panel1);
 }
 
-void TFormHelp::FormCreate(const QString& workDir, MessagePresenter& presenter)
+namespace {
+
+enum class HelpRead { Read, Missing, Failed };
+
+// Reads a help file. Opened without blocking, so a FIFO or a device under the file's
+// name cannot hold start-up, and refused unless it is a regular file no larger than
+// MaxHelpFileBytes.
+HelpRead readHelpFile(const QString& path, QByteArray* bytes, QString* reason)
 {
-    const QString path = QDir(workDir).filePath(QLatin1String(HelpFileName));
-    QFile file(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            *reason = QStringLiteral("файл не найден");
+        else if (error == EACCES)
+            *reason = QStringLiteral("нет прав на чтение файла");
+        else
+            *reason = qt_error_string(error);
+        return error == ENOENT ? HelpRead::Missing : HelpRead::Failed;
+    }
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *reason = S_ISDIR(st.st_mode) ? QStringLiteral("это каталог, а не файл")
+                                      : QStringLiteral("это не обычный файл");
+        return HelpRead::Failed;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        *reason = file.errorString();
+        return HelpRead::Failed;
+    }
+    const auto tooLarge = [&](qint64 size) {
+        *reason = QStringLiteral("файл слишком большой (%1 МБ; справка может занимать не больше %2 МБ)")
+                      .arg((size + 1024 * 1024 - 1) / (1024 * 1024))
+                      .arg(MaxHelpFileBytes / (1024 * 1024));
+        return HelpRead::Failed;
+    };
+    if (st.st_size > MaxHelpFileBytes)
+        return tooLarge(st.st_size);
+    *bytes = file.read(MaxHelpFileBytes + 1);  // the file may have grown since
+    if (file.error() != QFileDevice::NoError) {
+        *reason = file.errorString();
+        return HelpRead::Failed;
+    }
+    if (bytes->size() > MaxHelpFileBytes)
+        return tooLarge(bytes->size());
+    return HelpRead::Read;
+}
+
+} // namespace
+
+void TFormHelp::FormCreate(const QString& workDir, MessagePresenter& presenter, const QString& installedHelp)
+{
+    QString path = QDir(workDir).filePath(QLatin1String(HelpFileName));
+    QByteArray bytes;
     QString reason;
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
-    } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            reason = file.errorString();
-        else if (readRtf(bytes, *RichEdit1->document(), &reason)) {
-            RichEdit1->moveCursor(QTextCursor::Start);
-            return;
-        }
+    HelpRead read = readHelpFile(path, &bytes, &reason);
+    // Started in a directory without a help file: the installed one.
+    QString installedReason;
+    if (read == HelpRead::Missing && !installedHelp.isEmpty()
+        && readHelpFile(installedHelp, &bytes, &installedReason) == HelpRead::Read) {
+        path = installedHelp;
+        read = HelpRead::Read;
+    }
+    if (read == HelpRead::Read && readRtf(bytes, *RichEdit1->document(), &reason)) {
+        RichEdit1->moveCursor(QTextCursor::Start);
+        return;
     }
     presenter.error(QStringLiteral("Ошибка"),
                     QStringLiteral("Не удалось загрузить справку из файла %1: %2.\n"

@@ -59,7 +59,9 @@ void TFormMain::WireConnection()
     VaComm1->OnBreak = [this](TVaCustomComm*) { engine->VaComm1Break(); };
     setMeterPort(std::make_unique<VaCommMeterPort>(*VaComm1));
 
-    // Only the operator's choices count as changes, as with the original lists.
+    // Only the operator's choices change the port or the speed: the program fills and
+    // selects these lists itself (at start-up, and to show the port in use), and
+    // that must not reopen the port.
     connect(ComboPort, &QComboBox::activated, this, &TFormMain::ComboPortChange);
     connect(ComboBaud, &QComboBox::activated, this, &TFormMain::ComboBaudChange);
     connect(NPortGroup, &QActionGroup::triggered, this, &TFormMain::PortItemClick);

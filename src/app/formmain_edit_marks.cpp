@@ -13,8 +13,9 @@ void TFormMain::SpinEdit_AddrChange(QWidget* sender)
 
 void TFormMain::wireEditMarks()
 {
-    // These signals fire for the program's own changes too, as the original events did:
-    // a decoder that sets one of these controls puts its mark back to 0 afterwards.
+    // These signals fire for the program's own changes too, so code that sets one of
+    // these controls from a meter's reply leaves its mark as it was (writeKeepingMark,
+    // setPickerDate): only what the operator changed is marked for the next write.
     connect(DatePicker, &QDateEdit::dateChanged, this, [this] { SpinEdit_AddrChange(DatePicker); });
     connect(TimePicker, &QTimeEdit::timeChanged, this, [this] { SpinEdit_AddrChange(TimePicker); });
     for (QSpinBox* box : {SpinClock, SpinEdit_Number, SpinDay, SpinHour})

@@ -6,7 +6,9 @@ namespace {
 
 void showBox(QMessageBox::Icon icon, const QString& caption, const QString& text)
 {
-    // Application-modal over whatever window is active, as the original task-modal boxes.
+    // Application-modal over whatever window is active: a message about the meter or a
+    // file can come while a dialog (help, reject classifier) is open, and must block the
+    // whole program until read rather than hide behind the main window.
     QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

@@ -34,6 +34,22 @@ QStringList blocks(const QTextDocument& doc)
     return out;
 }
 
+// Bytes of RTF and the raw text (paragraphs end with U+2029) they read as.
+struct TextCase {
+    const char* rtf;
+    const char* text;
+};
+
+template <std::size_t N>
+void expectTexts(const TextCase (&cases)[N])
+{
+    for (const TextCase& c : cases) {
+        QTextDocument doc;
+        ASSERT_TRUE(readRtf(c.rtf, doc)) << c.rtf;
+        EXPECT_EQ(doc.toRawText(), QString::fromUtf8(c.text)) << c.rtf;
+    }
+}
+
 } // namespace
 
 TEST(RtfReader, LibreOfficeFile)
@@ -80,11 +96,7 @@ TEST(RtfReader, CodePage1251FileWrittenByHand)
 
 TEST(RtfReader, SmallCases)
 {
-    struct Case {
-        const char* rtf;
-        const char* text;
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {R"({\rtf1 a\'e0\'ff})", "aая"},
         {R"({\rtf1\ansi\ansicpg1252 caf\'e9})", "café"},
         {R"({\rtf1 \u-3913?})", "\xef\x82\xb7"},  // negative \u: U+F0B7
@@ -96,11 +108,88 @@ TEST(RtfReader, SmallCases)
         {R"({\rtf1 unclosed {\b group)", "unclosed group"},
         {R"({\rtf1 extra}} closing})", "extra closing"},
     };
-    for (const Case& c : cases) {
-        QTextDocument doc;
-        ASSERT_TRUE(readRtf(c.rtf, doc)) << c.rtf;
-        EXPECT_EQ(doc.toRawText(), QString::fromUtf8(c.text)) << c.rtf;
-    }
+    expectTexts(cases);
+}
+
+// The declared code page and the font's character set decide what a byte means; 1251
+// only when nothing is declared.
+TEST(RtfReader, CodePages)
+{
+    const TextCase cases[] = {
+        {R"({\rtf1 \'cf\'f0\'e8})", "При"},  // nothing declared
+        {R"({\rtf1\ansi \'cf\'f0\'e8})", "При"},  // ANSI of the Russian systems
+        {R"({\rtf1\ansi\ansicpg1252 \'80\'93x\'94\'e9\'81})", "€“x”é"},  // 0x81 has no character
+        {R"({\rtf1\ansi\ansicpg1250 \'8a\'e8\'f8})", "Ščř"},
+        {R"({\rtf1\ansi\ansicpg1251 \'cf\'98\'b9})", "П№"},  // 0x98 has no character
+        {R"({\rtf1\ansi\ansicpg866 \'8f\'e0\'a8\'a2\'a5\'e2})", "Привет"},
+        {"{\\rtf1\\ansi\\ansicpg65001 \\'d0\\'9f\\'d1\\'80\xd0\xb8\\'d0x}", "Приx"},  // a cut sequence is dropped
+        {R"({\rtf1\mac \'8e\'a5})", "é•"},
+        {R"({\rtf1\ansi\ansicpg932 a\'82\'a0b})", "ab"},  // a code page this reader cannot decode
+        // A word processor on a Western system: the document is 1252, the font Cyrillic.
+        {R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswiss\fcharset204 Arial;}}\f0 \'cf\'f0\'e8\'e2\'e5\'f2})",
+         "Привет"},
+        {R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset204 A;}{\f1\fcharset0 B;}{\f2\fcharset238 C;}})"
+         R"(\f0\'e9\f1\'e9\f2\'e8{\f0\'e9}\'e8})",
+         "йéčйč"},
+        // The default font until another is chosen, and again after \plain.
+        {R"({\rtf1\ansi\ansicpg1251\deff1{\fonttbl{\f0\fcharset204 A;}{\f1\fcharset0 B;}}\'e9{\f0\'e9}\f0\'e9\plain\'e9})",
+         "éййé"},
+        {R"({\rtf1\ansi\ansicpg1250{\fonttbl{\f0\fcharset1 A;}}\f0\'e8})", "č"},  // 1: the document's
+        {R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\fcharset0\cpg866 A;}}\f0\'8f})", "П"},  // \cpg wins
+        {R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\fcharset255 Terminal;}}\f0\'8f})", "П"},  // OEM: 866
+    };
+    expectTexts(cases);
+}
+
+// What is not a character is dropped, nothing wraps, and the rest of the document shows.
+TEST(RtfReader, MalformedEscapes)
+{
+    const TextCase cases[] = {
+        {R"({\rtf1 a\'00b})", "ab"},
+        {"{\\rtf1 a\x01\x1f\x7f" "b}", "ab"},  // raw control bytes
+        {R"({\rtf1 a\'-1b})", "a-1b"},  // not two hex digits: the escape is dropped, the rest is text
+        {R"({\rtf1 a\' 9b})", "a 9b"},
+        {R"({\rtf1 a\'4})", "a4"},
+        {R"({\rtf1 a\'0d\'0a\'09b})", "a\tb"},
+        {R"({\rtf1 a\u0?b})", "ab"},
+        {R"({\rtf1 a\u99999999999?b})", "ab"},
+        {R"({\rtf1 a\u-99999999999?b})", "ab"},
+        {R"({\rtf1 a\u-10179?b})", "ab"},  // a high surrogate alone
+        {R"({\rtf1 a\u-8704?b})", "ab"},  // a low surrogate alone
+        {R"({\rtf1 a\u-10179?\u-10179?\u-8704?b})", "a\xf0\x9f\x98\x80" "b"},  // only the pair counts
+        {R"({\rtf1 a\u70000?b})", "a\xf0\x91\x85\xb0" "b"},  // U+11170, not U+1170
+        {R"({\rtf1 a\u1114112?b})", "ab"},  // beyond Unicode
+        {R"({\rtf1 a\u65535?\u-2?b})", "ab"},  // not characters
+        {R"({\rtf1 a{\bin99999999999 xyz}b})", "a"},  // binary to the end of the file
+        {R"({\rtf1 a{\fs99999999999 b}c})", "abc"},
+        {R"({\rtf1{\fonttbl{\f0 Arial;}\pard Hello\par})", "Hello"},  // the font table never closed
+        {R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier;} Hello world})", "Hello world"},
+        {R"({\rtf1{\fonttbl\f0 Arial;\f1 Courier;}Text})", "Text"},  // entries without braces
+    };
+    expectTexts(cases);
+}
+
+// A document of more paragraphs, format changes or characters than a window can take
+// in a moment is refused whole, with the reason, instead of holding start-up for minutes.
+TEST(RtfReader, RefusesADocumentOfTooManyPieces)
+{
+    // A paragraph of one run is two pieces: its text and its end.
+    QByteArray paragraphs = "{\\rtf1 ";
+    for (qsizetype i = 0; i < MaxRtfPieces / 2; ++i)
+        paragraphs += "x\\par ";
+    QTextDocument doc;
+    QString error;
+    EXPECT_TRUE(readRtf(paragraphs + "}", doc, &error));  // exactly the most
+    EXPECT_EQ(doc.blockCount(), MaxRtfPieces / 2);
+    EXPECT_FALSE(readRtf(paragraphs + "y}", doc, &error));
+    EXPECT_EQ(error, "в файле больше 100000 абзацев и смен оформления текста или больше 1000000 знаков");
+    EXPECT_TRUE(doc.isEmpty());
+
+    const QByteArray characters = "{\\rtf1 " + QByteArray(MaxRtfCharacters, 'x');
+    EXPECT_TRUE(readRtf(characters + "}", doc));
+    EXPECT_EQ(doc.characterCount(), MaxRtfCharacters + 1);  // and the paragraph's end
+    EXPECT_FALSE(readRtf(characters + "y}", doc));
+    EXPECT_TRUE(doc.isEmpty());
 }
 
 TEST(RtfReader, RefusesTextThatIsNotRtf)

@@ -32,13 +32,20 @@ const char* Usage =
     "\n"
     "Options:\n"
     "  --config FILE   the configuration file to take [Database] from\n"
-    "  --help          show this text\n"
-    "  --version       show the version\n";
+    "  -h, --help      show this text\n"
+    "  -v, --version   show the version\n";
 
 int fail(const QString& message)
 {
     std::fprintf(stderr, "lentar-db: %s\n", message.toLocal8Bit().constData());
     return 1;
+}
+
+// A mistake on the command line: what it is, then the usage; status 2.
+int usageError(const QString& message)
+{
+    std::fprintf(stderr, "lentar-db: %s\n\n%s", message.toLocal8Bit().constData(), Usage);
+    return 2;
 }
 
 } // namespace
@@ -55,16 +62,16 @@ int main(int argc, char** argv)
             std::fputs(Usage, stdout);
             return 0;
         }
-        if (a == QLatin1String("--version")) {
+        if (a == QLatin1String("--version") || a == QLatin1String("-v")) {
             std::printf("lentar-db %s\n", LENTAR_VERSION);
             return 0;
         }
         if (a == QLatin1String("--config")) {
             if (i + 1 >= args.size())
-                return fail(QStringLiteral("--config needs a file name"));
+                return usageError(QStringLiteral("--config needs a file name"));
             configPath = args.at(++i);
-        } else if (a.startsWith(QLatin1String("--"))) {
-            return fail(QStringLiteral("unknown option %1 (see --help)").arg(a));
+        } else if (a.startsWith(QLatin1Char('-'))) {
+            return usageError(QStringLiteral("unknown option %1").arg(a));
         } else {
             positional.append(a);
         }

@@ -3,6 +3,7 @@
 #include "state_file.h"
 #include "virtual_meter.h"
 
+#include "tool_command_line.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -38,8 +39,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral(
         "A virtual ЛЕНТАР-3ДМ meter on a pseudo-terminal. SIGUSR1 writes the state out; "
         "SIGINT or SIGTERM ends the run and writes it out."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Symbolic link to create for the port."),
                                   QStringLiteral("PATH"));
     const QCommandLineOption state(QStringLiteral("state"),
@@ -56,7 +57,7 @@ int main(int argc, char** argv)
     const QCommandLineOption oneTariff(QStringLiteral("one-tariff"), QStringLiteral("Be the one-tariff model."));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every request and answer."));
     parser.addOptions({link, state, dump, pace, delay, fault, oneTariff, verbose});
-    parser.process(app);
+    parseToolCommandLine(parser, help, version);
 
     if (!parser.isSet(link)) {
         say(QStringLiteral("--link PATH is required"));

@@ -4,6 +4,7 @@
 #include "pty_line.h"
 #include "scanner_line.h"
 
+#include "tool_command_line.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -71,8 +72,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral(
         "A virtual barcode scanner on a pseudo-terminal: every line of standard input is sent as "
         "one code followed by the line end. Codes given as arguments are sent first."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption link(QStringLiteral("link"), QStringLiteral("Symbolic link to create for the port."),
                                   QStringLiteral("PATH"));
     const QCommandLineOption end(QStringLiteral("end"),
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
     parser.addOptions({link, end, gap});
     parser.addPositionalArgument(QStringLiteral("code"), QStringLiteral("Codes to send at once."),
                                  QStringLiteral("[CODE...]"));
-    parser.process(app);
+    parseToolCommandLine(parser, help, version);
 
     if (!parser.isSet(link)) {
         say(QStringLiteral("--link PATH is required"));
