@@ -40,7 +40,8 @@ apt_install dpkg-dev debhelper lintian
 
 version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 src=$out/lentar-$version
-rm -rf "$out"
+# Only what an earlier run left there goes: the copied tree and the packages.
+rm -rf "$src" "$out"/lentar*_*.deb "$out"/lentar_*.changes "$out"/lentar_*.buildinfo
 mkdir -p "$src"
 if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
   (cd "$root" && git ls-files -z --cached --others --exclude-standard |
