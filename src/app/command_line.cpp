@@ -60,6 +60,12 @@ QString prepareDataDir(const QString& dataDir, const QString& installedHelpFile)
     QFile::remove(target);
     if (!QFile::copy(installed.filePath(), target))
         return QStringLiteral("не удалось скопировать в него файл справки %1").arg(installed.filePath());
+    // The copy carries the installed file's time, not the time it was made: the help file
+    // of a later package (dated when that package was built) is then newer than the copy
+    // even when the operator first started the program after that date.
+    QFile copy(target);
+    if (copy.open(QIODevice::Append))
+        copy.setFileTime(installed.lastModified(), QFileDevice::FileModificationTime);
     return {};
 }
 
