@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian packages lentar and lentar-tools (and their -dbgsym packages) from
-# this tree and checks them with lintian: no error, no warning that is not overridden.
+# Builds the Debian source package and the binary packages lentar and lentar-tools (and
+# their -dbgsym packages) from this tree and checks them with lintian: no error, no
+# warning that is not overridden.
 #
 #   bash scripts/package.sh [--check] [--install-test]
 #
@@ -41,7 +42,8 @@ apt_install dpkg-dev debhelper lintian
 version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 src=$out/lentar-$version
 # Only what an earlier run left there goes: the copied tree and the packages.
-rm -rf "$src" "$out"/lentar*_*.deb "$out"/lentar_*.changes "$out"/lentar_*.buildinfo
+rm -rf "$src" "$out"/lentar*_*.deb "$out"/lentar_*.changes "$out"/lentar_*.buildinfo "$out"/lentar_*.dsc \
+       "$out"/lentar_*.tar.*
 mkdir -p "$src"
 if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
   (cd "$root" && git ls-files -z --cached --others --exclude-standard |
@@ -69,13 +71,13 @@ fi
 
 echo "Building the packages of lentar $version in $out ..."
 start=$SECONDS
-(cd "$src" && DEB_BUILD_OPTIONS="$options ${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -b -us -uc "${profiles[@]}")
+(cd "$src" && DEB_BUILD_OPTIONS="$options ${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -F -us -uc "${profiles[@]}")
 echo "Packages built in $((SECONDS - start)) s:"
 ls -1 "$out"/*.deb
 
 changes=$(ls "$out"/lentar_"${version}"_*.changes)
 echo "lintian:"
-lintian --info --display-info --pedantic --fail-on error,warning "$changes"
+lintian --info --display-info --fail-on error,warning "$changes"
 echo "lintian: no error, no warning."
 
 if $install_test; then
