@@ -18,13 +18,13 @@ packages=("$debs"/lentar_"$version"_*.deb "$debs"/lentar-tools_"$version"_*.deb)
 tmp=$(mktemp -d)
 chmod 755 "$tmp"
 cleanup() {
-  DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq lentar lentar-tools >/dev/null 2>&1 || true
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 remove -y -qq lentar lentar-tools >/dev/null 2>&1 || true
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 
 echo "Installing ${packages[*]##*/}"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
 dpkg-query -L lentar lentar-tools | sort -u > "$tmp/files"
 
 # The commands, from PATH, as an operator runs them.
@@ -45,7 +45,10 @@ grep -q "<release version=\"$version\"" "/usr/share/metainfo/$id.metainfo.xml" |
 for f in lentar lentar-meter-sim lentar-scanner-sim lentar-db; do
   ! readelf -S --wide "/usr/bin/$f" | grep -qE '\.(symtab|debug_info) ' || fail "/usr/bin/$f is not stripped"
 done
-[ -f /usr/share/doc/lentar/copyright ] && [ -f /usr/share/doc/lentar/README.md ] || fail "no licence or README in /usr/share/doc/lentar"
+for doc in lentar lentar-tools; do
+  [ -f "/usr/share/doc/$doc/copyright" ] || fail "no licence in /usr/share/doc/$doc"
+  ls /usr/share/doc/$doc/README.md* /usr/share/doc/$doc/NEWS* >/dev/null 2>&1 || fail "no README or NEWS in /usr/share/doc/$doc"
+done
 
 # The program as the desktop menu starts it, as an operator (not root), in a session of
 # its own: it copies the installed help file into its data directory and keeps running.
@@ -77,7 +80,7 @@ for (name,) in sqlite3.connect(sys.argv[1]).execute("select name from sqlite_mas
   fail "lentar-db init created [$actual], the installed schema names [$expected]"
 
 # Removing leaves nothing of the packages behind.
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq lentar lentar-tools >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 remove -y -qq lentar lentar-tools >/dev/null
 # Every file goes; of the directories, those of the program's own (no other package
 # shares them) go too, whatever the program or a trigger may have put into them.
 left=()
