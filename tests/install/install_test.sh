@@ -51,6 +51,10 @@ desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop 
 grep -q '^Name\[ru\]=' "$prefix/share/applications/$id.desktop" || fail "desktop entry has no Russian name"
 grep -q '^Exec=lentar --desktop$' "$prefix/share/applications/$id.desktop" || fail "desktop entry does not start lentar --desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainfo"
+for shot in "$source"/docs/screenshots/*.png; do
+  grep -q "<image>[^<]*/$(basename "$shot")</image>" "$prefix/share/metainfo/$id.metainfo.xml" ||
+    fail "the metainfo does not show docs/screenshots/$(basename "$shot")"
+done
 
 commands=(lentar lentar-meter-sim lentar-scanner-sim lentar-db)
 for page in "${commands[@]}"; do
