@@ -61,8 +61,20 @@ as_operator() {
     XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen \
     LANG=C.UTF-8 "$@"
 }
-as_operator timeout 10 lentar --desktop && status=0 || status=$?
+# Every Qt plugin a command loads at run time (dpkg cannot see them) comes from a package
+# it depends on.
+plugins_declared() {  # PACKAGE LOG_OF_QT_DEBUG_PLUGINS
+  local depends plugin owner
+  depends=$(dpkg-query -W -f='${Depends}' "$1" | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g')
+  for plugin in $(sed -n 's/.*"\([^"]*\/qt6\/plugins\/[^"]*\)" loaded library.*/\1/p' "$2"); do
+    owner=$(dpkg-query -S "$plugin" | cut -d: -f1)
+    grep -qx "$owner" <<<"$depends" || fail "$1 loads $plugin of $owner but does not depend on it"
+  done
+}
+as_operator QT_DEBUG_PLUGINS=1 timeout 10 lentar --desktop 2> "$tmp/lentar.log" && status=0 || status=$?
 [ "$status" -eq 124 ] || fail "lentar --desktop ended by itself (status $status) instead of showing its window"
+grep -q 'imageformats/libqsvg.so" loaded library' "$tmp/lentar.log" || fail "lentar did not load the SVG image plugin"
+plugins_declared lentar "$tmp/lentar.log"
 data=$home/.local/share/Kovrel/Lentar-1-2
 cmp -s /usr/share/lentar/Help_lentar_3dm.rtf "$data/Help_lentar_3dm.rtf" ||
   fail "lentar --desktop did not copy the installed help file into $data"
@@ -70,7 +82,10 @@ cmp -s /usr/share/lentar/Help_lentar_3dm.rtf "$data/Help_lentar_3dm.rtf" ||
 # The schemas: lentar-db creates every table of the installed SQLite schema.
 printf '[Database]\nDriver=QSQLITE\nName=%s\n' "$home/plant.sqlite" > "$home/lentar.conf"
 chown nobody "$home/lentar.conf"
-as_operator lentar-db --config "$home/lentar.conf" init || fail "lentar-db init on SQLite"
+as_operator QT_DEBUG_PLUGINS=1 lentar-db --config "$home/lentar.conf" init 2> "$tmp/lentar-db.log" ||
+  fail "lentar-db init on SQLite: $(grep -v '^qt\.\|^QFactoryLoader' "$tmp/lentar-db.log")"
+grep -q 'sqldrivers/libqsqlite.so" loaded library' "$tmp/lentar-db.log" || fail "lentar-db did not load the SQLite driver"
+plugins_declared lentar-tools "$tmp/lentar-db.log"
 expected=$(grep -ioE '^create (table|view) (if not exists )?[a-z_]+' /usr/share/lentar/schema/sqlite.sql |
            awk '{print tolower($NF)}' | sort)
 actual=$(python3 -c 'import sqlite3, sys
