@@ -50,7 +50,7 @@ for doc in lentar lentar-tools; do
   ls /usr/share/doc/$doc/README.md* /usr/share/doc/$doc/NEWS* >/dev/null 2>&1 || fail "no README or NEWS in /usr/share/doc/$doc"
 done
 
-# The program as the desktop menu starts it, as an operator (not root), in a session of
+# The program as the desktop menu starts it, as an operator (not root) with a home of
 # its own: it copies the installed help file into its data directory and keeps running.
 home=$tmp/home
 mkdir -p "$home/runtime"
