@@ -29,8 +29,11 @@ foreach(size ${LENTAR_ICON_SIZES})
   install(FILES ${icon_dir}/${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME ${LENTAR_APP_ID}.png)
 endforeach()
-install(FILES assets/man/lentar.1 assets/man/meter-sim.1 assets/man/scanner-sim.1 assets/man/lentar-db.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The man pages carry the version from here.
+foreach(page lentar lentar-meter-sim lentar-scanner-sim lentar-db)
+  configure_file(assets/man/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
 # The help file is copied from here into the per-user data directory (lentar --desktop).
 install(FILES assets/Help_lentar_3dm.rtf DESTINATION ${CMAKE_INSTALL_DATADIR}/lentar)
 file(GLOB schema_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/records/schema/*.sql)

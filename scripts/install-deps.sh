@@ -13,6 +13,7 @@ packages=(
   libqt6sql6-odbc odbc-postgresql unixodbc
   xvfb xauth fonts-dejavu-core
   clang libclang-rt-14-dev libfuzzer-14-dev
+  debhelper lintian
 )
 missing=()
 for p in "${packages[@]}"; do

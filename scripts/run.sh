@@ -55,11 +55,11 @@ fi
 grep -q '^Scaner=' "$conf" || sed -i "1i Scaner=2" "$conf"
 cp -u "$root/assets/Help_lentar_3dm.rtf" "$data/"
 
-"$build/tools/meter-sim/meter-sim" --link "$link" --state "$data/meter-state.json" &
+"$build/tools/meter-sim/lentar-meter-sim" --link "$link" --state "$data/meter-state.json" &
 sim=$!
 codes=$data/scanner-codes
 : >> "$codes"
-tail -n 0 -f --pid=$$ "$codes" | "$build/tools/scanner-sim/scanner-sim" --link "$scanner" &
+tail -n 0 -f --pid=$$ "$codes" | "$build/tools/scanner-sim/lentar-scanner-sim" --link "$scanner" &
 scan=$!
 trap 'kill $sim $scan 2>/dev/null; wait $sim $scan 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -e "$link" ] && [ -e "$scanner" ] && break; sleep 0.1; done

@@ -73,7 +73,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     QFont bold = Label11->font();
     bold.setBold(true);
     Label11->setFont(bold);
-    Version = label(Panel1, "Version", QStringLiteral("Версия 1.1"));
+    Version = label(Panel1, "Version", QStringLiteral("Версия " LENTAR_VERSION));  // the version set in CMake
     Copyright = label(Panel1, "Copyright", QStringLiteral("© Коврел. Все права защищены."));
     auto* lines = new QVBoxLayout;
     for (QLabel* l : {ProductName, Label11, Version, Copyright}) {

@@ -3,10 +3,11 @@
 # desktop application is where a Debian system expects it, and nothing else is; then
 # validates the desktop entry, the AppStream metainfo and the man pages, and runs
 # --help and --version of every installed command.
-#   install_test.sh BUILD_DIR SOURCE_DIR
+#   install_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 build=$1
 source=$2
+version=$3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -15,11 +16,12 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 id=ru.kovrel.Lentar3DM
 expected=(
-  bin/lentar bin/meter-sim bin/scanner-sim bin/lentar-db
+  bin/lentar bin/lentar-meter-sim bin/lentar-scanner-sim bin/lentar-db
   share/applications/$id.desktop
   share/metainfo/$id.metainfo.xml
   share/icons/hicolor/scalable/apps/$id.svg
-  share/man/man1/lentar.1 share/man/man1/meter-sim.1 share/man/man1/scanner-sim.1 share/man/man1/lentar-db.1
+  share/man/man1/lentar.1 share/man/man1/lentar-meter-sim.1 share/man/man1/lentar-scanner-sim.1
+  share/man/man1/lentar-db.1
   share/lentar/Help_lentar_3dm.rtf
 )
 for size in 16 24 32 48 64 128 256; do
@@ -49,14 +51,24 @@ desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop 
 grep -q '^Name\[ru\]=' "$prefix/share/applications/$id.desktop" || fail "desktop entry has no Russian name"
 grep -q '^Exec=lentar --desktop$' "$prefix/share/applications/$id.desktop" || fail "desktop entry does not start lentar --desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainfo"
-
-for page in lentar meter-sim scanner-sim lentar-db; do
-  warnings=$(groff -k -man -Tutf8 -ww -z "$prefix/share/man/man1/$page.1" 2>&1)
-  [ -z "$warnings" ] || fail "man page $page: $warnings"
+for shot in "$source"/docs/screenshots/*.png; do
+  grep -q "<image>[^<]*/$(basename "$shot")</image>" "$prefix/share/metainfo/$id.metainfo.xml" ||
+    fail "the metainfo does not show docs/screenshots/$(basename "$shot")"
 done
 
-for cmd in lentar meter-sim scanner-sim lentar-db; do
-  "$prefix/bin/$cmd" --help | grep -q -- '--version' || fail "$cmd --help does not list --version"
-  "$prefix/bin/$cmd" --version | grep -q '1\.1' || fail "$cmd --version"
+commands=(lentar lentar-meter-sim lentar-scanner-sim lentar-db)
+for page in "${commands[@]}"; do
+  man=$prefix/share/man/man1/$page.1
+  warnings=$(groff -k -man -Tutf8 -ww -z "$man" 2>&1)
+  [ -z "$warnings" ] || fail "man page $page: $warnings"
+  grep -q "^\.TH .* \"lentar $version\"" "$man" || fail "man page $page does not carry version $version"
+  for section in ENVIRONMENT "EXIT STATUS"; do
+    grep -q "^\.SH $section\$" "$man" || fail "man page $page has no $section"
+  done
+done
+
+for cmd in "${commands[@]}"; do
+  [[ $("$prefix/bin/$cmd" --help) == *--version* ]] || fail "$cmd --help does not list --version"
+  [ "$("$prefix/bin/$cmd" --version)" = "$cmd $version" ] || fail "$cmd --version: $("$prefix/bin/$cmd" --version)"
 done
 echo "install layout OK"

@@ -151,7 +151,7 @@ QList<MeterExchange> BenchSession::exchanges()
     return exchanges_;
 }
 
-// The meter's traffic log: "meter-sim: HH:mm:ss.zzz <- 0F 02 ..." for a request, and
+// The meter's traffic log: "lentar-meter-sim: HH:mm:ss.zzz <- 0F 02 ..." for a request, and
 // "-> ..." for its answer, a line per chunk sent (per byte when pacing).
 void BenchSession::readMeterLog()
 {
@@ -163,7 +163,7 @@ void BenchSession::readMeterLog()
     const QByteArray fresh = log.readAll();
     meterLogRead_ += fresh.size();
     meterLog_ += fresh;
-    static const QRegularExpression line(QStringLiteral("^meter-sim: (\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d\\d\\d) (<-|->) ([0-9A-Fa-f ]+)"));
+    static const QRegularExpression line(QStringLiteral("^lentar-meter-sim: (\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d\\d\\d) (<-|->) ([0-9A-Fa-f ]+)"));
     qsizetype end;
     while ((end = meterLog_.indexOf('\n')) >= 0) {
         const QString text = QString::fromUtf8(meterLog_.left(end));

@@ -1,4 +1,4 @@
-// meter-sim: a meter of the ЛЕНТАР-3ДМ family on a pseudo-terminal, for operators,
+// lentar-meter-sim: a meter of the ЛЕНТАР-3ДМ family on a pseudo-terminal, for operators,
 // trainers and tests. Runs until SIGINT or SIGTERM, then writes its state out.
 #include "state_file.h"
 #include "virtual_meter.h"
@@ -15,7 +15,7 @@ namespace {
 
 void say(const QString& text)
 {
-    std::fprintf(stderr, "meter-sim: %s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "lentar-meter-sim: %s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &awaited, nullptr);
 
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("meter-sim"));
+    QCoreApplication::setApplicationName(QStringLiteral("lentar-meter-sim"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LENTAR_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

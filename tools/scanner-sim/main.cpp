@@ -1,4 +1,4 @@
-// scanner-sim: a barcode scanner on a pseudo-terminal. Every line typed on standard
+// lentar-scanner-sim: a barcode scanner on a pseudo-terminal. Every line typed on standard
 // input is sent as one code, followed by the chosen line end, the way a scanner on a
 // serial port sends what it reads. Runs until the input ends, SIGINT or SIGTERM.
 #include "pty_line.h"
@@ -20,7 +20,7 @@ namespace {
 
 void say(const QString& text)
 {
-    std::fprintf(stderr, "scanner-sim: %s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "lentar-scanner-sim: %s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
 }
 
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &awaited, nullptr);
 
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("scanner-sim"));
+    QCoreApplication::setApplicationName(QStringLiteral("lentar-scanner-sim"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LENTAR_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
