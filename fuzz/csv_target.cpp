@@ -64,14 +64,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 return 0;
         }
 
-    SqlSettings settings;
-    settings.driver = QStringLiteral("QSQLITE");
-    settings.name = QStringLiteral(":memory:");
-    SqlConnection db(settings);
-    FUZZ_CHECK(createProductionSchema(db).ok(), "the schema is made");
-    // Plants refer to a workstation, which the file may name.
-    SqlStatement ws(db, QStringLiteral("ws"), QStringLiteral("INSERT INTO computer(name) VALUES('ws-1')"));
-    FUZZ_CHECK(ws.execute().ok(), "a workstation is seeded");
+    // One in-memory database for the run, emptied before each input but for the
+    // workstation that plants may refer to.
+    static SqlConnection db([] {
+        SqlSettings settings;
+        settings.driver = QStringLiteral("QSQLITE");
+        settings.name = QStringLiteral(":memory:");
+        return settings;
+    }());
+    static const bool created = createProductionSchema(db).ok();
+    FUZZ_CHECK(created, "the schema is made");
+    for (const char* sql : {"DELETE FROM plant", "DELETE FROM operator", "DELETE FROM duzezerezudu",
+                            "DELETE FROM computer WHERE name <> 'ws-1'",
+                            "INSERT INTO computer(name) SELECT 'ws-1' WHERE NOT EXISTS (SELECT 1 FROM computer)"}) {
+        SqlStatement reset(db, QStringLiteral("reset"), QLatin1String(sql));
+        FUZZ_CHECK(reset.execute().ok(), "the database is emptied");
+    }
     const qint64 before = count(db, tableOf(table));
 
     const DbOutcome<LoadResult> loaded = loadRows(db, table, rows.value());
