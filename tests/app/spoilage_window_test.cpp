@@ -156,7 +156,9 @@ TEST(RejectCommand, FailedStoreShowsTheDatabasesMessageAndCanBeTriedAgain)
         s.BitBtn1->click();
         ASSERT_EQ(f.presenter.boxes.size(), 1);
         EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
-        EXPECT_TRUE(f.presenter.boxes[0].text.startsWith(QStringLiteral("Брак не записан: ")));
+        EXPECT_TRUE(f.presenter.boxes[0].text.startsWith(
+            QStringLiteral("Брак не записан. Проверьте связь с БД и нажмите «Запись в БД» еще раз.\nСообщение сервера: ")))
+            << f.presenter.boxes[0].text.toStdString();
         EXPECT_TRUE(s.BitBtn1->isEnabled());
         // Nothing of it stayed: the day's operation is still successful.
         EXPECT_EQ(f.value(QStringLiteral("SELECT success FROM operation")), 1);
