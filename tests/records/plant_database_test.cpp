@@ -87,11 +87,32 @@ TEST(PlantDatabaseRace, TwoWorkstationsGivingOneNumberAtOnceRecordItOnce)
     const qint64 personId = p.person(QStringLiteral("op"));
     p.meter(777);
 
-    // The administrator's lock holds both workstations back at their duplicate check,
-    // so both check before either records.
-    const std::unique_ptr<SqlConnection> admin = p.another();
-    ASSERT_TRUE(admin->beginTransaction().ok());
-    ASSERT_TRUE(p.runAsIs(QStringLiteral("LOCK TABLE set_dm IN ACCESS EXCLUSIVE MODE"), admin.get()).ok());
+    // Two administrator's locks make the race certain: the one on set_dm holds both
+    // workstations back at their duplicate check, so both check before either records;
+    // the one on set_lentar_dm then holds both back behind their check, so neither has
+    // recorded the number when the other checks.
+    const std::unique_ptr<SqlConnection> checkLock = p.another();
+    const std::unique_ptr<SqlConnection> recordLock = p.another();
+    for (const auto& [admin, table] : {std::pair{checkLock.get(), "set_dm"}, std::pair{recordLock.get(), "set_lentar_dm"}}) {
+        ASSERT_TRUE(admin->beginTransaction().ok());
+        ASSERT_TRUE(p.runAsIs(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(QLatin1String(table)), admin)
+                        .ok());
+    }
+    const std::unique_ptr<SqlConnection> watcher = p.another();
+    const auto bothWaitFor = [&](const char* table) {
+        QElapsedTimer waited;
+        waited.start();
+        qint64 waiting = 0;
+        while (waited.elapsed() < 10000) {
+            SqlStatement q(*watcher, QStringLiteral("waiting"),
+                           QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND relation = '%1'::regclass")
+                               .arg(QLatin1String(table)));
+            if (q.open().ok() && (waiting = q.field(0).asInteger()) >= 2)
+                break;
+            QThread::msleep(20);
+        }
+        return waiting;
+    };
 
     SqlLogResult results[2];
     std::thread workstations[2];
@@ -100,20 +121,10 @@ TEST(PlantDatabaseRace, TwoWorkstationsGivingOneNumberAtOnceRecordItOnce)
             SqlConnection db(p.another()->settings());  // a connection belongs to its thread
             results[w] = LogWriteSql(db, programming(777, 0, true, plants[w], personId), Russian);
         });
-    // Both wait for the lock.
-    const std::unique_ptr<SqlConnection> watcher = p.another();
-    QElapsedTimer waited;
-    waited.start();
-    qint64 waiting = 0;
-    while (waited.elapsed() < 10000) {
-        SqlStatement q(*watcher, QStringLiteral("waiting"),
-                       QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND relation = 'set_dm'::regclass"));
-        if (q.open().ok() && (waiting = q.field(0).asInteger()) >= 2)
-            break;
-        QThread::msleep(20);
-    }
-    EXPECT_EQ(waiting, 2);
-    ASSERT_TRUE(admin->commit().ok());
+    EXPECT_EQ(bothWaitFor("set_dm"), 2);
+    ASSERT_TRUE(checkLock->commit().ok());
+    EXPECT_EQ(bothWaitFor("set_lentar_dm"), 2);
+    ASSERT_TRUE(recordLock->commit().ok());
     for (std::thread& t : workstations)
         t.join();
 
