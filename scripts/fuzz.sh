@@ -16,7 +16,7 @@ seed=${FUZZ_SEED:-1}
 parallel=${FUZZ_JOBS:-$(nproc)}
 findings=${FUZZ_ARTIFACTS:-$build/fuzz-findings}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(reply engine meter_sim dbf config rtf)
+[ ${#targets[@]} -gt 0 ] || targets=(reply engine meter_sim dbf config rtf csv)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 mkdir -p "$findings"

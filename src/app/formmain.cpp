@@ -125,6 +125,17 @@ bool TFormMain::event(QEvent* e)
         FormActivate();
         return handled;
     }
+    if (e->type() == QEvent::Show && !firstShowSeen_) {
+        // A kiosk session without a window manager, or one that prevents focus stealing,
+        // may never activate the window: its first display counts as the first
+        // activation all the same, once the event loop runs. Whichever of the two comes
+        // first identifies the workstation; the other finds it done.
+        firstShowSeen_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (!shownBefore_)
+                FormActivate();
+        });
+    }
     if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
         const bool handled = QMainWindow::event(e);
         // The contents take the new font in first; then the window follows them.

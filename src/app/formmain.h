@@ -497,6 +497,16 @@ public:
     void RestoreLastSettingsSql();
     void LogWriteSql();
     void IdentifyWorkstation();
+    // True when the workstation, operator and plant are known; otherwise identifies the
+    // workstation first (which ends the program when it cannot) and tells whether it now is.
+    bool ensureWorkstationIdentified();
+    // A database box: what failed and what to do, then the server's own message without
+    // its context and codes; the whole text goes to the terminal log as well.
+    void databaseError(const QString& caption, const QString& whatToDo, const QString& engineText);
+    // Its text: `whatToDo` and the server's message; when the connection itself could
+    // not be opened, that this mode needs its database, which server and database were
+    // tried, the system's reason and where their settings are.
+    QString databaseBoxText(const QString& whatToDo, const QString& engineText);
     // The server's time onto the workstation clock; a failure when the server cannot be
     // asked. When the system refuses to set the clock, `now` keeps the server's offset.
     DbStatus SyncClockFromServer();
@@ -576,6 +586,7 @@ private:
     bool identifying_ = false;
     bool ending_ = false;
     bool shownBefore_ = false;
+    bool firstShowSeen_ = false;
     bool otherWindowActivated_ = false;
     // The operator is back from another window of the program (or sees the window for
     // the first time), not from another application.

@@ -7,6 +7,7 @@
 #include "records/production_identity.h"
 #include "records/production_programming.h"
 #include "records/production_queries.h"
+#include "records/server_message.h"
 #include "records/sql_config.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -104,6 +105,13 @@ void TFormMain::WireDatabase()
         return smallestUnprogrammedNumber(*db.value(), typeId);
     };
     syncClockFromServer = [this] {
+        // Nothing is programmed for a workstation the database does not know: the write
+        // could not be recorded. Identification syncs the clock itself.
+        if (ComputerId == 0 || PersonId == 0 || PlantId == 0) {
+            if (!ensureWorkstationIdentified())
+                throw std::runtime_error("Рабочее место не опознано, запись не начата");
+            return;
+        }
         if (const DbStatus synced = SyncClockFromServer(); !synced.ok())
             throw std::runtime_error(
                 QStringLiteral("Время сервера БД не получено, запись не начата: %1").arg(synced.error()).toStdString());
@@ -167,9 +175,10 @@ void TFormMain::IdentifyWorkstation()
         found = db.status();
     // Without the database nothing the operator does could be recorded.
     if (!found.ok()) {
-        stopProgram(QStringLiteral("Рабочее место не опознано, ошибка БД: %1\nПроверьте сервер БД и группу "
-                                   "[Database] настроек, затем запустите программу снова.")
-                        .arg(found.error()));
+        appendLogLine(QStringLiteral("Рабочее место не опознано, ошибка БД: ") + found.error());
+        stopProgram(databaseBoxText(QStringLiteral("Рабочее место не опознано: запрос к БД не выполнен. Проверьте "
+                                                       "сервер БД, затем запустите программу снова."),
+                                        found.error()));
         return;
     }
 
@@ -205,6 +214,15 @@ void TFormMain::IdentifyWorkstation()
                         .arg(synced.error()));
 }
 
+bool TFormMain::ensureWorkstationIdentified()
+{
+    const auto identified = [this] { return !ending_ && ComputerId != 0 && PersonId != 0 && PlantId != 0; };
+    if (identified())
+        return true;
+    IdentifyWorkstation();
+    return identified();
+}
+
 DbStatus TFormMain::SyncClockFromServer()
 {
     const DbOutcome<SqlConnection*> db = productionDatabase();
@@ -235,6 +253,28 @@ DbStatus TFormMain::SyncClockFromServer()
     return DbStatus::success();
 }
 
+void TFormMain::databaseError(const QString& caption, const QString& whatToDo, const QString& engineText)
+{
+    appendLogLine(whatToDo + QLatin1Char(' ') + engineText);
+    presenter.error(caption, databaseBoxText(whatToDo, engineText));
+}
+
+QString TFormMain::databaseBoxText(const QString& whatToDo, const QString& engineText)
+{
+    const QString server = serverMessageForBox(engineText);
+    if (!Database1 || Database1->isOpen())
+        return whatToDo + QStringLiteral("\nСообщение сервера: ") + server;
+    // The connection itself could not be opened.
+    const SqlSettings& tried = Database1->settings();
+    QString where = tried.host.isEmpty() ? QStringLiteral("локальном сервере") : QStringLiteral("сервере ") + tried.host;
+    if (tried.port > 0)
+        where += QStringLiteral(", порт %1").arg(tried.port);
+    return QStringLiteral("Программа работает в режиме БД производства и без этой БД работать не может. "
+                          "Не удалось подключиться к БД %1 на %2 (драйвер %3): %4\n"
+                          "Подключение задается в группе [Database] файла настроек %5.")
+        .arg(quoted(tried.name), where, tried.driver, server, config.fileName());
+}
+
 void TFormMain::RestoreLastSettingsSql()
 {
     CheckOneTarif->setChecked(true);
@@ -245,7 +285,9 @@ void TFormMain::RestoreLastSettingsSql()
         restored = db.status();
     // Start-up goes on with the design-time settings; identification follows.
     if (!restored.ok()) {
-        presenter.error(DbErrorCaption, restored.error());
+        databaseError(DbErrorCaption,
+                      QStringLiteral("Последние установки не прочитаны из БД: показаны установки по умолчанию."),
+                      restored.error());
         return;
     }
     applyRestoredSettings(restored.value());
@@ -253,9 +295,13 @@ void TFormMain::RestoreLastSettingsSql()
 
 void TFormMain::LogWriteSql()
 {
+    // A programming is recorded with the plant and the operator, never with nobody: an
+    // unidentified workstation is identified now, and one that cannot be is stopped.
+    if (!ensureWorkstationIdentified())
+        return;
     const DbOutcome<SqlConnection*> db = productionDatabase();
     if (!db.ok()) {
-        presenter.error(DbErrorCaption, WriteErrorPrefix + db.error());
+        databaseError(DbErrorCaption, WriteErrorPrefix + QStringLiteral("настройки БД не прочитаны."), db.error());
         return;
     }
     const SqlLogResult result = ::LogWriteSql(*db.value(), programmingInputOf(*this));
@@ -272,7 +318,11 @@ void TFormMain::LogWriteSql()
                                                           "главному конструктору прибора."));
         return;
     case SqlLogResult::Outcome::Failed:
-        presenter.error(DbErrorCaption, WriteErrorPrefix + result.message);
+        databaseError(DbErrorCaption,
+                      WriteErrorPrefix
+                          + QStringLiteral("счетчик запрограммирован, но программирование не учтено в БД. Повторите "
+                                           "запись (F12); если ошибка повторится, сообщите администратору БД."),
+                      result.message);
         return;
     }
 }

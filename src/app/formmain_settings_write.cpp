@@ -126,7 +126,8 @@ void TFormMain::ActionSettingExecute()
         try {
             syncClockFromServer();
         } catch (const std::exception& e) {
-            presenter.error(QStringLiteral("Ошибка"), QString::fromUtf8(e.what()));
+            if (!ending_)  // a stopped program has said why already
+                presenter.error(QStringLiteral("Ошибка"), QString::fromUtf8(e.what()));
             return;
         } catch (...) {
             presenter.error(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить время сервера БД"));
@@ -206,12 +207,22 @@ void TFormMain::BitBtn1Click()
 {
     WindowNumberSource source(*this);
     const NumberProposal proposal = proposeNextNumber(SqlMode, engine->MeterTypeId, source);
+    if (source.error && !SqlMode) {
+        presenter.error(QStringLiteral("Ошибка БД"), *source.error);  // the local table's own message
+        return;
+    }
     if (source.error) {
-        presenter.error(QStringLiteral("Ошибка БД"), *source.error);
+        databaseError(QStringLiteral("Ошибка БД"),
+                      QStringLiteral("Следующий номер не получен из БД, номер не изменен. Проверьте сервер БД и "
+                                     "повторите."),
+                      *source.error);
         return;
     }
     switch (proposal.kind) {
     case NumberProposal::Kind::NoNumber:
+        // The database lists no meter of this type that is not programmed yet.
+        if (SqlMode)
+            showWriteResult(QStringLiteral("Все счетчики этого типа в БД уже запрограммированы: номер не предложен"));
         return;
     case NumberProposal::Kind::OutOfRange:
         presenter.warning(QStringLiteral("Заводской номер"),

@@ -13,6 +13,9 @@ void TFormMain::ActionSpoilageExecute()
     auto* window = qobject_cast<TFormSpoilage*>(FormSpoilage);
     if (!SqlMode || !window)
         return;
+    // A reject is recorded with the plant and the operator: identify first.
+    if (!ensureWorkstationIdentified())
+        return;
 
     // 1-2.
     const DbOutcome<SqlConnection*> db = productionDatabase();
@@ -20,7 +23,10 @@ void TFormMain::ActionSpoilageExecute()
     const DbOutcome<qint64> electroId = db.ok() ? checkNumber(*db.value(), number, engine->MeterTypeId)
                                                 : DbOutcome<qint64>(db.status());
     if (!electroId.ok()) {
-        presenter.error(QStringLiteral("Ошибка БД"), electroId.error());
+        databaseError(QStringLiteral("Ошибка БД"),
+                      QStringLiteral("Номер счетчика не проверен по БД, брак не записан. Проверьте сервер БД и "
+                                     "повторите (F4)."),
+                      electroId.error());
         return;
     }
     if (electroId.value() == 0) {

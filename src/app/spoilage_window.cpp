@@ -3,6 +3,7 @@
 #include "app/message_presenter.h"
 #include "app/secondary_windows.h"
 #include "records/production_spoilage.h"
+#include "records/server_message.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -80,8 +81,9 @@ void TFormSpoilage::BitBtn1Click()
         // Nothing of the store stayed: the button stays for another try.
         if (presenter)
             presenter->error(QStringLiteral("Ошибка записи в БД"),
-                             QStringLiteral("Брак не записан: %1\nПроверьте связь с БД и нажмите «Запись в БД» еще раз.")
-                                 .arg(stored.error()));
+                             QStringLiteral("Брак не записан. Проверьте связь с БД и нажмите «Запись в БД» еще раз.\n"
+                                            "Сообщение сервера: %1")
+                                 .arg(serverMessageForBox(stored.error())));
         return;
     }
     BitBtn1->setEnabled(false);

@@ -3,15 +3,17 @@
 // plant's reference rows from CSV files - workstations, operators, plants and the
 // registered meter numbers. Used by the lentar-db command.
 //
-// CSV: one row per line, fields separated by ',' or ';' (the first separator found
-// on the first line decides), fields may be double-quoted ("" for a quote). An
-// optional first line naming the columns is skipped. Blank lines are skipped.
+// CSV: one row per line, fields separated by ',' or ';' (the first line decides; the
+// other one outside quotes refuses the file), fields may be double-quoted ("" for a
+// quote). An optional first line naming the columns is checked against the kind of
+// file and skipped; a header of another kind refuses the file, and so does a line
+// with fewer or more columns than its kind has. Blank lines are skipped.
 //   workstations: name
 //   operators:    login[,operating]            operating 1 (default) or 0
 //   plants:       computer name,port[,type_id[,plant name]]   type_id 3 by default
 //   meters:       number,type_id               or  first-last,type_id  for a range
-// Rows already in the database (same workstation name, active login, plant of that
-// workstation and type, meter number of that type) are left as they are, so a file
+// Rows already in the database (same workstation name, login in the same state, plant
+// of that workstation and type, meter number of that type) are left as they are, so a file
 // can be loaded again after it grew. A file loads whole or not at all.
 #include "records/db_outcome.h"
 #include "records/sql_database.h"

@@ -13,11 +13,18 @@ DbStatus reconnectIfLost(SqlConnection& db)
 
 DbStatus inTransaction(SqlConnection& db, const std::function<DbStatus()>& work)
 {
-    if (DbStatus begun = db.beginTransaction(); !begun.ok())
-        return begun;
-    if (DbStatus done = work(); !done.ok()) {
+    for (int attempt = 0;; ++attempt) {
+        if (DbStatus begun = db.beginTransaction(); !begun.ok())
+            return begun;
+        DbStatus done = work();
+        if (done.ok())
+            break;
         db.rollback();  // a connection that broke meanwhile has rolled back on the server
-        return done;
+        // A statement whose plan went stale under a schema change spoiled the
+        // transaction: the work runs once more with every statement prepared anew.
+        if (attempt > 0 || !isStalePreparedStatement(done))
+            return done;
+        db.forgetPrepared();
     }
     if (DbStatus committed = db.commit(); !committed.ok()) {
         db.rollback();

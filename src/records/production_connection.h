@@ -13,5 +13,6 @@
 DbStatus reconnectIfLost(SqlConnection& db);
 
 // Runs `work` inside one transaction: commits when it succeeds, rolls back on any
-// failure, so nothing of it stays.
+// failure, so nothing of it stays. Work spoiled by a statement whose plan went stale
+// (isStalePreparedStatement) runs once more with every statement prepared anew.
 DbStatus inTransaction(SqlConnection& db, const std::function<DbStatus()>& work);

@@ -3,10 +3,27 @@
 #include "records/local_log.h"
 #include "records/production_connection.h"
 #include "records/production_statements.h"
+#include <limits>
 
 namespace {
 
 constexpr int ProgrammingOperation = 3;  // the operation type of a programming
+const QString DuplicateNumberCode = QStringLiteral("lentar:duplicate-plm-number");
+
+DbStatus duplicateNumberFailure()
+{
+    return DbStatus::failure(QStringLiteral("номер уже записан в set_dm"), DuplicateNumberCode);
+}
+
+// A row refused by a unique index: PostgreSQL's 23505, SQLite's 2067 (or its plain
+// constraint code 19 with "UNIQUE constraint failed"), SQL Server's 2601 and 2627.
+bool isUniqueViolation(const DbStatus& status)
+{
+    const QString& code = status.code();
+    return code == QLatin1String("23505") || code == QLatin1String("2067")
+        || (code == QLatin1String("19") && status.error().contains(QLatin1String("UNIQUE")))
+        || code.contains(QLatin1String("2601")) || code.contains(QLatin1String("2627"));
+}
 
 std::optional<double> numberOf(const QString& text, const QLocale& locale)
 {
@@ -25,6 +42,16 @@ int integerOrZero(const QString& text)
 
 const char* const CurrentColumns[3] = {"t_1_c", "t_2_c", "t_3_c"};
 const char* const BillingColumns[3] = {"t_1_1", "t_2_1", "t_3_1"};
+
+// The operating-time counter is unsigned 32-bit: from 2^31 s on (an uninitialised meter
+// reports 4294967295) it needs a 64-bit column. A plant database whose turn_on is a
+// 32-bit integer refuses it as out of range: SQLSTATE 22003, SQL Server's error 8115.
+bool counterTooWide(const DbStatus& status, quint32 operatingSeconds)
+{
+    const QString& code = status.code();
+    return operatingSeconds > quint32(std::numeric_limits<qint32>::max())
+        && (code.contains(QLatin1String("22003")) || code.contains(QLatin1String("8115")));
+}
 
 } // namespace
 
@@ -96,6 +123,19 @@ DbOutcome<qint64> InsertProgramming(SqlConnection& db, qint64 electroId, const P
         return connected;
     qint64 operationId = 0;
     const DbStatus done = inTransaction(db, [&]() -> DbStatus {
+        // A number given by hand must not have been given to another meter already; the
+        // meter's own number, read from it, passes. Checked inside the transaction that
+        // inserts it, and the unique index on set_dm(plm_number) holds back a second
+        // workstation that checked before this one inserted.
+        if (input.numberMarked) {
+            SqlStatement twice = QueryDoubleNumber(db);
+            twice.setParam(QStringLiteral("number"), input.number);
+            if (DbStatus opened = twice.open(); !opened.ok())
+                return opened;
+            if (twice.field(0).asInteger() > 0)
+                return duplicateNumberFailure();
+        }
+
         SqlStatement operation = QueryOperation(db);
         operation.setParam(QStringLiteral("type_id"), ProgrammingOperation);
         operation.setParam(QStringLiteral("electro_id"), electroId);
@@ -112,20 +152,32 @@ DbOutcome<qint64> InsertProgramming(SqlConnection& db, qint64 electroId, const P
         settings.params() = rows.settings;
         settings.setParam(QStringLiteral("operation_id"), operationId);
         if (DbStatus status = settings.execute(); !status.ok())
-            return status;
+            return counterTooWide(status, input.operatingSeconds)
+                ? DbStatus::failure(QStringLiteral("наработка счетчика %1 с не помещается в столбец turn_on таблицы "
+                                                   "set_lentar_dm. Попросите администратора БД расширить его до bigint. "
+                                                   "Сообщение сервера: %2")
+                                        .arg(input.operatingSeconds)
+                                        .arg(status.error()),
+                                    status.code())
+                : status;
 
         if (rows.modem) {
             SqlStatement modem = QueryInsPlm(db);
             modem.params() = *rows.modem;
             modem.setParam(QStringLiteral("operation_id"), operationId);
             if (DbStatus status = modem.execute(); !status.ok())
-                return status;
+                return isUniqueViolation(status) ? duplicateNumberFailure() : status;
         }
         return DbStatus::success();
     });
     if (!done.ok())
         return done;
     return operationId;
+}
+
+bool isDuplicateNumber(const DbStatus& status)
+{
+    return status.code() == DuplicateNumberCode;
 }
 
 DbOutcome<qint64> checkNumber(SqlConnection& db, qint64 number, int typeId)
@@ -158,20 +210,13 @@ SqlLogResult LogWriteSql(SqlConnection& db, const ProgrammingInput& input, const
         return result;
     }
 
-    // 3. A number given by hand must not have been given to another meter already; the
-    // meter's own number, read from it, passes.
-    SqlStatement twice = QueryDoubleNumber(db);
-    twice.setParam(QStringLiteral("number"), input.number);
-    if (DbStatus opened = twice.open(); !opened.ok())
-        return fail(opened.error());
-    if (twice.field(0).asInteger() > 0 && input.numberMarked) {
+    // 3-4. The duplicate check runs inside the transaction of the insert.
+    const ProgrammingRows rows = programmingRows(input, locale);
+    const DbOutcome<qint64> operationId = InsertProgramming(db, electroId.value(), input, rows);
+    if (!operationId.ok() && isDuplicateNumber(operationId.status())) {
         result.outcome = SqlLogResult::Outcome::DuplicateNumber;
         return result;
     }
-
-    // 4.
-    const ProgrammingRows rows = programmingRows(input, locale);
-    const DbOutcome<qint64> operationId = InsertProgramming(db, electroId.value(), input, rows);
     if (!operationId.ok())
         return fail(operationId.error());
     result.operationId = operationId.value();

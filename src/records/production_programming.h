@@ -39,6 +39,8 @@ ProgrammingRows programmingRows(const ProgrammingInput& input, const QLocale& lo
 // InsertProgramming: the operation (type 3, successful) for meter `electroId`, its
 // settings row and its modem row in one transaction; nothing stays when any of them
 // fails. The operation id is the one the server gave the inserted row. Gives it back.
+// A number given by hand (`numberMarked`) that `set_dm` holds already, or that another
+// workstation records at the same moment, fails it with isDuplicateNumber().
 DbOutcome<qint64> InsertProgramming(SqlConnection& db, qint64 electroId, const ProgrammingInput& input,
                                     const ProgrammingRows& rows);
 
@@ -54,6 +56,8 @@ struct SqlLogResult {
     qint64 operationId = 0;
     QList<int> unknownCurrentTariffs;  // of the recorded row
 };
+
+bool isDuplicateNumber(const DbStatus& status);
 
 // LogWriteSql without the window.
 SqlLogResult LogWriteSql(SqlConnection& db, const ProgrammingInput& input, const QLocale& locale = QLocale());

@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QScopeGuard>
+#include <QRegularExpression>
+#include <QTimeZone>
 
 namespace {
 
@@ -14,6 +16,11 @@ QString engineMessage(const QSqlError& error)
     if (!database.isEmpty())
         return database;
     return driver.isEmpty() ? error.text().trimmed() : driver;
+}
+
+DbStatus failureOf(const QSqlError& error)
+{
+    return DbStatus::failure(engineMessage(error), error.nativeErrorCode());
 }
 
 QString uniqueConnectionName()
@@ -30,13 +37,50 @@ bool isIdentifierChar(QChar c)
 // Booleans go to the engine as 1/0: SQL Server's bit, SQLite's integers and the 0/1
 // columns of the PostgreSQL schema all take them, as they take the literal 0 that the
 // reject statements write.
-QVariant boundValue(const DbParam& param)
+//
+// Date-times are the workstation's wall-clock time, and the columns hold them without
+// a zone: they go as that wall-clock text. Handed over as a date-time, the PostgreSQL
+// driver would send the instant in UTC with a zone, which the server turns into its
+// session's wall clock. SQL Server's driver sends the date and time fields as they are.
+QVariant boundValue(const DbParam& param, SqlDialect dialect)
 {
+    if (param.type == DbType::DateTime && dialect != SqlDialect::TransactSql && !param.isNull()) {
+        const QDateTime wallClock = param.value.toDateTime();
+        return QVariant(wallClock.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T')
+                        + wallClock.time().toString(QStringLiteral("HH:mm:ss.zzz")));
+    }
     if (param.type != DbType::Boolean)
         return param.value;
     if (param.isNull())
         return QVariant(QMetaType::fromType<int>());
+    // PostgreSQL takes a quoted '1' into a boolean column (many plants declare their
+    // flags so) as well as into a smallint one; an integer it refuses for a boolean.
+    if (dialect == SqlDialect::PostgreSql)
+        return QVariant(param.value.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
     return QVariant(param.value.toBool() ? 1 : 0);
+}
+
+// The SET statements that give a PostgreSQL session the workstation's zone, most exact
+// first: its zone name, then its current offset from UTC (which misses the next
+// daylight-saving switch, but keeps the clock right today).
+QStringList sessionZoneStatements()
+{
+    QStringList statements;
+    QByteArray id = qgetenv("TZ");
+    if (id.startsWith(':'))
+        id = id.mid(1);
+    if (id.isEmpty() || !QTimeZone::isTimeZoneIdAvailable(id))
+        id = QTimeZone::systemTimeZoneId();
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_/+-]+$"));
+    if (!id.isEmpty() && QTimeZone::isTimeZoneIdAvailable(id) && plainName.match(QString::fromLatin1(id)).hasMatch())
+        statements.append(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(id)));
+    const int offset = QDateTime::currentDateTime().offsetFromUtc();
+    const int minutes = qAbs(offset) / 60;
+    statements.append(QStringLiteral("SET TIME ZONE INTERVAL '%1%2:%3' HOUR TO MINUTE")
+                          .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                          .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                          .arg(minutes % 60, 2, 10, QLatin1Char('0')));
+    return statements;
 }
 
 } // namespace
@@ -84,29 +128,61 @@ DbStatus SqlConnection::open()
     if (db.isOpen())
         return DbStatus::success();
     prepared_.clear();
+    inTransaction_ = false;
     if (!db.open())
-        return DbStatus::failure(engineMessage(db.lastError()));
+        return failureOf(db.lastError());
     if (db.driverName() == QLatin1String("QSQLITE")) {
         // SQLite checks foreign keys only when each connection asks for it.
         QSqlQuery pragma(db);
         if (!pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON")))
-            return DbStatus::failure(engineMessage(pragma.lastError()));
+            return failureOf(pragma.lastError());
+    }
+    if (dialect() == SqlDialect::PostgreSql) {
+        // getdate() (LOCALTIMESTAMP) and the server-stamped date_operation are the
+        // session's wall clock: the workstation's, not the server's, whatever zone the
+        // server runs in. Meters, the window and the records all use that clock.
+        QSqlQuery zone(db);
+        QString refused;
+        bool set = false;
+        for (const QString& statement : sessionZoneStatements()) {
+            if ((set = zone.exec(statement)))
+                break;
+            refused = engineMessage(zone.lastError());
+        }
+        if (!set) {
+            db.close();
+            return DbStatus::failure(
+                QStringLiteral("Сервер БД не принял часовой пояс рабочего места: %1").arg(refused));
+        }
     }
     return DbStatus::success();
 }
 
 void SqlConnection::close()
 {
+    inTransaction_ = false;
     prepared_.clear();  // prepared on the session that ends here
     QSqlDatabase db = database();
     if (db.isOpen())
         db.close();
 }
 
-QSqlQuery* SqlConnection::preparedQuery(const QString& sql, QString& error)
+QSqlQuery* SqlConnection::preparedQuery(const QString& sql, QString& error, bool* reused)
 {
-    if (auto found = prepared_.find(sql); found != prepared_.end())
-        return found->second.get();
+    // SQLite prepares locally in microseconds, and its driver keeps the column layout
+    // of the first run: a query kept over a schema change (a column added to a view
+    // read with "SELECT *") would be read with the old layout. It is prepared anew each time.
+    const bool keep = database().driverName() != QLatin1String("QSQLITE");
+    if (auto found = prepared_.find(sql); found != prepared_.end()) {
+        if (keep) {
+            if (reused)
+                *reused = true;
+            return found->second.get();
+        }
+        prepared_.erase(found);
+    }
+    if (reused)
+        *reused = false;
     auto query = std::make_unique<QSqlQuery>(database());
     query->setForwardOnly(true);
     if (!query->prepare(sql)) {
@@ -114,6 +190,16 @@ QSqlQuery* SqlConnection::preparedQuery(const QString& sql, QString& error)
         return nullptr;
     }
     return prepared_.emplace(sql, std::move(query)).first->second.get();
+}
+
+void SqlConnection::forgetPrepared(const QString& sql)
+{
+    prepared_.erase(sql);
+}
+
+void SqlConnection::forgetPrepared()
+{
+    prepared_.clear();
 }
 
 bool SqlConnection::isOpen() const
@@ -127,7 +213,8 @@ DbStatus SqlConnection::beginTransaction()
         return opened;
     QSqlDatabase db = database();
     if (!db.transaction())
-        return DbStatus::failure(engineMessage(db.lastError()));
+        return failureOf(db.lastError());
+    inTransaction_ = true;
     return DbStatus::success();
 }
 
@@ -135,15 +222,17 @@ DbStatus SqlConnection::commit()
 {
     QSqlDatabase db = database();
     if (!db.commit())
-        return DbStatus::failure(engineMessage(db.lastError()));
+        return failureOf(db.lastError());
+    inTransaction_ = false;
     return DbStatus::success();
 }
 
 DbStatus SqlConnection::rollback()
 {
+    inTransaction_ = false;  // a failed rollback leaves nothing to go on with either
     QSqlDatabase db = database();
     if (!db.rollback())
-        return DbStatus::failure(engineMessage(db.lastError()));
+        return failureOf(db.lastError());
     return DbStatus::success();
 }
 
@@ -186,6 +275,14 @@ SqlStatement::SqlStatement(SqlConnection& connection, QString name, QString text
 {
 }
 
+bool isStalePreparedStatement(const DbStatus& status)
+{
+    // PostgreSQL: "cached plan must not change result type" (0A000), or a prepared
+    // statement the session no longer knows (26000).
+    return (status.code() == QLatin1String("0A000") && status.error().contains(QLatin1String("cached plan")))
+        || status.code() == QLatin1String("26000");
+}
+
 DbStatus SqlStatement::open()
 {
     return run(translatedText(), true);
@@ -223,9 +320,25 @@ DbStatus SqlStatement::run(const QString& sql, bool keepRows)
     close();
     if (DbStatus opened = connection_.open(); !opened.ok())
         return opened;
+    bool reused = false;
+    const DbStatus status = runPrepared(sql, keepRows, reused);
+    if (status.ok() || !reused)
+        return status;
+    // A statement prepared earlier in this session may have gone stale: after a column
+    // was added to a table or a view was made anew, the server refuses its old plan
+    // until the program would be restarted. It is dropped and prepared afresh, once.
+    // Inside a transaction the failure has spoiled the transaction: inTransaction runs
+    // the whole work again instead.
+    connection_.forgetPrepared(sql);
+    if (connection_.inTransaction())
+        return status;
+    return runPrepared(sql, keepRows, reused);
+}
 
+DbStatus SqlStatement::runPrepared(const QString& sql, bool keepRows, bool& reused)
+{
     QString prepareError;
-    QSqlQuery* prepared = connection_.preparedQuery(sql, prepareError);
+    QSqlQuery* prepared = connection_.preparedQuery(sql, prepareError, &reused);
     if (!prepared)
         return DbStatus::failure(prepareError);
     QSqlQuery& query = *prepared;
@@ -235,10 +348,10 @@ DbStatus SqlStatement::run(const QString& sql, bool keepRows)
         const DbParam* param = params_.find(placeholder);
         if (!param)
             return DbStatus::failure(QStringLiteral("%1: параметр %2 не объявлен").arg(name_, placeholder));
-        query.bindValue(QLatin1Char(':') + placeholder, boundValue(*param));
+        query.bindValue(QLatin1Char(':') + placeholder, boundValue(*param, connection_.dialect()));
     }
     if (!query.exec())
-        return DbStatus::failure(engineMessage(query.lastError()));
+        return failureOf(query.lastError());
 
     if (keepRows) {
         const QSqlRecord record = query.record();
@@ -254,7 +367,7 @@ DbStatus SqlStatement::run(const QString& sql, bool keepRows)
             rows.append(std::move(values));
         }
         if (query.lastError().isValid())
-            return DbStatus::failure(engineMessage(query.lastError()));
+            return failureOf(query.lastError());
         rows_ = std::move(rows);
         open_ = true;
     }

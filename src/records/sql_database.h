@@ -47,17 +47,30 @@ public:
     QSqlDatabase database() const;
     const SqlSettings& settings() const { return settings_; }
 
-    // The query for `sql`, prepared once per session and kept until close(): a statement
+    // The query for `sql`, prepared once per session and kept until close() (on SQLite
+    // prepared anew each time, see there): a statement
     // run again sends only its values, not its text (one round trip instead of three on
     // PostgreSQL). Null, with the engine's message in `error`, when it cannot be prepared.
-    QSqlQuery* preparedQuery(const QString& sql, QString& error);
+    // `reused`, when given, tells whether the query was prepared before this call.
+    QSqlQuery* preparedQuery(const QString& sql, QString& error, bool* reused = nullptr);
+    // Drops the prepared query of `sql` (or every one): the next run prepares it anew.
+    void forgetPrepared(const QString& sql);
+    void forgetPrepared();
+    // Between beginTransaction() and commit() or rollback().
+    bool inTransaction() const { return inTransaction_; }
     SqlDialect dialect() const { return settings_.effectiveDialect(); }
 
 private:
     SqlSettings settings_;
     QString connectionName_;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> prepared_;
+    bool inTransaction_ = false;
 };
+
+// A failure of a statement prepared earlier in the session whose plan the server no
+// longer accepts (a table or view changed under it): worth running once more after
+// preparing it again.
+bool isStalePreparedStatement(const DbStatus& status);
 
 // The ":name" placeholders of a statement text, in order of first use. Quoted texts
 // and PostgreSQL casts ("::") are skipped.
@@ -66,7 +79,8 @@ QStringList sqlPlaceholders(const QString& text);
 // A named statement. Its text is Transact-SQL; it is translated for the connection's
 // dialect (translateSql) each time it runs. Parameters are bound, never pasted in;
 // Boolean parameters are bound as 1/0, as the statements also write literal 0s into
-// the same columns.
+// the same columns (on PostgreSQL as the texts '1'/'0', which a smallint and a boolean
+// column both take). Date-time parameters are bound as wall-clock time without zone.
 class SqlStatement {
 public:
     SqlStatement(SqlConnection& connection, QString name, QString text, DbParams params = {});
@@ -100,6 +114,7 @@ public:
 
 private:
     DbStatus run(const QString& sql, bool keepRows);
+    DbStatus runPrepared(const QString& sql, bool keepRows, bool& reused);
 
     SqlConnection& connection_;
     QString name_;

@@ -104,6 +104,96 @@ bool isDayUnit(const QString& unit)
     return u == QLatin1String("day") || u == QLatin1String("dd") || u == QLatin1String("d");
 }
 
+bool isFlagLiteral(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t == QLatin1String("0") || t == QLatin1String("1");
+}
+
+// `text` with its flag literal quoted, the blanks around it kept.
+QString quotedFlag(const QString& text)
+{
+    const int start = int(text.indexOf(text.trimmed()));
+    return text.left(start) + QLatin1Char('\'') + text.trimmed() + QLatin1Char('\'') + text.mid(start + 1);
+}
+
+// PostgreSQL: the 0 and 1 that a statement writes into a column (an insert's VALUES, an
+// update's SET) become quoted literals, which take the column's type: a flag column
+// declared boolean, as many plants' servers do, takes them as well as a smallint one.
+// A bare 0 would be an integer, which PostgreSQL refuses for a boolean column.
+QString quoteWrittenFlags(const QString& sql)
+{
+    QString out;
+    int i = 0;
+    bool inSet = false;  // between SET and WHERE of an update
+    int depth = 0;
+    while (i < sql.size()) {
+        const int skipped = skipQuotedOrComment(sql, i);
+        if (skipped != i) {
+            out += sql.mid(i, skipped - i);
+            i = skipped;
+            continue;
+        }
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('(') || c == QLatin1Char(')'))
+            depth += c == QLatin1Char('(') ? 1 : -1;
+        if (inSet && depth == 0 && c == QLatin1Char('=')) {
+            // The value runs to the next top-level comma or keyword.
+            int end = i + 1;
+            while (end < sql.size() && sql.at(end) != QLatin1Char(',') && !sql.at(end).isLetter()
+                   && sql.at(end) != QLatin1Char(':') && sql.at(end) != QLatin1Char('('))
+                ++end;
+            const QString value = sql.mid(i + 1, end - i - 1);
+            out += QLatin1Char('=') + (isFlagLiteral(value) ? quotedFlag(value) : value);
+            i = end;
+            continue;
+        }
+        if (!isIdentifierChar(c) || c == QLatin1Char(':')) {
+            int end = i + 1;
+            if (c == QLatin1Char(':'))
+                while (end < sql.size() && isIdentifierChar(sql.at(end)))
+                    ++end;
+            out += sql.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        int end = i;
+        while (end < sql.size() && isIdentifierChar(sql.at(end)))
+            ++end;
+        const QString word = sql.mid(i, end - i);
+        if (word.compare(QLatin1String("SET"), Qt::CaseInsensitive) == 0)
+            inSet = true;
+        else if (word.compare(QLatin1String("WHERE"), Qt::CaseInsensitive) == 0)
+            inSet = false;
+        const int open = skipSpaces(sql, end);
+        QStringList args;
+        int after = 0;
+        if (word.compare(QLatin1String("VALUES"), Qt::CaseInsensitive) == 0 && open < sql.size()
+            && sql.at(open) == QLatin1Char('(') && splitArguments(sql, open, args, after)) {
+            for (QString& arg : args)
+                if (isFlagLiteral(arg))
+                    arg = quotedFlag(arg);
+            out += sql.mid(i, open - i) + QLatin1Char('(') + args.join(QLatin1Char(',')) + QLatin1Char(')');
+            i = after;
+            continue;
+        }
+        out += word;
+        i = end;
+    }
+    return out;
+}
+
+// SQL Server refuses OUTPUT without INTO on a table with an enabled trigger (which a
+// plant may well keep on `operation`): the new id goes into a table variable and is
+// selected from it in the same batch. NOCOUNT keeps the insert's row count from
+// coming back as a result ahead of the id.
+QString transactSqlInsertReturningId(const QString& head, const QString& source, const QString& idColumn)
+{
+    return QStringLiteral("SET NOCOUNT ON;\nDECLARE @inserted TABLE (id bigint);\n") + head
+        + QStringLiteral("OUTPUT INSERTED.") + idColumn + QStringLiteral(" INTO @inserted\n") + source
+        + QStringLiteral(";\nSELECT id FROM @inserted;");
+}
+
 } // namespace
 
 SqlDialect dialectForDriver(const QString& driver)
@@ -186,7 +276,7 @@ QString translateSql(const QString& tsql, SqlDialect dialect)
         out += word;
         i = end;
     }
-    return out;
+    return dialect == SqlDialect::PostgreSql ? quoteWrittenFlags(out) : out;
 }
 
 QString insertReturningIdSql(const QString& insert, const QString& idColumn, SqlDialect dialect)
@@ -225,7 +315,7 @@ QString insertReturningIdSql(const QString& insert, const QString& idColumn, Sql
         if (depth == 0 && wordStart && !param
             && (word.compare(QLatin1String("VALUES"), Qt::CaseInsensitive) == 0
                 || word.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0))
-            return body.left(i) + QStringLiteral("OUTPUT INSERTED.") + idColumn + QLatin1Char('\n') + body.mid(i);
+            return transactSqlInsertReturningId(body.left(i), body.mid(i), idColumn);
         i = end;
     }
     return QString();

@@ -13,7 +13,8 @@
 
 enum class SqlDialect {
     TransactSql,  // SQL Server (through QODBC): statements go through as written
-    PostgreSql,   // QPSQL: getdate() -> LOCALTIMESTAMP, DATEDIFF(DAY,a,b) -> date difference
+    PostgreSql,   // QPSQL: getdate() -> LOCALTIMESTAMP, DATEDIFF(DAY,a,b) -> date difference,
+                  // a 0 or 1 written into a column quoted (it may be boolean there)
     Sqlite,       // QSQLITE: local time as ISO text, DATEDIFF(DAY,a,b) via julianday()
 };
 
@@ -30,7 +31,8 @@ QString sqlDialectName(SqlDialect dialect);
 QString translateSql(const QString& tsql, SqlDialect dialect);
 
 // The insert with a clause that makes it return the new row's `idColumn` as a one-row,
-// one-column result: "RETURNING" for PostgreSQL and SQLite, "OUTPUT INSERTED." (placed
-// before VALUES or SELECT) for Transact-SQL. Empty when `idColumn` is not a plain
+// one-column result: "RETURNING" for PostgreSQL and SQLite; for Transact-SQL a batch
+// that puts "OUTPUT INSERTED.<id> INTO" a table variable (placed before VALUES or
+// SELECT) and selects it, which works on a table with triggers too. Empty when `idColumn` is not a plain
 // identifier or the Transact-SQL insert has no VALUES/SELECT part to put it before.
 QString insertReturningIdSql(const QString& insert, const QString& idColumn, SqlDialect dialect);

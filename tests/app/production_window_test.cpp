@@ -3,6 +3,7 @@
 // messages of a recorded write.
 #include "production_window.h"
 #include "app/about_box.h"
+#include "never_activated.h"
 #include <QtTest>
 #include <QtWidgets>
 
@@ -56,7 +57,15 @@ TEST(ProductionIdentification, UnreachableDatabaseSaysSoAndEndsTheProgram)
     w.IdentifyWorkstation();
     ASSERT_EQ(f.presenter.boxes.size(), 2);
     EXPECT_EQ(f.presenter.boxes[1].caption, QStringLiteral("Приложение остановлено"));
-    EXPECT_TRUE(f.presenter.boxes[1].text.contains(QStringLiteral("[Database]")));
+    // This mode needs its database; which one was tried, why it failed, and where its
+    // settings are.
+    for (const auto& box : f.presenter.boxes) {
+        EXPECT_TRUE(box.text.contains(QStringLiteral("режиме БД производства"))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QStringLiteral("\"/nonexistent-dir/duzezerezudu.sqlite\"")));
+        EXPECT_TRUE(box.text.contains(QStringLiteral("QSQLITE")));
+        EXPECT_TRUE(box.text.contains(QStringLiteral("[Database] файла настроек ")
+                                      + f.dir.filePath(QStringLiteral("Lentar-1-2.conf"))));
+    }
     EXPECT_EQ(f.ended, 1);
 }
 
@@ -150,6 +159,70 @@ TEST(ProductionActivation, FirstDisplayAndReturnsFromProgramWindowsIdentifyOther
     QTest::qWait(20);
     EXPECT_EQ(identifications, 2);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
+}
+
+namespace {
+void finishedWrite(TFormMain& w, int number, std::uint32_t readNumber, bool typed);
+}
+
+TEST(ProductionActivation, WindowShownButNeverActivatedIsIdentifiedAtItsFirstDisplay)
+{
+    // A described workstation gets its ids, its port and the server's clock; an
+    // undescribed one is stopped, as it would be at the first activation.
+    for (const bool described : {true, false}) {
+        SCOPED_TRACE(described ? "described" : "undescribed");
+        ProductionWindow f;
+        f.seedWorkstation();
+        TFormMain& w = f.start();
+        if (!described)
+            w.computerName = [] { return QStringLiteral("ws2"); };
+        NeverActivated kiosk(w);
+        w.show();
+        QTest::qWait(50);
+        if (described) {
+            EXPECT_TRUE(f.presenter.boxes.isEmpty());
+            EXPECT_EQ(f.ended, 0);
+            EXPECT_GT(w.PlantId, 0);
+            EXPECT_GT(w.PersonId, 0);
+            EXPECT_EQ(w.ComboPort->currentText(), QStringLiteral("COM3"));
+            EXPECT_EQ(f.clockSettings.size(), 1);
+        } else {
+            ASSERT_EQ(f.presenter.boxes.size(), 1);
+            EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Приложение остановлено"));
+            EXPECT_EQ(f.ended, 1);
+        }
+    }
+}
+
+TEST(ProductionActivation, WriteOfAnUnidentifiedWorkstationIdentifiesFirstOrStops)
+{
+    // The write finishes before the window was ever activated: the record carries the
+    // plant and the operator, or nothing is recorded and the program stops.
+    for (const bool described : {true, false}) {
+        SCOPED_TRACE(described ? "described" : "undescribed");
+        ProductionWindow f;
+        f.seedWorkstation();
+        f.seedMeter(500);
+        TFormMain& w = f.start();
+        if (!described)
+            w.userName = [] { return QStringLiteral("stranger"); };
+        NeverActivated kiosk(w);
+        w.show();
+        finishedWrite(w, 500, 500, false);
+        w.LogWriteSql();
+        if (described) {
+            EXPECT_TRUE(f.presenter.boxes.isEmpty()) << f.presenter.boxes.value(0).text.toStdString();
+            EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM operation WHERE plant_id = 1 AND person_id = 1")), 1);
+        } else {
+            ASSERT_FALSE(f.presenter.boxes.isEmpty());
+            EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Приложение остановлено"));
+            EXPECT_EQ(f.presenter.boxes[0].text, QStringLiteral("Пользователь \"stranger\" не описан в БД."));
+            EXPECT_EQ(f.ended, 1);
+        }
+        QTest::qWait(20);  // the identification queued at the first display finds it done
+        EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM operation")), described ? 1 : 0);
+        EXPECT_EQ(f.presenter.boxes.size(), described ? 0 : 1);
+    }
 }
 
 TEST(ProductionRestore, StartUpTakesTheNewestScheduleAndDisplaySetFromTheDatabase)
@@ -285,4 +358,13 @@ TEST(ProductionNumber, PlusProposesTheSmallestUnprogrammedNumberOfTheType)
     EXPECT_EQ(w.SpinEdit_Number->value(), 1001);
     EXPECT_EQ(w.marks.mark(w.SpinEdit_Number), 1);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
+
+    // Every meter of the one-tariff type programmed: the status bar says so.
+    f.exec(QStringLiteral("INSERT INTO operation(type_id, electro_id, plant_id, person_id) VALUES(3, 3, 1, 1)"));
+    w.engine->MeterTypeId = 6;
+    w.BitBtn1Click();
+    EXPECT_EQ(w.SpinEdit_Number->value(), 1001);
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    EXPECT_EQ(w.StatusBarWrite->text(),
+              QStringLiteral("Все счетчики этого типа в БД уже запрограммированы: номер не предложен"));
 }

@@ -445,5 +445,6 @@ TEST(SettingsWriteWindow, PlusTakesTheSmallestUnprogrammedNumberInSqlMode)
     EXPECT_EQ(w.SpinEdit_Number->value(), 777);
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка БД");
-    EXPECT_EQ(f.presenter.boxes[0].text, "connection lost");
+    EXPECT_EQ(f.presenter.boxes[0].text, "Следующий номер не получен из БД, номер не изменен. Проверьте сервер БД и "
+                                         "повторите.\nСообщение сервера: connection lost");
 }

@@ -5,6 +5,7 @@
 #include "app/labeled_edit.h"
 #include "app/secondary_windows.h"
 #include "app/spoilage_window.h"
+#include "never_activated.h"
 #include <QtTest>
 #include <QtWidgets>
 
@@ -54,6 +55,42 @@ TEST(RejectCommand, UnlistedNumberIsRefusedWithoutOpeningTheWindow)
     EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
     EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка записи"));
     EXPECT_EQ(f.presenter.boxes[0].text, QStringLiteral("Номер прибора не описан в БД. Установите его."));
+}
+
+TEST(RejectCommand, UnidentifiedWorkstationIsIdentifiedFirstOrStopped)
+{
+    // The window was shown but never activated, so nobody identified the workstation:
+    // the reject is stored with the plant and the operator, or the program stops.
+    for (const bool described : {true, false}) {
+        SCOPED_TRACE(described ? "described" : "undescribed");
+        RejectFixture f;
+        f.seedWorkstation();
+        f.seedMeter(4242);
+        TFormMain& w = f.start();
+        f.spoilage = static_cast<TFormSpoilage*>(createSpoilageWindow(&w));
+        w.FormSpoilage = f.spoilage;
+        if (!described)
+            w.computerName = [] { return QStringLiteral("ws2"); };
+        NeverActivated kiosk(w);
+        w.show();
+        w.engine->MeterTypeId = 8;
+        w.SpinEdit_Number->setValue(4242);
+        const bool opened = f.reject(w, [&] {
+            f.spoilage->LabeledEdit2->setText(QStringLiteral("K1"));
+            f.spoilage->BitBtn1->click();
+        });
+        EXPECT_EQ(opened, described);
+        if (described) {
+            EXPECT_TRUE(f.presenter.boxes.isEmpty()) << f.presenter.boxes.value(0).text.toStdString();
+            EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM spoilage WHERE person_id = 1")), 1);
+            EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM operation WHERE plant_id = 1 AND person_id = 1")), 1);
+        } else {
+            ASSERT_EQ(f.presenter.boxes.size(), 1);
+            EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Приложение остановлено"));
+            EXPECT_EQ(f.ended, 1);
+            EXPECT_EQ(f.rejects(), 0);
+        }
+    }
 }
 
 TEST(RejectCommand, CodeFieldButtonAndStores)
@@ -119,7 +156,9 @@ TEST(RejectCommand, FailedStoreShowsTheDatabasesMessageAndCanBeTriedAgain)
         s.BitBtn1->click();
         ASSERT_EQ(f.presenter.boxes.size(), 1);
         EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
-        EXPECT_TRUE(f.presenter.boxes[0].text.startsWith(QStringLiteral("Брак не записан: ")));
+        EXPECT_TRUE(f.presenter.boxes[0].text.startsWith(
+            QStringLiteral("Брак не записан. Проверьте связь с БД и нажмите «Запись в БД» еще раз.\nСообщение сервера: ")))
+            << f.presenter.boxes[0].text.toStdString();
         EXPECT_TRUE(s.BitBtn1->isEnabled());
         // Nothing of it stayed: the day's operation is still successful.
         EXPECT_EQ(f.value(QStringLiteral("SELECT success FROM operation")), 1);

@@ -10,6 +10,8 @@
 #include "e2e_fixture.h"
 #include "pg_sql_settings.h"
 #include "pg_test_server.h"
+#include "never_activated.h"
+#include "workstation_zone.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -73,6 +75,12 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     PgTestServer& pg = testPostgres();
     ASSERT_TRUE(pg.isRunning()) << pg.error().toStdString();
     ASSERT_TRUE(pg.createDatabase(QStringLiteral("production_e2e"))) << pg.error().toStdString();
+    // The server runs in UTC, the workstation in Moscow: meters and records keep the
+    // workstation's wall clock.
+    ASSERT_TRUE(pg.psql(QStringLiteral("production_e2e"),
+                        QStringLiteral("ALTER DATABASE production_e2e SET timezone TO 'UTC'")))
+        << pg.error().toStdString();
+    const WorkstationZone moscow("Europe/Moscow");
     ProductionE2e f(pg, QStringLiteral("production_e2e"));
     f.exec(QStringLiteral("INSERT INTO computer(name) VALUES('%1')").arg(hostName()));
     f.exec(QStringLiteral("INSERT INTO operator(login, operating) VALUES('%1', 1)").arg(login()));
@@ -90,10 +98,11 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     w.FormSpoilage = createSpoilageWindow(&w);
     w.ComboPort->setCurrentIndex(-1);
 
-    // Identification at first display: ids, the plant's port, the server's clock.
+    // Identification at first display, of a window that is shown but never activated (a
+    // kiosk session without a window manager): ids, the plant's port, the server's clock.
+    NeverActivated kiosk(w);
     w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(f.waitUntil([&] { return w.PlantId > 0; }));
     ASSERT_TRUE(f.presenter.boxes.isEmpty()) << f.presenter.boxes[0].text.toStdString();
     EXPECT_EQ(ended, 0);
     EXPECT_GT(w.PlantId, 0);
@@ -117,6 +126,7 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     EXPECT_EQ(f.meter.state().factoryNumber, 1001u);
     EXPECT_EQ(f.meter.state().plcGroup, 10);
     EXPECT_EQ(f.meter.state().plcAddress, 1);
+    EXPECT_LE(qAbs(f.meter.state().clockOffsetMs), 60000) << "the meter's clock is off the workstation's";
 
     const DbRows op = f.rows(QStringLiteral(
         "SELECT o.operation_id, o.type_id, o.plant_id, o.person_id, o.success, d.number "
@@ -133,6 +143,11 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     EXPECT_EQ(set.first(QStringLiteral("operation_id")).asInteger(), operationId);
     EXPECT_FALSE(set.first(QStringLiteral("version")).asText().isEmpty());
     EXPECT_LE(qAbs(set.first(QStringLiteral("date_time")).asDateTime().secsTo(QDateTime::currentDateTime())), 60);
+    EXPECT_LE(qAbs(f.rows(QStringLiteral("SELECT date_operation FROM operation"))
+                       .first(0)
+                       .asDateTime()
+                       .secsTo(QDateTime::currentDateTime())),
+              60);
     EXPECT_FALSE(set.first(QStringLiteral("t_1_c")).isNull());
     const DbRows dm = f.rows(QStringLiteral("SELECT operation_id, plm_group, plm_address, plm_number FROM set_dm"));
     ASSERT_EQ(dm.recordCount(), 1);

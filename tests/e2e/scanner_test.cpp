@@ -53,6 +53,21 @@ TEST(ScannerE2e, AScannedNumberIsProgrammedIntoTheMeterByF12)
     ASSERT_TRUE(QFileInfo(scannerSimPath()).isExecutable()) << "build the scanner-sim target first";
     ScannerE2e f;
     TFormMain& w = f.start();
+    // The database knows this workstation (nothing is programmed for one it does not
+    // know), but not the meter number that will be scanned.
+    w.computerName = [] { return QStringLiteral("ws1"); };
+    w.userName = [] { return QStringLiteral("op"); };
+    {
+        SqlSettings settings;
+        settings.driver = QStringLiteral("QSQLITE");
+        settings.name = QDir(f.dir.path()).filePath(QStringLiteral("duzezerezudu.sqlite"));
+        SqlConnection db(settings);
+        for (const char* sql : {"INSERT INTO computer(name) VALUES('ws1')", "INSERT INTO operator(login) VALUES('op')",
+                                "INSERT INTO plant(computer_id, type_id, port) VALUES(1, 3, '1')"}) {
+            SqlStatement seed(db, QStringLiteral("seed"), QLatin1String(sql));
+            ASSERT_TRUE(seed.execute().ok()) << sql;
+        }
+    }
     ASSERT_TRUE(w.VaComm2->Active());
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 1));
@@ -77,8 +92,8 @@ TEST(ScannerE2e, AScannedNumberIsProgrammedIntoTheMeterByF12)
     EXPECT_EQ(programmed.factoryNumber, 54321u);
     EXPECT_EQ(programmed.plcGroup, 43);  // derived from the number
     EXPECT_EQ(programmed.plcAddress, 21);
-    // The empty database knows neither this workstation nor the meter number, so the
-    // record of the write is refused, and the operator is told so; nothing else fails.
+    // The database does not list the meter number, so the record of the write is
+    // refused, and the operator is told so; nothing else fails.
     for (const auto& box : f.presenter.boxes)
         EXPECT_TRUE(box.caption.startsWith(QStringLiteral("Ошибка"))) << box.caption.toStdString();
     EXPECT_LE(f.presenter.boxes.size(), 1);

@@ -114,6 +114,50 @@ TEST_P(AdminLoad, ABadLineLoadsNothingAndIsNamed)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM computer"), QStringLiteral("1"));
 }
 
+TEST_P(AdminLoad, WrongFilesAreRefusedWholeWithTheLineAndColumn)
+{
+    ASSERT_TRUE(load(AdminTable::Workstations, "ws-1\n").ok());
+    const struct {
+        const char* what;
+        AdminTable table;
+        const char* csv;
+        const char* message;
+    } cases[] = {
+        {"a meters file loaded as workstations", AdminTable::Workstations, "number,type_id\n100,8\n",
+         "Строка 1: заголовок называет столбцы number,type_id, а у файла рабочих мест столбцы name."},
+        {"meters without a header loaded as workstations", AdminTable::Workstations, "100,8\n",
+         "Строка 1, столбец 2: лишний столбец"},
+        {"a line with an extra column", AdminTable::Meters, "100,8\n101,8,x\n", "Строка 2, столбец 3: лишний столбец"},
+        {"a line short of a column", AdminTable::Plants, "ws-1,3\nws-1\n", "Строка 2, столбец 2 (port): столбца нет"},
+        {"a later line with the other separator", AdminTable::Operators, "ivanov\npetrov;0\n",
+         "Строка 2, столбец 1: разделитель \";\", а столбцы файла разделяет \",\""},
+        {"both separators on the first line", AdminTable::Operators, "ivanov,1;x\n", "Строка 1, столбец 2: разделитель"},
+        {"operating neither 0 nor 1", AdminTable::Operators, "ivanov,1\nx,2\n", "Строка 2, столбец 2 (operating)"},
+        {"a meter type that is no number", AdminTable::Meters, "12345,8\n12346,eight\n", "Строка 2, столбец 2 (type_id)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto loaded = load(c.table, c.csv);
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_TRUE(loaded.error().startsWith(QString::fromUtf8(c.message))) << loaded.error().toStdString();
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM computer"), QStringLiteral("1"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM operator"), QStringLiteral("0"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM duzezerezudu"), QStringLiteral("0"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM plant"), QStringLiteral("0"));
+}
+
+TEST_P(AdminLoad, InactiveLoginsAreNotAddedAgainAtTheNextLoad)
+{
+    const char* file = "login;operating\nivanov;1\npetrov;0\n";
+    ASSERT_TRUE(load(AdminTable::Operators, file).ok());
+    const auto again = load(AdminTable::Operators, file);
+    ASSERT_TRUE(again.ok()) << again.error().toStdString();
+    EXPECT_EQ(again->added, 0);
+    EXPECT_EQ(again->present, 2);
+    EXPECT_EQ(rows("SELECT login, operating FROM operator ORDER BY person_id"), QStringLiteral("ivanov|1\npetrov|0"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, AdminLoad, ::testing::Values(SqlDialect::Sqlite, SqlDialect::PostgreSql),
                          [](const auto& info) { return sqlDialectName(info.param).toStdString(); });
 

@@ -7,6 +7,8 @@
 #include "records/sql_database.h"
 #include "records/sql_schema.h"
 #include <QCryptographicHash>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -95,6 +97,28 @@ public:
                           .arg(port),
                       "plant_id");
     }
+    // Runs `sql` as it stands on `connection` (this database's by default), not prepared
+    // (PostgreSQL prepares no DDL), as an administrator's tool does.
+    DbStatus runAsIs(const QString& sql, SqlConnection* connection = nullptr)
+    {
+        SqlConnection& on = connection ? *connection : *db;
+        if (DbStatus opened = on.open(); !opened.ok())
+            return opened;
+        QSqlQuery query(on.database());
+        if (!query.exec(sql))
+            return DbStatus::failure(query.lastError().text());
+        return DbStatus::success();
+    }
+    // An administrator's statements on a connection of their own.
+    void administer(const QStringList& statements)
+    {
+        const std::unique_ptr<SqlConnection> admin = another();
+        for (const QString& sql : statements) {
+            const DbStatus done = runAsIs(sql, admin.get());
+            ASSERT_TRUE(done.ok()) << sql.toStdString() << ": " << done.error().toStdString();
+        }
+    }
+
     qint64 meter(qint64 number, int typeId = 8)
     {
         return insert(QStringLiteral("INSERT INTO duzezerezudu(number, type_id) VALUES(%1, %2)").arg(number).arg(typeId),

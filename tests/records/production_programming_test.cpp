@@ -1,7 +1,10 @@
 // Recording a finished settings write in the production database: the rows built from
 // the window's state, the number checks, and the one transaction, on SQLite and on the
-// real PostgreSQL server.
+// real PostgreSQL server; also as plants run it: a server in another time zone, a schema
+// changed by the administrator under a running session, counters of 2^31 s and more.
 #include "production_db.h"
+#include "workstation_zone.h"
+#include "records/production_identity.h"
 #include "records/production_programming.h"
 #include "records/production_queries.h"
 
@@ -316,6 +319,104 @@ TEST_P(Programming, RestoreTakesTheNewestScheduleAndDisplaySet)
         EXPECT_FALSE(one->zoneTimes[zone]);
     }
     EXPECT_EQ(one->displaySet, (std::array<bool, 4>{false, true, false, false}));
+}
+
+TEST_P(Programming, ServerInUtcWorkstationInMoscowKeepsTheWorkstationsWallClock)
+{
+    if (GetParam() == Engine::Postgres) {
+        // Every session of the server starts in UTC.
+        p.administer({QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET timezone TO ''UTC''', "
+                                   "current_database()); END $$")});
+        p.db->close();
+    }
+    const WorkstationZone moscow("Europe/Moscow");
+    const QDateTime wallClock = QDateTime::currentDateTime();
+    ASSERT_EQ(wallClock.offsetFromUtc(), 3 * 3600);
+    p.meter(100);
+
+    // The clock the workstation and its meters are set to.
+    const DbOutcome<QDateTime> server = serverTime(*p.db);
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    EXPECT_LE(qAbs(server->secsTo(QDateTime::currentDateTime())), 60) << server->toString().toStdString();
+
+    // The clock written into the meter is the window's wall clock; the record keeps it.
+    ProgrammingInput in = write(100, 100);
+    in.date = wallClock.date();
+    in.time = QTime(wallClock.time().hour(), wallClock.time().minute(), wallClock.time().second());
+    const SqlLogResult recorded = log(in);
+    ASSERT_EQ(recorded.outcome, SqlLogResult::Outcome::Recorded) << recorded.message.toStdString();
+    const QDateTime written(in.date, in.time);
+    const DbRows row = p.rows(QStringLiteral("SELECT s.date_time, o.date_operation FROM set_lentar_dm s "
+                                             "JOIN operation o ON o.operation_id = s.operation_id"));
+    ASSERT_EQ(row.recordCount(), 1);
+    EXPECT_EQ(row.first(0).asDateTime(), written) << row.first(0).asText().toStdString();
+    EXPECT_LE(qAbs(row.first(1).asDateTime().secsTo(QDateTime::currentDateTime())), 60)
+        << row.first(1).asText().toStdString();
+    if (GetParam() == Engine::Postgres) {
+        // As the server keeps it, read without the driver: the same wall clock.
+        EXPECT_EQ(p.rows(QStringLiteral("SELECT to_char(date_time, 'YYYY-MM-DD HH24:MI:SS') FROM set_lentar_dm"))
+                      .first(0)
+                      .asText(),
+                  written.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+
+    // The last programming, from which the drift figure is measured.
+    const DbOutcome<QDateTime> last = lastProgrammingTime(*p.db, 100, 8);
+    ASSERT_TRUE(last.ok()) << last.error().toStdString();
+    EXPECT_EQ(last.value(), written);
+}
+
+TEST_P(Programming, SchemaChangedBetweenTwoRecordsOfOneSession)
+{
+    p.meter(100);
+    p.meter(101);
+    ASSERT_TRUE(identifyWorkstation(*p.db, QStringLiteral("ws1"), QStringLiteral("op")).ok());
+    ASSERT_EQ(checkNumber(*p.db, 100, 8).value(), 1);
+    ASSERT_EQ(log(write(100, 100)).outcome, SqlLogResult::Outcome::Recorded);
+
+    // The administrator adds columns and makes the meter view anew while the program runs.
+    QStringList change = {QStringLiteral("ALTER TABLE computer ADD COLUMN location TEXT"),
+                          QStringLiteral("ALTER TABLE operation ADD COLUMN note TEXT"),
+                          QStringLiteral("DROP VIEW electrometer"),
+                          QStringLiteral("CREATE VIEW electrometer AS SELECT electro_id, number, type_id, "
+                                         "'x' AS batch FROM duzezerezudu")};
+    if (GetParam() == Engine::Postgres)  // the id the insert returns changes its type: stale inside the transaction
+        change.append(QStringLiteral("ALTER TABLE operation ALTER COLUMN operation_id TYPE bigint"));
+    p.administer(change);
+
+    const DbOutcome<WorkstationIdentity> again = identifyWorkstation(*p.db, QStringLiteral("ws1"), QStringLiteral("op"));
+    ASSERT_TRUE(again.ok()) << again.error().toStdString();
+    EXPECT_EQ(again->PlantId, plantId);
+    const SqlLogResult second = log(write(101, 101));
+    ASSERT_EQ(second.outcome, SqlLogResult::Outcome::Recorded) << second.message.toStdString();
+    EXPECT_EQ(p.value(QStringLiteral("SELECT COUNT(*) FROM operation")), 2);
+    EXPECT_EQ(p.value(QStringLiteral("SELECT COUNT(*) FROM set_lentar_dm")), 2);
+}
+
+TEST_P(Programming, OperatingTimeCounterOfTwoToTheThirtyFirstAndMore)
+{
+    p.meter(100);
+    ProgrammingInput uninitialised = write(100, 100);
+    uninitialised.operatingSeconds = 4294967295u;
+    const SqlLogResult recorded = log(uninitialised);
+    ASSERT_EQ(recorded.outcome, SqlLogResult::Outcome::Recorded) << recorded.message.toStdString();
+    EXPECT_EQ(p.value(QStringLiteral("SELECT turn_on FROM set_lentar_dm")), 4294967295LL);
+
+    if (GetParam() != Engine::Postgres)
+        return;
+    // A plant database whose column is 32-bit says so, and records nothing.
+    p.administer({QStringLiteral("DELETE FROM set_lentar_dm"),
+                QStringLiteral("ALTER TABLE set_lentar_dm ALTER COLUMN turn_on TYPE integer")});
+    ProgrammingInput wide = write(100, 100);
+    wide.operatingSeconds = 2147483648u;
+    const SqlLogResult refused = log(wide);
+    ASSERT_EQ(refused.outcome, SqlLogResult::Outcome::Failed);
+    EXPECT_TRUE(refused.message.contains(QStringLiteral("наработка счетчика 2147483648 с не помещается в столбец "
+                                                        "turn_on")))
+        << refused.message.toStdString();
+    EXPECT_TRUE(refused.message.contains(QStringLiteral("bigint")));
+    EXPECT_EQ(p.value(QStringLiteral("SELECT COUNT(*) FROM set_lentar_dm")), 0);
+    EXPECT_EQ(p.value(QStringLiteral("SELECT COUNT(*) FROM operation")), 1);  // the first one only
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Programming, testing::Values(Engine::Sqlite, Engine::Postgres), engineName);

@@ -29,6 +29,16 @@ const Case Cases[] = {
     {"SELECT 'getdate()' FROM t -- getdate()\nWHERE x = :getdate AND getdate_col = 1",
      "SELECT 'getdate()' FROM t -- getdate()\nWHERE x = :getdate AND getdate_col = 1",
      "SELECT 'getdate()' FROM t -- getdate()\nWHERE x = :getdate AND getdate_col = 1"},
+    // A 0 or 1 written into a column is quoted for PostgreSQL, where the column may be
+    // boolean; compared in a condition, or any other number, it stays as written.
+    {"UPDATE operation SET success = 0\nWHERE operation_id = :operation_id AND success = 1",
+     "UPDATE operation SET success = '0'\nWHERE operation_id = :operation_id AND success = 1",
+     "UPDATE operation SET success = 0\nWHERE operation_id = :operation_id AND success = 1"},
+    {"INSERT INTO operation(type_id,electro_id,success)\nVALUES(3,:electro_id, 0)",
+     "INSERT INTO operation(type_id,electro_id,success)\nVALUES(3,:electro_id, '0')",
+     "INSERT INTO operation(type_id,electro_id,success)\nVALUES(3,:electro_id, 0)"},
+    {"UPDATE t SET a = 10, b = 1, c = :c WHERE d = 0", "UPDATE t SET a = 10, b = '1', c = :c WHERE d = 0",
+     "UPDATE t SET a = 10, b = 1, c = :c WHERE d = 0"},
     // The meter table keeps its name: "electrometer" is a view in the schema.
     {"SELECT * FROM electrometer\nWHERE number = :number\nAND type_id = :type_id",
      "SELECT * FROM electrometer\nWHERE number = :number\nAND type_id = :type_id",
@@ -67,13 +77,21 @@ TEST(SqlDialect, InsertReturningTheNewId)
               body + QStringLiteral("\nRETURNING operation_id"));
     EXPECT_EQ(insertReturningIdSql(insert, QStringLiteral("operation_id"), SqlDialect::Sqlite),
               body + QStringLiteral("\nRETURNING operation_id"));
+    // SQL Server: OUTPUT ... INTO a table variable, which a table with an enabled
+    // trigger accepts (a bare OUTPUT it refuses), and the id selected from it in the
+    // same batch, with no row count coming back ahead of it.
     EXPECT_EQ(insertReturningIdSql(insert, QStringLiteral("operation_id"), SqlDialect::TransactSql),
-              QStringLiteral("INSERT INTO operation(type_id,electro_id,plant_id,person_id,success)\n"
-                             "OUTPUT INSERTED.operation_id\nVALUES(:type_id,:electro_id,:plant_id,:person_id,:success)"));
+              QStringLiteral("SET NOCOUNT ON;\nDECLARE @inserted TABLE (id bigint);\n"
+                             "INSERT INTO operation(type_id,electro_id,plant_id,person_id,success)\n"
+                             "OUTPUT INSERTED.operation_id INTO @inserted\n"
+                             "VALUES(:type_id,:electro_id,:plant_id,:person_id,:success);\n"
+                             "SELECT id FROM @inserted;"));
     // A parameter named like the keyword is not the keyword.
     EXPECT_EQ(insertReturningIdSql(QStringLiteral("INSERT INTO t(a) SELECT :values"), QStringLiteral("id"),
                                    SqlDialect::TransactSql),
-              QStringLiteral("INSERT INTO t(a) OUTPUT INSERTED.id\nSELECT :values"));
+              QStringLiteral("SET NOCOUNT ON;\nDECLARE @inserted TABLE (id bigint);\n"
+                             "INSERT INTO t(a) OUTPUT INSERTED.id INTO @inserted\nSELECT :values;\n"
+                             "SELECT id FROM @inserted;"));
     // Only a plain column name is ever put into a statement.
     EXPECT_TRUE(insertReturningIdSql(insert, QStringLiteral("id; DROP TABLE operation"), SqlDialect::PostgreSql).isEmpty());
     EXPECT_TRUE(insertReturningIdSql(QStringLiteral("INSERT INTO t DEFAULT"), QStringLiteral("id"),

@@ -2,7 +2,8 @@
 -- Load into an empty database:  psql -d duzezerezudu -v ON_ERROR_STOP=1 -f postgresql.sql
 --
 -- Keys are assigned by the server and rise with every insert; operation.date_operation
--- is stamped by the server at insert with its local time. Boolean columns hold 0 or 1
+-- is stamped by the server at insert with the session's wall-clock time, which the
+-- program sets to the workstation's time zone. Boolean columns hold 0 or 1
 -- (as SQL Server's bit does): the reject statements write a literal 0 into
 -- operation.success. The statements read meters through "electrometer", a view of the
 -- meter table duzezerezudu.
@@ -54,7 +55,7 @@ CREATE INDEX operation_meter ON operation (electro_id, type_id, date_operation);
 CREATE TABLE set_lentar_dm (
     operation_id integer PRIMARY KEY REFERENCES operation (operation_id),
     version      text,
-    turn_on      integer,
+    turn_on      bigint,       -- the meter's counter is unsigned 32-bit
     date_time    timestamp(3),
     summer       smallint CHECK (summer IN (0, 1)),
     correct      integer CHECK (correct BETWEEN -31 AND 31),
@@ -91,7 +92,9 @@ CREATE TABLE set_dm (
     plm_address  integer CHECK (plm_address BETWEEN 1 AND 100),
     plm_number   integer
 );
-CREATE INDEX set_dm_number ON set_dm (plm_number);
+-- A meter number is given to one meter only: a second workstation that checked the
+-- number at the same moment as the first is refused here.
+CREATE UNIQUE INDEX set_dm_number ON set_dm (plm_number);
 
 CREATE TABLE spoilage (
     spoilage_id    integer GENERATED ALWAYS AS IDENTITY PRIMARY KEY,

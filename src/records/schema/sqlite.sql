@@ -91,7 +91,9 @@ CREATE TABLE set_dm (
     plm_address  INTEGER CHECK (plm_address BETWEEN 1 AND 100),
     plm_number   INTEGER
 );
-CREATE INDEX set_dm_number ON set_dm (plm_number);
+-- A meter number is given to one meter only: a second workstation that checked the
+-- number at the same moment as the first is refused here.
+CREATE UNIQUE INDEX set_dm_number ON set_dm (plm_number);
 
 CREATE TABLE spoilage (
     spoilage_id    INTEGER PRIMARY KEY AUTOINCREMENT,
