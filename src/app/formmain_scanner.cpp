@@ -38,7 +38,10 @@ void TFormMain::WireScanner()
     ScanStatus = new QLabel(StatusBar1);
     ScanStatus->setObjectName(QStringLiteral("ScanStatus"));
     ScanStatus->setAccessibleName(QStringLiteral("Сканер"));
-    StatusBar1->addPermanentWidget(ScanStatus);
+    // Like the write result, a long report wraps rather than being cut off.
+    ScanStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ScanStatus->setWordWrap(true);
+    StatusBar1->addWidget(ScanStatus, 1);
 
     // Only the operator's choices count, as with the meter port list.
     connect(ComboScaner, &QComboBox::activated, this, &TFormMain::ComboScanerChange);
