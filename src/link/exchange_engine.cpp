@@ -83,7 +83,10 @@ ExchangeEngine::ExchangeEngine(ExchangeHost& host, MeterPort& port, QObject* par
     connect(&Timer1, &QTimer::timeout, this, &ExchangeEngine::Timer1Timer);
     connect(&Timer2, &QTimer::timeout, this, &ExchangeEngine::Timer2Timer);
     connect(&TimerShape, &QTimer::timeout, this, &ExchangeEngine::TimerShapeTimer);
-    Commands.onChange = [this] { CommandsChange(); };
+    Commands.onChange = [this] {
+        CommandsChange();
+        host_.queueChanged();
+    };
     pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
 }
 
