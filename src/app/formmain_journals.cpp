@@ -8,6 +8,7 @@
 #include "journals/journal_replies.h"
 #include "link/frame.h"
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>

@@ -4,6 +4,8 @@
 #include "workbook_reader.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -210,4 +212,29 @@ TEST(JournalExport, TheJournalKeepsTheNumberOfTheMeterItWasReadFrom)
     // The consumption journal was dropped before any answer: read from meter 4711 still.
     const WorkbookContents diary = exported(f, f.w->BtnDiary);
     EXPECT_EQ(diary.cell(1, 1), QStringLiteral("s:Журнал потребления, Счетчик № 4711"));
+}
+
+// A default application whose desktop entry is gone counts as none: xdg-open would
+// start and open nothing.
+TEST(WorkbookDesktop, ADefaultApplicationCountsOnlyWithItsDesktopEntry)
+{
+    QTemporaryDir dir;
+    const QString user = dir.filePath(QStringLiteral("user")), system = dir.filePath(QStringLiteral("system"));
+    ASSERT_TRUE(QDir().mkpath(user) && QDir().mkpath(system + QStringLiteral("/kde")));
+    for (const QString& entry : {user + QStringLiteral("/libreoffice-calc.desktop"),
+                                 system + QStringLiteral("/kde/calligrasheets.desktop")}) {
+        QFile f(entry);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QStringList dirs{user, system};
+    const struct {
+        const char* id;
+        bool installed;
+    } cases[] = {
+        {"libreoffice-calc.desktop", true},   {"kde-calligrasheets.desktop", true},
+        {"gnumeric.desktop", false},          {"libreoffice-calc", false},
+        {"../user/libreoffice-calc.desktop", false}, {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(desktopEntryInstalled(QString::fromUtf8(c.id), dirs), c.installed) << c.id;
 }
