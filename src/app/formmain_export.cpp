@@ -41,6 +41,7 @@ void TFormMain::showExportResult(const QString& text)
 {
     StatusBarExport->setText(text);
     StatusBarExport->setToolTip(text);
+    StatusBarExport->setVisible(true);
 }
 
 void TFormMain::exportJournal(const QString& name, const JournalTable& table, std::uint32_t meterNumber)

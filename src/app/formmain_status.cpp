@@ -58,6 +58,7 @@ void TFormMain::WireStatusMessages()
     StatusBarExport->setAccessibleName(QStringLiteral("Экспорт журнала"));
     StatusBarExport->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBarExport->setWordWrap(true);
+    StatusBarExport->setVisible(false);  // until the first export
     StatusBar1->addWidget(StatusBarExport, 2);
 
     // A lost device is reported through the port's error event. The handler runs while

@@ -176,8 +176,12 @@ TEST(JournalPage, ASecondReadWhileOneRunsChangesNothing)
     EXPECT_EQ(listItem(w.ListView1, 68)[0], QStringLiteral("68"));
     EXPECT_TRUE(w.BitBtn5->isEnabled());
 
-    // A reading ended by a time-out frees the button too.
+    // A reading ended by a time-out frees the button too. It waits behind the poll
+    // request now in flight, which is answered first.
     w.BitBtn5->click();
+    const auto poll = static_cast<std::uint8_t>(f.head()[0]);
+    ASSERT_NE(poll, FnReadConsumptionJournal);
+    f.exchange(buildRequest(poll, QByteArray(longestReplyBytes(poll) - 4, '\0')));
     answerConsumption(3);
     w.engine->Timer1Timer();
     w.engine->Timer2Timer();

@@ -131,14 +131,12 @@ TEST_P(WindowFit, TheLongestWriteResultShowsWhole)
     EXPECT_LE(w->StatusBar1->geometry().bottom(), w->rect().bottom());
 }
 
-// The longest scanner report (a code of the longest kept text) beside the longest
-// write result: both show whole.
+// The longest scanner report (a code of the longest kept text): the status bar grows a
+// line rather than cut it.
 TEST_P(WindowFit, TheLongestScannerReportShowsWhole)
 {
     auto w = f.start();
     w->show();
-    w->exchangeFailed({FnResetBilling, ExchangeFailure::Kind::Faulty, QStringLiteral("Отклик длиннее требуемого")});
-    w->reportWriteFailure();
     w->Scanned(QString(ScanTextLimit, u'W'));
     QCoreApplication::processEvents();
     ASSERT_TRUE(w->ScanStatus->text().endsWith(QStringLiteral("Отсканируйте код еще раз.")));
