@@ -101,6 +101,8 @@ public:
     void stopForDisconnect();
 
 private:
+    // Bytes from the meter: added to the reply and judged against the request.
+    void receive(const QByteArray& chunk);
     void logTraffic(const char* direction, const QByteArray& bytes);
 
     ExchangeHost& host_;
