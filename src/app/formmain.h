@@ -6,6 +6,7 @@
 #include "app/edit_marks.h"
 #include "app/meter_port_slot.h"
 #include "app/workbook_desktop.h"
+#include "journals/journal_export.h"
 #include "link/exchange_engine.h"
 #include "link/port_list.h"
 #include "records/db_outcome.h"
@@ -275,14 +276,14 @@ public:
     // "Журнал"
     QTabWidget* PageControl2;
     QWidget* TabSheet7;  // "Годовой журнал"
-    QPushButton* BitBtn3;
+    QPushButton* BitBtn3 = nullptr;
     QProgressBar* Gauge1;
     QLabel* Panel4;
     QTableWidget* GridJour;  // 13 x 5; row 0 and column 0 hold the headings
     JournalChart* ChartJour;  // monthly energy per tariff, beside GridJour
     QPushButton* BtnJournal;
     QWidget* TabSheet8;  // "Журнал потребления"
-    QPushButton* BitBtn5;
+    QPushButton* BitBtn5 = nullptr;
     QProgressBar* Gauge2;
     QTreeWidget* ListView1;
     QPushButton* BtnDiary;
@@ -356,6 +357,7 @@ public:
     QLabel* StatusBarWrite = nullptr;   // "Запись…", then the outcome of the last write
     void exchangeFailed(const ExchangeFailure& failure) override;
     void meterAnswering(bool answering) override;
+    void queueChanged() override { updateJournalButtons(); }
     // A settings write is about to be queued: "Запись…", nothing acknowledged yet.
     void writeStarted();
     // The meter acknowledged a write request (settings or PLC modem).
@@ -477,8 +479,21 @@ public:
     // Where exported workbooks are written, and the desktop that opens them.
     QString exportDir;
     WorkbookDesktop workbookDesktop;
+    // The number of the meter each journal was read from (0: none read yet).
+    std::uint32_t annualJournalNumber = 0;
+    std::uint32_t consumptionJournalNumber = 0;
+    // Status bar: where the last exported workbook was written.
+    QLabel* StatusBarExport = nullptr;
     // Writes `table` (row 0 its titles) as a workbook and hands it to the desktop.
-    void exportJournal(const QString& name, const QList<QStringList>& table);
+    void exportJournal(const QString& name, const QList<QStringList>& table, std::uint32_t meterNumber);
+    // Lets the operator choose where the workbook goes; `written` is the workbook
+    // already written (empty: none could be written where exports go).
+    void saveJournalElsewhere(const QString& written, const QString& name,
+                              const QList<QList<ExportCell>>& rows, const QString& suggested);
+    void showExportResult(const QString& text);
+    // The journal buttons follow the queue: a reading or a settings write under way
+    // disables "Прочитать".
+    void updateJournalButtons();
 
     // ---- Local settings log (formmain_local_log.cpp) --------------------------------
     void RestoreLastSettingsLocal();

@@ -1,44 +1,35 @@
 // Spreadsheet export of the journals: the program writes the workbook itself and
-// hands it to the desktop's spreadsheet application; where the desktop has none, the
-// operator chooses where to keep it.
+// hands it to the desktop's spreadsheet application; where the desktop has none, or
+// the usual folder cannot take the file, the operator chooses where to keep it. The
+// status bar always says where the workbook is.
 #include "app/formmain.h"
 #include "app/journal_tables.h"
 #include "app/message_presenter.h"
 #include "journals/journal_export.h"
 #include <QDir>
 #include <QFile>
-#include <QSpinBox>
+#include <QLabel>
+#include <QTemporaryDir>
 
 namespace {
 
 const QString ExportCaption = QStringLiteral("Экспорт журнала");
 
-// Moves the written workbook to where the operator chose; the text of what went
-// wrong, or empty.
-QString moveWorkbook(const QString& from, const QString& to)
+QString savedText(const QString& path)
 {
-    if (QDir::cleanPath(from) == QDir::cleanPath(to))
-        return {};
-    // The save dialog has asked before replacing a file.
-    if (QFile::exists(to) && !QFile::remove(to))
-        return QStringLiteral("Не удалось заменить файл «%1».").arg(QDir::toNativeSeparators(to));
-    if (!QFile::copy(from, to))
-        return QStringLiteral("Не удалось сохранить файл «%1». Журнал остался в файле «%2».")
-            .arg(QDir::toNativeSeparators(to), QDir::toNativeSeparators(from));
-    QFile::remove(from);
-    return {};
+    return QStringLiteral("Журнал сохранен в файле «%1».").arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace
 
 void TFormMain::BtnJournalClick()
 {
-    exportJournal(QStringLiteral("Годовой журнал"), gridTable(GridJour));
+    exportJournal(QStringLiteral("Годовой журнал"), gridTable(GridJour), annualJournalNumber);
 }
 
 void TFormMain::BtnDiaryClick()
 {
-    exportJournal(QStringLiteral("Журнал потребления"), ListViewToGrid(ListView1));
+    exportJournal(QStringLiteral("Журнал потребления"), ListViewToGrid(ListView1), consumptionJournalNumber);
 }
 
 bool TFormMain::SpreadsheetAvailable()
@@ -46,34 +37,76 @@ bool TFormMain::SpreadsheetAvailable()
     return true;  // the program writes workbooks itself
 }
 
-void TFormMain::exportJournal(const QString& name, const JournalTable& table)
+void TFormMain::showExportResult(const QString& text)
 {
-    const int number = SpinEdit_Number->value();
+    StatusBarExport->setText(text);
+    StatusBarExport->setToolTip(text);
+    StatusBarExport->setVisible(true);
+}
+
+void TFormMain::exportJournal(const QString& name, const JournalTable& table, std::uint32_t meterNumber)
+{
+    const int number = int(meterNumber);
+    const QList<QList<ExportCell>> rows = exportSheet(exportTitle(name, number), table);
+    const QString fileName = exportFileName(name, number, now());
     QString error;
-    const auto path = reserveExportFile(exportDir, exportFileName(name, number, now()), &error);
+    const auto path = reserveExportFile(exportDir, fileName, &error);
     if (!path) {
-        presenter.error(QStringLiteral("Ошибка"), error);
+        showExportResult(QStringLiteral("Журнал не сохранен."));
+        presenter.error(QStringLiteral("Ошибка"), error + QStringLiteral(" Укажите, куда сохранить файл."));
+        saveJournalElsewhere(QString(), name, rows, QDir(QDir::homePath()).filePath(fileName));
         return;
     }
-    error = writeWorkbook(*path, name, exportSheet(exportTitle(name, number), table));
+    error = writeWorkbook(*path, name, rows);
     if (!error.isEmpty()) {
+        showExportResult(QStringLiteral("Журнал не сохранен."));
         presenter.error(QStringLiteral("Ошибка"), error);
         return;
     }
+    showExportResult(savedText(*path));
     if (workbookDesktop.open(*path))
         return;
     presenter.info(ExportCaption, QStringLiteral("На этом компьютере нет программы для электронных таблиц, поэтому "
                                                  "журнал не открыт. Укажите, куда сохранить файл."));
-    const QString target = workbookDesktop.askSavePath(*path);
+    saveJournalElsewhere(*path, name, rows, *path);
+}
+
+void TFormMain::saveJournalElsewhere(const QString& written, const QString& name,
+                                     const QList<QList<ExportCell>>& rows, const QString& suggested)
+{
+    const QString target = workbookDesktop.askSavePath(suggested);
     if (target.isEmpty()) {
-        presenter.info(ExportCaption,
-                       QStringLiteral("Журнал сохранен в файле «%1».").arg(QDir::toNativeSeparators(*path)));
+        if (!written.isEmpty())
+            presenter.info(ExportCaption, savedText(written));
         return;
     }
-    error = moveWorkbook(*path, target);
+    if (!written.isEmpty() && sameFile(written, target)) {
+        // The chosen file is the written one under another name (a link, a mount).
+        showExportResult(savedText(target));
+        presenter.info(ExportCaption, savedText(target));
+        return;
+    }
+    QString source = written;
+    QTemporaryDir scratch;
+    if (source.isEmpty()) {
+        source = scratch.filePath(QStringLiteral("journal.xlsx"));
+        const QString error = scratch.isValid() ? writeWorkbook(source, name, rows)
+                                                : QStringLiteral("Не удалось создать временную папку.");
+        if (!error.isEmpty()) {
+            presenter.error(QStringLiteral("Ошибка"), error);
+            return;
+        }
+    }
+    const QString error = copyFileOver(source, target);
     if (!error.isEmpty()) {
-        presenter.error(QStringLiteral("Ошибка"), error);
+        presenter.error(QStringLiteral("Ошибка"),
+                        written.isEmpty() ? error : error + u' ' + QStringLiteral("Журнал остался в файле «%1».")
+                                                                       .arg(QDir::toNativeSeparators(written)));
         return;
     }
-    presenter.info(ExportCaption, QStringLiteral("Журнал сохранен в файле «%1».").arg(QDir::toNativeSeparators(target)));
+    // The source goes only once the copy is whole in its place.
+    if (!written.isEmpty())
+        QFile::remove(written);
+    showExportResult(savedText(target));
+    presenter.info(ExportCaption, savedText(target));
 }

@@ -8,6 +8,7 @@
 #include "journals/journal_replies.h"
 #include "link/frame.h"
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>
@@ -27,10 +28,23 @@ void startGauge(QProgressBar* gauge, int maximum)
     gauge->setVisible(true);
 }
 
+// True while requests of the journal with this function code are queued or on the line.
+bool journalReading(const CommandQueue& commands, std::uint8_t code)
+{
+    return std::any_of(commands.frames().begin(), commands.frames().end(),
+                       [code](const QByteArray& frame) { return !frame.isEmpty() && std::uint8_t(frame[0]) == code; });
+}
+
 } // namespace
 
 void TFormMain::BitBtn3Click()
 {
+    // A reading under way would be read twice, and journal requests queued behind a
+    // settings write would decide its outcome: the button is disabled then, and a
+    // click that still comes is ignored.
+    if (engine->WriteInProgress || journalReading(engine->Commands, FnReadAnnualJournal))
+        return;
+    annualJournalNumber = ReadNumber;
     for (int month = 0; month < JournalMonthCount; ++month)
         engine->Commands.append(buildRequest(FnReadAnnualJournal, QByteArray(1, static_cast<char>(month))));
     for (int row = 1; row <= JournalMonthCount; ++row)
@@ -42,14 +56,28 @@ void TFormMain::BitBtn3Click()
 
 void TFormMain::BitBtn5Click()
 {
+    if (engine->WriteInProgress || journalReading(engine->Commands, FnReadConsumptionJournal))
+        return;
+    consumptionJournalNumber = ReadNumber;
     for (int page = 0; page < JournalPageCount; ++page)
         engine->Commands.append(buildRequest(FnReadConsumptionJournal, QByteArray(1, static_cast<char>(page))));
     ListView1->clear();
     startGauge(Gauge2, JournalPageCount - 1);
 }
 
+void TFormMain::updateJournalButtons()
+{
+    if (!BitBtn3)
+        return;  // the engine may run before the journal page is built
+    BitBtn3->setEnabled(!engine->WriteInProgress && !journalReading(engine->Commands, FnReadAnnualJournal));
+    BitBtn5->setEnabled(!engine->WriteInProgress && !journalReading(engine->Commands, FnReadConsumptionJournal));
+}
+
 void TFormMain::JournalReply(const QByteArray& reply)
 {
+    // The journal belongs to the meter that answers it (no poll runs in between).
+    if (ReadNumber != 0)
+        annualJournalNumber = ReadNumber;
     const AnnualJournalReply r = decodeAnnualJournal(reply);
     for (const QString& line : r.warnings)
         terminalWarning(line);
@@ -67,6 +95,8 @@ void TFormMain::JournalReply(const QByteArray& reply)
 
 void TFormMain::DiaryReply(const QByteArray& reply)
 {
+    if (ReadNumber != 0)
+        consumptionJournalNumber = ReadNumber;
     const ConsumptionJournalReply r = decodeConsumptionJournal(reply, now().date().year());
     if (r.item)
         new QTreeWidgetItem(ListView1, QStringList(r.item->begin(), r.item->end()));

@@ -38,7 +38,12 @@ void TFormMain::WireScanner()
     ScanStatus = new QLabel(StatusBar1);
     ScanStatus->setObjectName(QStringLiteral("ScanStatus"));
     ScanStatus->setAccessibleName(QStringLiteral("Сканер"));
-    StatusBar1->addPermanentWidget(ScanStatus);
+    // Like the write result, a long report wraps rather than being cut off; without
+    // one the label leaves its room to the others.
+    ScanStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ScanStatus->setWordWrap(true);
+    ScanStatus->setVisible(false);
+    StatusBar1->addWidget(ScanStatus, 2);
 
     // Only the operator's choices count, as with the meter port list.
     connect(ComboScaner, &QComboBox::activated, this, &TFormMain::ComboScanerChange);
@@ -110,11 +115,13 @@ void TFormMain::Scanned(const QString& code)
         const QString text = scanRejectText(code, number);
         ScanStatus->setText(text);
         ScanStatus->setToolTip(text);
+        ScanStatus->setVisible(true);
         terminalWarning(text);
         return;
     }
     ScanStatus->clear();
     ScanStatus->setToolTip(QString());
+    ScanStatus->setVisible(false);
     // Set even while the control is read-only; a changed value marks it as typing does.
     if (SpinEdit_Number->value() != number.value)
         SpinEdit_Number->setValue(number.value);

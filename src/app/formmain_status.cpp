@@ -53,6 +53,14 @@ void TFormMain::WireStatusMessages()
     StatusBarWrite->setWordWrap(true);
     StatusBar1->addWidget(StatusBarWrite, 2);
 
+    StatusBarExport = new QLabel(StatusBar1);
+    StatusBarExport->setObjectName(QStringLiteral("StatusBarExport"));
+    StatusBarExport->setAccessibleName(QStringLiteral("Экспорт журнала"));
+    StatusBarExport->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusBarExport->setWordWrap(true);
+    StatusBarExport->setVisible(false);  // until the first export
+    StatusBar1->addWidget(StatusBarExport, 2);
+
     // A lost device is reported through the port's error event. The handler runs while
     // the port's watcher waits for it, so the port is closed only after it returns.
     TVaCommEvents events = VaComm1->MonitorEvents();

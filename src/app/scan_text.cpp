@@ -72,6 +72,10 @@ ScanNumber readScanNumber(const QString& code)
     const int value = digits.toInt();
     if (value > ScanNumberMax)
         return {ScanNumber::AboveRange, 0};
+    // No meter carries number 0: programmed, it would be refused, or would wipe the
+    // meter's factory number.
+    if (value == 0)
+        return {};
     return {ScanNumber::Number, value};
 }
 

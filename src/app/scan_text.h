@@ -16,7 +16,7 @@ inline constexpr int ScanTextLimit = 64;
 // rest, at most ScanTextLimit characters.
 QStringList takeScans(QString& scanText, const QByteArray& received);
 
-// A code read as a meter number (0..131071).
+// A code read as a meter number (1..131071).
 struct ScanNumber {
     enum Kind { Number, NotNumber, AboveRange };
     Kind kind = NotNumber;
@@ -27,7 +27,7 @@ struct ScanNumber {
 inline constexpr int ScanNumberMax = 131071;
 
 // Only decimal digits make a number; a sign, a blank or any other character inside
-// the code does not.
+// the code does not, and neither does 0, which is no factory number.
 ScanNumber readScanNumber(const QString& code);
 
 // The status and log text for a code that does not give a meter number; empty for

@@ -3,6 +3,7 @@
 // default application for its type, and asking where to save it when there is none.
 // Tests put their own functions in, so no test ever launches a program or a dialog.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -18,6 +19,10 @@ struct WorkbookDesktop {
     // The real desktop: xdg-mime / QDesktopServices, and a file dialog over `parent`.
     static WorkbookDesktop system(QWidget* parent);
 };
+
+// True when the desktop entry `desktopId` ("libreoffice-calc.desktop") is a file in one
+// of the `applicationDirs` (a dash in the id may stand for a subfolder).
+bool desktopEntryInstalled(const QString& desktopId, const QStringList& applicationDirs);
 
 // The folder exported workbooks are written to: "Журналы счетчиков" in the user's
 // documents folder (the home folder when there is none).

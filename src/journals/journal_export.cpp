@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <clocale>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -82,19 +84,54 @@ QString fileErrorText(int errorNumber)
     }
 }
 
+namespace {
+
+// Creates `dir` and its missing parents. On failure, the errno of the step that
+// failed and the folder it failed on.
+bool makeFolders(const QString& dir, int* errorNumber, QString* failedFolder)
+{
+    const QString clean = QDir::cleanPath(QDir(dir).absolutePath());
+    QString path;
+    const QStringList parts = clean.split(u'/', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        path += u'/' + part;
+        const QByteArray name = QFile::encodeName(path);
+        if (::mkdir(name.constData(), 0755) == 0)
+            continue;
+        const int mkdirError = errno;
+        struct stat st {};
+        if (::stat(name.constData(), &st) == 0) {
+            if (S_ISDIR(st.st_mode))
+                continue;
+            *errorNumber = ENOTDIR;
+        } else {
+            // A folder that is missing because its parent cannot take it: the
+            // parent's reason, not "does not exist".
+            *errorNumber = mkdirError;
+        }
+        *failedFolder = path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<QString> reserveExportFile(const QString& dir, const QString& fileName, QString* error)
 {
     const auto fail = [&](const QString& path, int errorNumber) -> std::optional<QString> {
         if (error)
-            *error = QStringLiteral("Не удалось создать файл «%1»: %2. Проверьте, что папка доступна для записи.")
+            *error = QStringLiteral("Не удалось создать файл «%1»: %2.")
                          .arg(QDir::toNativeSeparators(path), fileErrorText(errorNumber));
         return std::nullopt;
     };
-    if (!QDir().mkpath(dir)) {
-        // mkpath keeps the reason to itself: one more try at the last step tells it.
-        errno = 0;
-        const int made = ::mkdir(QFile::encodeName(dir).constData(), 0755);
-        return fail(QDir(dir).filePath(fileName), made == 0 || errno == 0 ? EACCES : errno);
+    int folderError = 0;
+    QString failedFolder;
+    if (!makeFolders(dir, &folderError, &failedFolder)) {
+        if (error)
+            *error = QStringLiteral("Не удалось создать папку «%1»: %2.")
+                         .arg(QDir::toNativeSeparators(failedFolder), fileErrorText(folderError));
+        return std::nullopt;
     }
     const QFileInfo info(fileName);
     const QString base = info.completeBaseName(), suffix = info.suffix();
@@ -114,8 +151,114 @@ std::optional<QString> reserveExportFile(const QString& dir, const QString& file
     return fail(QDir(dir).filePath(fileName), EEXIST);
 }
 
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+QString copyFileOver(const QString& from, const QString& to)
+{
+    const auto failed = [&](int errorNumber) {
+        return QStringLiteral("Не удалось сохранить файл «%1»: %2.")
+            .arg(QDir::toNativeSeparators(to), fileErrorText(errorNumber));
+    };
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return QStringLiteral("Не удалось прочитать файл «%1».").arg(QDir::toNativeSeparators(from));
+    const QByteArray bytes = source.readAll();
+    // The copy is written whole under a temporary name beside the target and only
+    // then renamed over it: a file already there stays as it was until then.
+    const QFileInfo target(to);
+    QByteArray temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName())
+                           + QByteArrayLiteral(".XXXXXX");
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return failed(errno);
+    qsizetype done = 0;
+    int writeError = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            writeError = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += n;
+    }
+    if (!writeError && ::fchmod(fd, 0644) != 0)
+        writeError = errno;
+    if (!writeError && ::fsync(fd) != 0)
+        writeError = errno;
+    if (::close(fd) != 0 && !writeError)
+        writeError = errno;
+    if (!writeError && ::rename(temporary.constData(), QFile::encodeName(to).constData()) != 0)
+        writeError = errno;
+    if (writeError) {
+        ::unlink(temporary.constData());
+        return failed(writeError);
+    }
+    return {};
+}
+
+namespace {
+
+// The C library's number formatting follows LC_NUMERIC, and the program runs with the
+// desktop's locale: under a decimal comma the workbook library would write numeric
+// cells as "2,5", which no spreadsheet reads. While an object of this class lives, the
+// calling thread formats numbers the C way; other threads keep their locale.
+class CNumericLocale {
+public:
+    CNumericLocale()
+        : c_(newlocale(LC_NUMERIC_MASK, "C", duplocale(LC_GLOBAL_LOCALE))), previous_(c_ ? uselocale(c_) : nullptr)
+    {
+    }
+    ~CNumericLocale()
+    {
+        if (!c_)
+            return;
+        uselocale(previous_);
+        freelocale(c_);
+    }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    locale_t c_;
+    locale_t previous_;
+};
+
+// What the workbook library reports, in Russian, with the library's own text after it
+// for whoever looks into it.
+QString workbookErrorText(lxw_error error)
+{
+    QString text;
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: text = QStringLiteral("не хватает памяти"); break;
+    case LXW_ERROR_CREATING_XLSX_FILE: text = QStringLiteral("файл не создается"); break;
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE: text = QStringLiteral("не удалось записать временный файл"); break;
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE: text = QStringLiteral("не удалось упаковать книгу (возможно, на диске нет места)"); break;
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED: text = QStringLiteral("текст ячейки длиннее 32767 знаков"); break;
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE: text = QStringLiteral("таблица не помещается на лист"); break;
+    default: text = QStringLiteral("ошибка при составлении книги"); break;
+    }
+    return text + QStringLiteral(" (libxlsxwriter: ") + QString::fromUtf8(lxw_strerror(error)) + u')';
+}
+
+} // namespace
+
 QString writeWorkbook(const QString& path, const QString& sheetName, const QList<QList<ExportCell>>& rows)
 {
+    const CNumericLocale numbers;
     const QByteArray file = QFile::encodeName(path);
     const auto failed = [&](const QString& reason) {
         QFile::remove(path);
@@ -143,12 +286,12 @@ QString writeWorkbook(const QString& path, const QString& sheetName, const QList
     errno = 0;
     const lxw_error closed = workbook_close(workbook);  // frees the workbook in every case
     if (status != LXW_NO_ERROR)
-        return failed(QString::fromUtf8(lxw_strerror(status)));
+        return failed(workbookErrorText(status));
     if (closed != LXW_NO_ERROR) {
         // Creating the file or its temporary parts fails for a system reason.
         const int systemError = errno;
         const bool systemStep = closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE;
-        return failed(systemStep && systemError ? fileErrorText(systemError) : QString::fromUtf8(lxw_strerror(closed)));
+        return failed(systemStep && systemError ? fileErrorText(systemError) : workbookErrorText(closed));
     }
     return {};
 }

@@ -36,6 +36,14 @@ QString exportFileName(const QString& name, int meterNumber, const QDateTime& at
 // taken. Returns the path, or the reason in Russian in `error`.
 std::optional<QString> reserveExportFile(const QString& dir, const QString& fileName, QString* error);
 
+// True when both paths reach one existing file, through links or mounts included.
+bool sameFile(const QString& a, const QString& b);
+
+// Copies the file `from` to `to`, replacing a file there only once the copy is whole
+// (written under a temporary name in the target's folder, then renamed over it).
+// Empty on success, otherwise what went wrong, in Russian; `from` is left alone.
+QString copyFileOver(const QString& from, const QString& to);
+
 // Writes the rows as the only sheet, named `sheetName`, of a workbook at `path`
 // (replacing the file). Returns an empty text on success, otherwise what went
 // wrong, in Russian; a failed workbook is removed.

@@ -83,7 +83,10 @@ ExchangeEngine::ExchangeEngine(ExchangeHost& host, MeterPort& port, QObject* par
     connect(&Timer1, &QTimer::timeout, this, &ExchangeEngine::Timer1Timer);
     connect(&Timer2, &QTimer::timeout, this, &ExchangeEngine::Timer2Timer);
     connect(&TimerShape, &QTimer::timeout, this, &ExchangeEngine::TimerShapeTimer);
-    Commands.onChange = [this] { CommandsChange(); };
+    Commands.onChange = [this] {
+        CommandsChange();
+        host_.queueChanged();
+    };
     pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
 }
 
@@ -147,7 +150,11 @@ void ExchangeEngine::VaComm1RxChar()
     if (!port_.isActive())
         return;
     host_.setStatusPanel(1, QString());
-    const QByteArray chunk = port_.readText();
+    receive(port_.readText());
+}
+
+void ExchangeEngine::receive(const QByteArray& chunk)
+{
     if (chunk.isEmpty())
         return;
     const bool wasSilent = TimeoutCount > TimeoutsBeforeReset;
@@ -194,6 +201,13 @@ void ExchangeEngine::VaComm1RxChar()
 void ExchangeEngine::Timer2Timer()
 {
     Timer2.stop();
+    // A reply already waiting at the port came in time: on a busy machine the port's
+    // event for it can reach this thread after the time-out's own.
+    if (awaitingReply_ && port_.isActive()) {
+        receive(port_.readText());
+        if (!awaitingReply_)
+            return;  // judged: answered, or failed for a reason of its own
+    }
     awaitingReply_ = false;
     if (host_.terminalEnabled())
         host_.appendLogLine(QTime::currentTime().toString(QStringLiteral("HH:mm:ss:zzz")) + QStringLiteral(" Timeout."));

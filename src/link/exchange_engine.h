@@ -43,6 +43,8 @@ public:
     // The meter stopped answering (more than five time-outs in a row), or answers
     // again after that.
     virtual void meterAnswering(bool) {}
+    // The queue changed (after the engine has handled the change).
+    virtual void queueChanged() {}
 };
 
 // The request of poll step `step` (0..13), checksum included.
@@ -99,6 +101,8 @@ public:
     void stopForDisconnect();
 
 private:
+    // Bytes from the meter: added to the reply and judged against the request.
+    void receive(const QByteArray& chunk);
     void logTraffic(const char* direction, const QByteArray& bytes);
 
     ExchangeHost& host_;

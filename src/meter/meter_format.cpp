@@ -4,9 +4,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -101,9 +99,9 @@ QString fixedText(double value, int significant, int decimals)
         return localized(QString::number(value));
     // The exponent of the value once rounded to `significant` digits tells how many
     // of them lie before the point.
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", significant - 1, value);
-    const int exponent = std::atoi(std::strchr(buffer, 'e') + 1);
+    // Qt's formatting, not the C library's: it is the same under every C locale.
+    const QString rounded = QString::number(value, 'e', significant - 1);
+    const int exponent = rounded.mid(rounded.indexOf(u'e') + 1).toInt();
     const int allowed = significant - (exponent + 1);  // decimals the digits leave room for
     QString text;
     if (allowed >= decimals) {
@@ -113,7 +111,7 @@ QString fixedText(double value, int significant, int decimals)
         if (decimals > 0)
             text += (allowed == 0 ? QStringLiteral(".") : QString()) + QString(decimals - allowed, u'0');
     } else {
-        text = QString::number(std::strtod(buffer, nullptr), 'f', 0);
+        text = QString::number(rounded.toDouble(), 'f', 0);
         if (decimals > 0)
             text += u'.' + QString(decimals, u'0');
     }

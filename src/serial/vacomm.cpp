@@ -287,8 +287,13 @@ void TVaCustomComm::Open()
     }
     // Exclusive: TIOCEXCL keeps other openers out (root excepted), the lock keeps out
     // every other opener that locks too, this process included.
+    // A flag another holder set (root gets past it) stays for that holder.
+    int heldExclusive = 1;
+    ::ioctl(fd, TIOCGEXCL, &heldExclusive);
     if (::ioctl(fd, TIOCEXCL) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         err = errno;
+        if (!heldExclusive)
+            ::ioctl(fd, TIOCNXCL);
         ::close(fd);
         throw EVaCommError(fillCommMessage(QStringLiteral("Can't open specified device %s (Error %d, %s)"),
                                            {name, QString::number(err), QString::fromLocal8Bit(strerror(err))}),
@@ -370,6 +375,10 @@ void TVaCustomComm::closeDevice()
             if (queued > 0)
                 ::tcflush(fd, TCOFLUSH);
         }
+        // The exclusive flag belongs to the terminal, not to this descriptor: on a
+        // pseudo-terminal (and some drivers) it outlives the close and would keep every
+        // program not running as root out, this one included.
+        ::ioctl(fd, TIOCNXCL);
         ::close(fd);
     }
     port_.reset();

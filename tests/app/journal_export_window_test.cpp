@@ -4,6 +4,8 @@
 #include "workbook_reader.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -25,7 +27,8 @@ WorkbookContents exported(JournalWindow& f, QPushButton* button)
 TEST(JournalExport, AnnualJournalRightAfterStartUpIsAllText)
 {
     JournalWindow f;
-    f.w->SpinEdit_Number->setValue(123);
+    f.w->ReadNumber = 123;
+    f.w->BitBtn3->click();  // the read, still unanswered, empties cells that are empty
     const WorkbookContents book = exported(f, f.w->BtnJournal);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
     EXPECT_EQ(QFileInfo(f.opened[0]).fileName(), QStringLiteral("Годовой журнал № 123 2026-12-12 22-10-05.xlsx"));
@@ -76,7 +79,7 @@ TEST(JournalExport, EmptyConsumptionJournalHasTheTitleAndSevenCaptions)
 TEST(JournalExport, Full69PageConsumptionReading)
 {
     JournalWindow f;
-    f.w->SpinEdit_Number->setValue(104711);
+    f.w->ReadNumber = 104711;
     for (int p = 0; p < 69; ++p)
         f.w->engine->dispatch.dispatch(FnReadConsumptionJournal,
                                        consumptionReply(p, p + 1, p == 5 ? "00 10 29 02" : "30 14 05 03", 400 * (p + 1),
@@ -131,18 +134,107 @@ TEST(JournalExport, WithoutASpreadsheetApplicationTheOperatorChoosesWhereToSave)
     EXPECT_TRUE(readWorkbook(f.askedToSave[1]).error.isEmpty());
 }
 
-TEST(JournalExport, AnUnwritableFolderShowsTheReasonAndOpensNothing)
+TEST(JournalExport, AnUnwritableFolderShowsTheReasonAndOffersTheSaveQuestion)
 {
     JournalWindow f;
     QFile plain(f.dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     f.w->exportDir = plain.fileName() + QStringLiteral("/exports");
+    f.saveAnswer = f.dir.filePath(QStringLiteral("сюда.xlsx"));
     f.w->BtnJournal->click();
     EXPECT_TRUE(f.opened.isEmpty());
-    ASSERT_EQ(f.presenter.boxes.size(), 1);
+    ASSERT_EQ(f.presenter.boxes.size(), 2);
     EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
     EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка"));
-    EXPECT_TRUE(f.presenter.boxes[0].text.startsWith(QStringLiteral("Не удалось создать файл «") + f.w->exportDir))
-        << f.presenter.boxes[0].text.toStdString();
+    EXPECT_EQ(f.presenter.boxes[0].text, QStringLiteral("Не удалось создать папку «%1»: путь ведет не в папку. "
+                                                        "Укажите, куда сохранить файл.")
+                                             .arg(plain.fileName()));
+    ASSERT_EQ(f.askedToSave.size(), 1);
+    EXPECT_EQ(f.presenter.boxes[1].text, QStringLiteral("Журнал сохранен в файле «%1».").arg(f.saveAnswer));
+    EXPECT_EQ(f.w->StatusBarExport->text(), f.presenter.boxes[1].text);
+    EXPECT_EQ(readWorkbook(f.saveAnswer).cell(1, 1), QStringLiteral("s:Годовой журнал"));
+    EXPECT_EQ(QDir(f.dir.path()).entryList({QStringLiteral(".сюда*")}, QDir::Files | QDir::Hidden), QStringList());
+
+    // Cancelled: nothing is kept, and the status bar says so.
+    f.presenter.boxes.clear();
+    f.saveAnswer.clear();
+    f.w->BtnJournal->click();
+    EXPECT_EQ(f.presenter.boxes.size(), 1);
+    EXPECT_EQ(f.w->StatusBarExport->text(), QStringLiteral("Журнал не сохранен."));
+}
+
+// The operator picks the written file itself under another path (the documents
+// folder behind a link): the workbook stays, and is reported where it is.
+TEST(JournalExport, SavingOverTheWrittenFileUnderAnotherPathKeepsIt)
+{
+    JournalWindow f;
+    f.desktopHasSpreadsheets = false;
+    ASSERT_TRUE(QDir().mkpath(f.w->exportDir));
+    const QString link = f.dir.filePath(QStringLiteral("Документы"));
+    ASSERT_TRUE(QFile::link(f.w->exportDir, link));
+    f.saveAnswer = link + QStringLiteral("/Годовой журнал 2026-12-12 22-10-05.xlsx");
+    f.w->BtnJournal->click();
+    ASSERT_EQ(f.askedToSave.size(), 1);
+    ASSERT_EQ(f.presenter.boxes.size(), 2);
+    EXPECT_EQ(f.presenter.boxes[1].kind, RecordingPresenter::Kind::Info);
+    EXPECT_EQ(f.presenter.boxes[1].text, QStringLiteral("Журнал сохранен в файле «%1».").arg(f.saveAnswer));
+    EXPECT_EQ(readWorkbook(f.saveAnswer).cell(1, 1), QStringLiteral("s:Годовой журнал"));
+}
+
+// Every export says in the status bar where the workbook is, opened or not.
+TEST(JournalExport, TheStatusBarSaysWhereTheWorkbookIs)
+{
+    JournalWindow f;
+    f.w->BtnDiary->click();
+    ASSERT_EQ(f.opened.size(), 1);
+    EXPECT_EQ(f.w->StatusBarExport->text(), QStringLiteral("Журнал сохранен в файле «%1».").arg(f.opened[0]));
+}
+
+// The journal carries the number of the meter that answered it, whatever the window
+// shows when it is exported (another meter, none after a disconnect).
+TEST(JournalExport, TheJournalKeepsTheNumberOfTheMeterItWasReadFrom)
+{
+    JournalWindow f;
+    f.w->ReadNumber = 4711;
+    f.w->SpinEdit_Number->setValue(4711);
+    f.w->BitBtn3->click();
+    f.w->BitBtn5->click();
+    f.exchange(annualReply(0, 0x07, 10000, 0, 0, 60));
+    ASSERT_EQ(f.head()[0], char(FnReadAnnualJournal));
+    f.w->engine->Commands.clear();  // the rest is dropped, as after a time-out
+    f.w->ClearMeterData();
+    f.w->ReadNumber = 815;  // another meter answers the next poll
+    f.w->SpinEdit_Number->setValue(815);
+    const WorkbookContents annual = exported(f, f.w->BtnJournal);
+    EXPECT_EQ(annual.cell(1, 1), QStringLiteral("s:Годовой журнал, Счетчик № 4711"));
+    EXPECT_TRUE(QFileInfo(f.opened[0]).fileName().startsWith(QStringLiteral("Годовой журнал № 4711 ")));
+    // The consumption journal was dropped before any answer: read from meter 4711 still.
+    const WorkbookContents diary = exported(f, f.w->BtnDiary);
+    EXPECT_EQ(diary.cell(1, 1), QStringLiteral("s:Журнал потребления, Счетчик № 4711"));
+}
+
+// A default application whose desktop entry is gone counts as none: xdg-open would
+// start and open nothing.
+TEST(WorkbookDesktop, ADefaultApplicationCountsOnlyWithItsDesktopEntry)
+{
+    QTemporaryDir dir;
+    const QString user = dir.filePath(QStringLiteral("user")), system = dir.filePath(QStringLiteral("system"));
+    ASSERT_TRUE(QDir().mkpath(user) && QDir().mkpath(system + QStringLiteral("/kde")));
+    for (const QString& entry : {user + QStringLiteral("/libreoffice-calc.desktop"),
+                                 system + QStringLiteral("/kde/calligrasheets.desktop")}) {
+        QFile f(entry);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QStringList dirs{user, system};
+    const struct {
+        const char* id;
+        bool installed;
+    } cases[] = {
+        {"libreoffice-calc.desktop", true},   {"kde-calligrasheets.desktop", true},
+        {"gnumeric.desktop", false},          {"libreoffice-calc", false},
+        {"../user/libreoffice-calc.desktop", false}, {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(desktopEntryInstalled(QString::fromUtf8(c.id), dirs), c.installed) << c.id;
 }

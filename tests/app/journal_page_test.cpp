@@ -152,3 +152,60 @@ TEST(JournalPage, ChartDrawsTheMonthlyEnergyPerTariff)
     w.BitBtn3->click();
     EXPECT_EQ(barPixels(), (std::array<int, 3>{0, 0, 0}));
 }
+
+// A second "Прочитать" while the reading runs would read every page twice: the button
+// is disabled until the reading ends, and a click that still comes changes nothing.
+TEST(JournalPage, ASecondReadWhileOneRunsChangesNothing)
+{
+    JournalWindow f;
+    TFormMain& w = *f.w;
+    const auto answerConsumption = [&](int limit) {
+        for (int n = 0; n < limit && f.head().startsWith(char(FnReadConsumptionJournal)); ++n) {
+            const int page = std::uint8_t(f.head()[2]);
+            f.exchange(consumptionReply(page, 1, "30 14 05 03", 4, 0, 0, 60));
+        }
+    };
+    w.BitBtn5->click();
+    answerConsumption(9);
+    ASSERT_EQ(w.ListView1->topLevelItemCount(), 9);
+    EXPECT_FALSE(w.BitBtn5->isEnabled());
+    EXPECT_TRUE(w.BitBtn3->isEnabled());  // the other journal may still be read
+    w.BitBtn5Click();
+    answerConsumption(500);
+    EXPECT_EQ(w.ListView1->topLevelItemCount(), 69);
+    EXPECT_EQ(listItem(w.ListView1, 68)[0], QStringLiteral("68"));
+    EXPECT_TRUE(w.BitBtn5->isEnabled());
+
+    // A reading ended by a time-out frees the button too. It waits behind the poll
+    // request now in flight, which is answered first.
+    w.BitBtn5->click();
+    const auto poll = static_cast<std::uint8_t>(f.head()[0]);
+    ASSERT_NE(poll, FnReadConsumptionJournal);
+    f.exchange(buildRequest(poll, QByteArray(longestReplyBytes(poll) - 4, '\0')));
+    answerConsumption(3);
+    w.engine->Timer1Timer();
+    w.engine->Timer2Timer();
+    EXPECT_EQ(w.ListView1->topLevelItemCount(), 3);
+    EXPECT_TRUE(w.BitBtn5->isEnabled());
+}
+
+// Journal requests queued behind a settings write would decide its outcome (a page
+// timing out after the meter took the last setting would report the write as failed):
+// no reading starts while a write is under way.
+TEST(JournalPage, NoReadingStartsWhileASettingsWriteRuns)
+{
+    JournalWindow f;
+    TFormMain& w = *f.w;
+    w.engine->WriteInProgress = true;
+    w.engine->Commands.append(buildRequest(FnReadClock));  // stands for the write's requests
+    EXPECT_FALSE(w.BitBtn3->isEnabled());
+    EXPECT_FALSE(w.BitBtn5->isEnabled());
+    w.BitBtn3Click();
+    w.BitBtn5Click();
+    EXPECT_EQ(w.engine->Commands.size(), 1);
+    w.engine->Timer1Timer();
+    w.engine->Timer2Timer();  // the write ends (here by failing)
+    EXPECT_FALSE(w.engine->WriteInProgress);
+    EXPECT_TRUE(w.BitBtn3->isEnabled());
+    EXPECT_TRUE(w.BitBtn5->isEnabled());
+}

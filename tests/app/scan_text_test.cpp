@@ -64,7 +64,8 @@ TEST_P(ReadScanNumber, OnlyDecimalDigitsInRangeAreANumber)
 
 INSTANTIATE_TEST_SUITE_P(
     ScannerInput, ReadScanNumber,
-    testing::Values(NumberCase{"12345", {ScanNumber::Number, 12345}}, NumberCase{"0", {ScanNumber::Number, 0}},
+    testing::Values(NumberCase{"12345", {ScanNumber::Number, 12345}}, NumberCase{"0", {ScanNumber::NotNumber, 0}},
+                    NumberCase{"000", {ScanNumber::NotNumber, 0}}, NumberCase{"0001", {ScanNumber::Number, 1}},
                     NumberCase{"000131071", {ScanNumber::Number, 131071}},
                     NumberCase{"131072", {ScanNumber::AboveRange, 0}},
                     NumberCase{"99999999999999999999", {ScanNumber::AboveRange, 0}},

@@ -95,12 +95,13 @@ TEST(ScannerWindow, CodesBecomeTheFactoryNumberWithItsEditMark)
 TEST(ScannerWindow, ABadCodeLeavesTheNumberAndIsReported)
 {
     ScannerWindow s;
-    for (const char* code : {"12a45", "200000"}) {
+    for (const char* code : {"12a45", "200000", "0"}) {
         s.showNumber(321);
         s.scan(QByteArray(code) + "\r");
         EXPECT_EQ(s.w->SpinEdit_Number->value(), 321) << code;
         EXPECT_EQ(s.mark(), 0) << code;
         EXPECT_TRUE(s.w->ScanStatus->text().contains(QLatin1String(code))) << s.w->ScanStatus->text().toStdString();
+        EXPECT_EQ(s.w->ScanStatus->text(), scanRejectText(code, readScanNumber(code))) << code;
         EXPECT_TRUE(s.w->Memo_Terminal->toPlainText().contains(QLatin1String(code)));
     }
     EXPECT_GE(s.f.beeps, 2);  // outside master mode every log line beeps

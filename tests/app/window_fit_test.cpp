@@ -3,6 +3,7 @@
 // their own test entry under QT_SCALE_FACTOR=2, where every text is measured at twice
 // the pixels and rounds differently.
 #include "app/about_box.h"
+#include "app/scan_text.h"
 #include "app/form_help.h"
 #include "app/secondary_windows.h"
 #include "link/frame.h"
@@ -125,6 +126,20 @@ TEST_P(WindowFit, TheLongestWriteResultShowsWhole)
     w->reportWriteFailure();
     QCoreApplication::processEvents();
     ASSERT_TRUE(w->StatusBarWrite->text().contains(QStringLiteral("Отклик длиннее требуемого")));
+    const QStringList faults = faultsOnEveryPage(*w);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    EXPECT_LE(w->StatusBar1->geometry().bottom(), w->rect().bottom());
+}
+
+// The longest scanner report (a code of the longest kept text): the status bar grows a
+// line rather than cut it.
+TEST_P(WindowFit, TheLongestScannerReportShowsWhole)
+{
+    auto w = f.start();
+    w->show();
+    w->Scanned(QString(ScanTextLimit, u'W'));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->ScanStatus->text().endsWith(QStringLiteral("Отсканируйте код еще раз.")));
     const QStringList faults = faultsOnEveryPage(*w);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     EXPECT_LE(w->StatusBar1->geometry().bottom(), w->rect().bottom());

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <clocale>
+#include <string>
 #include <gtest/gtest.h>
 
 TEST(ExportCells, NumbersWithTheRegionalSeparatorOnly)
@@ -60,12 +62,57 @@ TEST(ExportFiles, UnwritablePlacesGiveTheReasonInRussian)
     plain.close();
     QString error;
     EXPECT_FALSE(reserveExportFile(plain.fileName() + QStringLiteral("/sub"), QStringLiteral("a.xlsx"), &error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Не удалось создать файл «"))) << error.toStdString();
-    EXPECT_TRUE(error.contains(QStringLiteral("путь ведет не в папку"))) << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("Не удалось создать папку «%1»: путь ведет не в папку.").arg(plain.fileName()));
+
+    // A documents folder that is missing because its parent takes no folders: the
+    // parent's reason, not "does not exist" (/sys refuses new folders, even to root).
+    EXPECT_FALSE(reserveExportFile(QStringLiteral("/sys/lentar-documents/Журналы"), QStringLiteral("a.xlsx"), &error));
+    EXPECT_EQ(error, QStringLiteral("Не удалось создать папку «/sys/lentar-documents»: нет прав на запись."));
 
     const QString missing = dir.filePath(QStringLiteral("missing/a.xlsx"));
     error = writeWorkbook(missing, QStringLiteral("Лист"), {{QStringLiteral("x")}});
     EXPECT_EQ(error, QStringLiteral("Не удалось записать файл «%1»: папка не существует.").arg(missing));
+
+    // The library's own faults: said in Russian, the library's text after it.
+    const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+    error = writeWorkbook(path, QStringLiteral("Лист"), {{QString(40000, u'x')}});
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Не удалось записать файл «%1»: текст ячейки длиннее 32767 знаков (libxlsxwriter: ")
+                                     .arg(path)))
+        << error.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(ExportFiles, ACopyReplacesATargetOnlyWhenWhole)
+{
+    QTemporaryDir dir;
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    const QString from = dir.filePath(QStringLiteral("written.xlsx"));
+    const QString to = dir.filePath(QStringLiteral("operator.xlsx"));
+    ASSERT_TRUE(write(from, "new workbook"));
+    ASSERT_TRUE(write(to, "operator's file"));
+    EXPECT_EQ(copyFileOver(from, to), QString());
+    EXPECT_EQ(read(to), QByteArray("new workbook"));
+    EXPECT_EQ(read(from), QByteArray("new workbook"));  // the caller removes it
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left
+
+    // A target that cannot be written: the reason, and nothing changed.
+    const QString intoFile = to + QStringLiteral("/x.xlsx");
+    EXPECT_EQ(copyFileOver(from, intoFile),
+              QStringLiteral("Не удалось сохранить файл «%1»: путь ведет не в папку.").arg(intoFile));
+    EXPECT_EQ(read(to), QByteArray("new workbook"));
+
+    // One file under two names, through a folder link.
+    ASSERT_TRUE(QFile::link(dir.path(), dir.filePath(QStringLiteral("link"))));
+    EXPECT_TRUE(sameFile(to, dir.filePath(QStringLiteral("link/operator.xlsx"))));
+    EXPECT_FALSE(sameFile(to, from));
+    EXPECT_FALSE(sameFile(to, dir.filePath(QStringLiteral("missing.xlsx"))));
 }
 
 TEST(ExportFiles, WorkbookCellsReadBackByAnIndependentReader)
@@ -93,4 +140,35 @@ TEST(ExportFiles, WorkbookCellsReadBackByAnIndependentReader)
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(book.cell(r + 1, c + 1), expected[r][c]) << r + 1 << "," << c + 1;
+}
+
+// The program runs with the desktop's C locale; where it has a decimal comma the
+// numeric cells must still be written the one way the workbook format knows.
+TEST(ExportFiles, NumbersReadBackUnderADecimalCommaLocale)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    int tried = 0;
+    for (const char* name : {"ru_RU.UTF-8", "de_DE.UTF-8", "sv_SE.UTF-8"}) {
+        if (!std::setlocale(LC_ALL, name))
+            continue;
+        ++tried;
+        ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",") << name;  // the case under test
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("journal.xlsx"));
+        const QString error = writeWorkbook(path, QStringLiteral("Журнал"),
+                                            {{QStringLiteral("x"), 2.5, -0.00025, 12345678.25}, {1e-7, 0.0}});
+        std::setlocale(LC_ALL, before.c_str());  // the reader runs in the usual locale again
+        ASSERT_EQ(error, QString()) << name;
+        const WorkbookContents book = readWorkbook(path);
+        ASSERT_TRUE(book.error.isEmpty()) << name << ": " << book.error.toStdString();
+        EXPECT_EQ(book.cell(1, 2), QStringLiteral("n:2.5")) << name;
+        EXPECT_EQ(book.cell(1, 3), QStringLiteral("n:-0.00025")) << name;
+        EXPECT_EQ(book.cell(1, 4), QStringLiteral("n:1.23457e+07")) << name;
+        EXPECT_EQ(book.rows.at(0).toArray().at(3).toDouble(), 12345678.25) << name;
+        EXPECT_EQ(book.cell(2, 1), QStringLiteral("n:1e-07")) << name;
+        EXPECT_EQ(book.cell(2, 2), QStringLiteral("n:0")) << name;
+    }
+    std::setlocale(LC_ALL, before.c_str());
+    if (tried == 0)
+        GTEST_SKIP() << "none of the decimal-comma locales is installed (scripts/install-deps.sh makes them)";
 }

@@ -75,6 +75,33 @@ TEST(ExchangeEngine, ValidReplyRunsItsHandlerThenTheNextRequestGoes)
     EXPECT_TRUE(f.engine.Timer1.isActive());
 }
 
+// On a busy machine the time-out can be handled before the port's event for a reply
+// that is already there: a whole reply waiting at the port is no time-out, part of one
+// still is.
+TEST(ExchangeEngine, AReplyWaitingAtThePortWhenTheTimeOutComesIsTaken)
+{
+    EngineFixture f;
+    QByteArray seen;
+    f.engine.dispatch.setHandler(FnIdentification, [&](const QByteArray& r) { seen = r; });
+    f.engine.startAfterConnect();
+    f.send();
+    const QByteArray reply = buildRequest(0, hexBytes("05 01 12 80 04"));
+    f.port.incoming = reply;  // arrived; its event not handled yet
+    f.engine.Timer2Timer();
+    EXPECT_EQ(seen, reply);
+    EXPECT_TRUE(f.host.failures.isEmpty());
+    EXPECT_EQ(f.engine.TimeoutCount, 0);
+    EXPECT_FALSE(f.host.log.join(u'\n').contains(QStringLiteral("Timeout.")));
+    EXPECT_TRUE(f.engine.Timer1.isActive());
+
+    f.send();
+    f.port.incoming = reply.left(3);
+    f.engine.Timer2Timer();
+    ASSERT_EQ(f.host.failures.size(), 1);
+    EXPECT_EQ(f.host.failures[0].kind, ExchangeFailure::Kind::TimedOut);
+    EXPECT_EQ(f.engine.TimeoutCount, 1);
+}
+
 TEST(ExchangeEngine, TrafficAndFailureLines)
 {
     EngineFixture f;

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <poll.h>
 #include <unistd.h>
 
@@ -84,4 +85,33 @@ TEST(ScannerSimCommand, RefusesAnUnknownLineEnd)
     ASSERT_TRUE(sim.waitForFinished(5000));
     EXPECT_EQ(sim.exitCode(), 2);
     EXPECT_TRUE(sim.readAllStandardError().contains("--end takes cr, lf or crlf"));
+}
+
+// No one reads the port and the terminal fills up: SIGTERM and SIGINT still end the
+// command at once, and its link goes with it.
+TEST(ScannerSimCommand, StopsAtOnceOnAFullTerminal)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("scanner"));
+        QProcess sim;
+        sim.start(scannerSimPath(), {QStringLiteral("--link"), link});
+        ASSERT_TRUE(sim.waitForStarted());
+        ASSERT_TRUE(waitFor([&] { return QFileInfo(link).isSymLink(); })) << sim.readAllStandardError().toStdString();
+        QByteArray codes;
+        for (int i = 0; i < 20000; ++i)
+            codes += QByteArray::number(100000 + i) + '\n';  // far more than a terminal holds
+        sim.write(codes);
+        sim.waitForBytesWritten(3000);
+        QThread::msleep(300);  // the command is now waiting for room on the line
+        ASSERT_EQ(sim.state(), QProcess::Running);
+        ::kill(pid_t(sim.processId()), signal);
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(sim.waitForFinished(3000)) << "still running after signal " << signal;
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(sim.exitCode(), 0);
+        EXPECT_FALSE(QFileInfo(link).isSymLink());
+    }
 }

@@ -3,7 +3,9 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 
 namespace {
@@ -186,4 +188,47 @@ TEST(VaCommOpen, ModemStateOfAPtyIsOff)
     comm.Open();
     for (int line = 1; line <= 4; ++line)
         EXPECT_FALSE(comm.GetModemState(line)) << line;
+}
+
+// The exclusive flag belongs to the terminal: left set at close, it keeps every
+// program not running as root out of the port, the next open of this one included.
+// Root gets past the flag, so the flag is asked for, and the port opened as nobody.
+TEST(VaCommOpen, AClosedPortOpensAgainForAnUnprivilegedUser)
+{
+    for (const bool scanner : {false, true}) {
+        Pty pty;
+        TVaComm comm;
+        attach(comm, pty);
+        if (scanner) {  // the scanner port's line settings
+            comm.SetBaudrate(br9600);
+            comm.SetParity(paNone);
+        }
+        comm.Open();
+        comm.Close();
+        const QByteArray path = pty.slavePath.toLocal8Bit();
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        int exclusive = -1;
+        ASSERT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+        ::close(fd);
+        EXPECT_EQ(exclusive, 0) << (scanner ? "scanner" : "meter");
+
+        constexpr uid_t Nobody = 65534;
+        const bool root = ::geteuid() == 0;
+        if (root)
+            ASSERT_EQ(::chown(path.constData(), Nobody, gid_t(-1)), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+                _exit(100);
+            const int again = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            _exit(again >= 0 ? 0 : errno);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << (scanner ? "scanner" : "meter") << ": "
+                                          << strerror(WEXITSTATUS(status));
+    }
 }

@@ -24,21 +24,34 @@ void say(const QString& text)
     std::fflush(stderr);
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
+enum class Sent { Done, Failed, Stopped };
+
+// True when SIGINT or SIGTERM came within `ms` (-1: wait for it).
+bool stopAwaited(int signalFd, int ms)
+{
+    pollfd p{signalFd, POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0 && (p.revents & POLLIN);
+}
+
+// Writes all of `bytes`; while the terminal is full (no one reads the port) it waits
+// for room, and a stop signal ends the wait at once.
+Sent writeAll(int fd, const QByteArray& bytes, int signalFd)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            pollfd p{fd, POLLOUT, 0};
-            ::poll(&p, 1, 100);
+            pollfd p[2] = {{fd, POLLOUT, 0}, {signalFd, POLLIN, 0}};
+            ::poll(p, 2, -1);
+            if (p[1].revents & POLLIN)
+                return Sent::Stopped;
             continue;
         }
         if (n < 0)
-            return false;
+            return Sent::Failed;
         done += n;
     }
-    return true;
+    return Sent::Done;
 }
 
 // The scanner's side of the line: 9600 baud, 8 data bits, no parity.
@@ -118,29 +131,33 @@ int main(int argc, char** argv)
     }
     say(QStringLiteral("scanning to %1 -> %2; type a code and Enter").arg(linkPath, pty.slavePath));
 
+    // SIGINT and SIGTERM stay blocked and are read from here, wherever the program waits.
+    const int signalFd = signalfd(-1, &awaited, SFD_CLOEXEC);
+    bool stopped = false;
     const auto send = [&](const QByteArray& line) {
         const QByteArray bytes = scannerBytes(line, *lineEnd);
-        if (bytes.isEmpty())
-            return true;
-        if (gapMs == 0)
-            return writeAll(pty.master, bytes);
-        for (char c : bytes) {
-            if (!writeAll(pty.master, QByteArray(1, c)))
-                return false;
-            ::usleep(useconds_t(gapMs) * 1000);
+        Sent sent = Sent::Done;
+        if (gapMs == 0 && !bytes.isEmpty())
+            sent = writeAll(pty.master, bytes, signalFd);
+        for (qsizetype i = 0; gapMs > 0 && i < bytes.size() && sent == Sent::Done; ++i) {
+            sent = writeAll(pty.master, bytes.mid(i, 1), signalFd);
+            if (sent == Sent::Done && stopAwaited(signalFd, gapMs))
+                sent = Sent::Stopped;
         }
-        return true;
+        stopped = stopped || sent == Sent::Stopped;
+        return sent == Sent::Done;
     };
 
     int status = 0;
     for (const QString& code : parser.positionalArguments()) {
         if (!send(code.toLatin1()))
-            status = 1;
+            status = stopped ? 0 : 1;
+        if (stopped)
+            break;
     }
 
-    const int signalFd = signalfd(-1, &awaited, SFD_CLOEXEC);
     QByteArray pending;
-    bool running = status == 0;
+    bool running = status == 0 && !stopped;
     while (running) {
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalFd, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
@@ -155,7 +172,7 @@ int main(int argc, char** argv)
             const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
             if (n <= 0) {
                 // The input ended: a last line without its newline is still a code.
-                if (!send(pending))
+                if (!send(pending) && !stopped)
                     status = 1;
                 break;
             }
@@ -163,7 +180,7 @@ int main(int argc, char** argv)
             qsizetype newline;
             while ((newline = pending.indexOf('\n')) >= 0) {
                 if (!send(pending.left(newline))) {
-                    status = 1;
+                    status = stopped ? 0 : 1;
                     running = false;
                     break;
                 }
@@ -171,9 +188,10 @@ int main(int argc, char** argv)
             }
         }
     }
-    // Give the reader a moment to take the last code before the terminal goes.
-    tcdrain(pty.master);
-    ::usleep(200 * 1000);
+    // Give the reader a moment to take the last code before the terminal goes; a stop
+    // signal cuts it short.
+    if (!stopped)
+        stopAwaited(signalFd, 200);
     withdrawLink(linkPath, pty.slavePath);
     closeMeterPty(pty);
     return status;
