@@ -8,7 +8,7 @@ packages=(
   qt6-svg-dev appstream desktop-file-utils
   libgtest-dev googletest
   libshp-dev libxlsxwriter-dev libjpeg62-turbo-dev
-  python3 python3-dbfread python3-openpyxl
+  python3 python3-dbfread python3-openpyxl libreoffice-calc-nogui
   locales
   postgresql
   libqt6sql6-odbc odbc-postgresql unixodbc

@@ -167,6 +167,14 @@ TEST(ExportFiles, NumbersReadBackUnderADecimalCommaLocale)
         EXPECT_EQ(book.rows.at(0).toArray().at(3).toDouble(), 12345678.25) << name;
         EXPECT_EQ(book.cell(2, 1), QStringLiteral("n:1e-07")) << name;
         EXPECT_EQ(book.cell(2, 2), QStringLiteral("n:0")) << name;
+        // Calc reads each number whole in its own cell: a decimal comma inside a
+        // value would cut it short and shift the cells after it.
+        QString calcError;
+        const QStringList csv = readWorkbookWithCalc(path, &calcError);
+        ASSERT_TRUE(calcError.isEmpty()) << name << ": " << calcError.toStdString();
+        ASSERT_EQ(csv.size(), 2) << name;
+        EXPECT_EQ(csv[0].toStdString(), "x,2.5,-0.00025,12345678.25") << name;
+        EXPECT_EQ(csv[1].toStdString(), "0.0000001,0,,") << name;
     }
     std::setlocale(LC_ALL, before.c_str());
     if (tried == 0)

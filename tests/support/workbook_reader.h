@@ -1,12 +1,18 @@
 #pragma once
-// Reads an .xlsx workbook back with an independent reader (python3-openpyxl): the
+// Reads an .xlsx workbook back with independent readers: python3-openpyxl gives the
 // first sheet's name and every cell up to the last used row and column, each as
-// null (empty), a number or a string, as openpyxl types it.
+// null (empty), a number or a string, as openpyxl types it; LibreOffice Calc gives the
+// sheet as CSV.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
 struct WorkbookContents {
     QString error;      // empty when the workbook was read
@@ -61,4 +67,34 @@ json.dump({"sheet": sheet.title, "rows": rows}, sys.stdout)
     out.sheetName = doc.value(QStringLiteral("sheet")).toString();
     out.rows = doc.value(QStringLiteral("rows")).toArray();
     return out;
+}
+
+// Reads the first sheet of an .xlsx workbook back with LibreOffice Calc, a second
+// independent reader: converted to CSV (comma, UTF-8, values as stored rather than as
+// shown, US number formatting), one string per row; empty with `error` set when Calc
+// could not read it.
+inline QStringList readWorkbookWithCalc(const QString& path, QString* error)
+{
+    QTemporaryDir work;
+    QProcess calc;
+    calc.setWorkingDirectory(work.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("HOME"), work.path());
+    calc.setProcessEnvironment(env);
+    calc.start(QStringLiteral("soffice"),
+               {QStringLiteral("-env:UserInstallation=file://") + work.filePath(QStringLiteral("profile")),
+                QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,false"),
+                QStringLiteral("--outdir"), work.path(), path});
+    if (!calc.waitForFinished(120000) || calc.exitCode() != 0) {
+        *error = QStringLiteral("soffice: ") + QString::fromUtf8(calc.readAllStandardError()) + calc.errorString();
+        return {};
+    }
+    QFile csv(work.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".csv")));
+    if (!csv.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("soffice wrote no CSV: ") + QString::fromUtf8(calc.readAllStandardOutput());
+        return {};
+    }
+    return QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
