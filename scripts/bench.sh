@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmark (tools/bench): the real window against the virtual
-# meter pacing at 4800 baud. BENCH_SECONDS sets the polling measurement (30 s).
-# Run on an otherwise quiet machine; other load shows in every figure.
+# meter pacing at 4800 baud, after the minimal poller against the same meter.
+# BENCH_SECONDS sets each polling measurement (30 s). The window draws on an X server
+# as on an operator's desktop (xcb under Xvfb; BENCH_PLATFORM=offscreen skips real
+# painting). Run on an otherwise quiet machine; other load shows in every figure, the
+# ratios to the minimal poller, taken in one run, least.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target lentar-bench meter-sim
+cmake --build "$build" -j"$(nproc)" --target lentar-bench lentar-minimal-poller meter-sim
 # The bench works in a directory of its own beside the build, on the same disk.
 cd "$build"
-exec "$build/tools/bench/lentar-bench"
+if [ "${BENCH_PLATFORM:-xcb}" = xcb ]; then
+  exec env QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" "$build/tools/bench/lentar-bench"
+fi
+QT_QPA_PLATFORM=$BENCH_PLATFORM exec "$build/tools/bench/lentar-bench"

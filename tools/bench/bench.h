@@ -40,6 +40,14 @@ struct Spread {
 };
 Spread spreadOf(QList<double> samples);
 
+// Each exchange's time (from its request complete at the meter to the next request)
+// against its ideal: the meter's answer on the line at `baud`, the 50 ms send timer
+// and the 10 ms parity pause.
+QList<double> exchangeRatios(const QList<MeterExchange>& exchanges, int baud);
+
+// How long each polling measurement lasts (BENCH_SECONDS, 30 by default).
+int benchSeconds();
+
 // The time a byte takes on the line at `baud`: start bit, 8 data bits, the address
 // (parity) bit and a stop bit.
 constexpr int BitsPerByte = 11;
@@ -59,9 +67,17 @@ public:
     double windowMs = 0;
     TFormMain& window() { return *window_; }
 
-    // Starts the virtual meter (pacing) and connects the window to it at `baud`.
+    // Starts the virtual meter (pacing at 4800 baud), once; its link is `meterLink()`.
+    bool startMeter(QString* error);
+    QString meterLink() const;
+    // Starts the meter where needed and connects the window to it at `baud`.
     bool connectMeter(int baud, QString* error);
     int baud = 4800;
+
+    // The minimal poller's figures, measured against the same meter before the
+    // window polls it: what the program's figures are held against.
+    double pollerCpuShare = 0;
+    double pollerExchangeRatio = 0;
 
     // Runs the event loop for `ms`, or until `done` holds.
     void run(int ms, const std::function<bool()>& done = {});
@@ -87,6 +103,7 @@ private:
 using FigureFunction = std::function<QList<Figure>(BenchSession&)>;
 
 QList<Figure> windowFigures(BenchSession& session);    // time to the first window
+QList<Figure> pollerFigures(BenchSession& session);    // the minimal poller alone
 QList<Figure> pollingFigures(BenchSession& session);   // exchange ratio, CPU, memory
 QList<Figure> journalFigures(BenchSession& session);   // a full consumption-journal reading
 QList<Figure> appendFigures(BenchSession& session);    // local log append with fsync

@@ -2,6 +2,7 @@
 #include "app/config_store.h"
 #include "app/formmain.h"
 #include "app/recording_presenter.h"
+#include "link/exchange_engine.h"
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <unistd.h>
 
@@ -29,6 +31,29 @@ Spread spreadOf(QList<double> samples)
         return samples[std::clamp<qsizetype>(index, 0, samples.size() - 1)];
     };
     return {rank(0.5), rank(0.99)};
+}
+
+QList<double> exchangeRatios(const QList<MeterExchange>& exchanges, int baud)
+{
+    QList<double> ratios;
+    for (qsizetype i = 0; i + 1 < exchanges.size(); ++i) {
+        if (exchanges[i].replyBytes == 0)
+            continue;
+        const double ideal = ExchangeEngine::SendIntervalMs + ExchangeEngine::ParityPauseMs
+            + exchanges[i].replyBytes * byteMs(baud);
+        ratios.append((exchanges[i + 1].atMs - exchanges[i].atMs) / ideal);
+        if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+            std::fprintf(stderr, "%02X %d+%d bytes: %.0f ms, ideal %.1f ms\n", unsigned(exchanges[i].requestCode),
+                         exchanges[i].requestBytes, exchanges[i].replyBytes, exchanges[i + 1].atMs - exchanges[i].atMs, ideal);
+    }
+    return ratios;
+}
+
+int benchSeconds()
+{
+    bool ok = false;
+    const int s = qEnvironmentVariableIntValue("BENCH_SECONDS", &ok);
+    return ok && s > 0 ? s : 30;
 }
 
 BenchSession::BenchSession()
@@ -94,10 +119,16 @@ void BenchSession::openWindow()
     windowMs = processAgeMs();
 }
 
-bool BenchSession::connectMeter(int lineBaud, QString* error)
+QString BenchSession::meterLink() const
 {
-    baud = lineBaud;
-    const QString link = dir_->filePath(QStringLiteral("meter"));
+    return dir_->filePath(QStringLiteral("meter"));
+}
+
+bool BenchSession::startMeter(QString* error)
+{
+    if (meter_)
+        return true;
+    const QString link = meterLink();
     meter_ = std::make_unique<QProcess>();
     meter_->setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/../meter-sim/meter-sim"));
     meter_->setArguments({QStringLiteral("--link"), link, QStringLiteral("--pace"), QStringLiteral("--verbose")});
@@ -114,13 +145,22 @@ bool BenchSession::connectMeter(int lineBaud, QString* error)
         *error = QStringLiteral("meter-sim published no port");
         return false;
     }
+    return true;
+}
+
+bool BenchSession::connectMeter(int lineBaud, QString* error)
+{
+    baud = lineBaud;
+    if (!startMeter(error))
+        return false;
     if (lineBaud != 4800) {
         *error = QStringLiteral("only 4800 baud is set up");
         return false;
     }
+    const qsizetype before = exchanges().size();
     window_->ActionConnect->trigger();
-    run(3000, [&] { return !exchanges().isEmpty(); });
-    if (exchanges().isEmpty()) {
+    run(3000, [&] { return exchanges().size() > before; });
+    if (exchanges().size() == before) {
         *error = QStringLiteral("the meter received no request");
         return false;
     }

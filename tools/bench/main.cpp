@@ -12,9 +12,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
-    // In this order: the window first, as the program starts; the append last, so its
-    // disk writes do not disturb the polling figures.
-    const QList<FigureFunction> figures = {windowFigures, pollingFigures, journalFigures, appendFigures};
+    // In this order: the window first, as the program starts; the minimal poller right
+    // before the program polls the same meter; the append last, so its disk writes do
+    // not disturb the polling figures.
+    const QList<FigureFunction> figures = {windowFigures, pollerFigures, pollingFigures, journalFigures, appendFigures};
     BenchSession session;
     for (const FigureFunction& figure : figures) {
         for (const Figure& f : figure(session)) {

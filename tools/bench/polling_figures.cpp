@@ -61,13 +61,6 @@ public:
     }
 };
 
-int measureSeconds()
-{
-    bool ok = false;
-    const int s = qEnvironmentVariableIntValue("BENCH_SECONDS", &ok);
-    return ok && s > 0 ? s : 30;
-}
-
 } // namespace
 
 QList<Figure> pollingFigures(BenchSession& session)
@@ -84,7 +77,7 @@ QList<Figure> pollingFigures(BenchSession& session)
     if (qEnvironmentVariableIsSet("BENCH_PAINTS"))
         qApp->installEventFilter(&paints);
     const double cpuBefore = cpuSeconds();
-    session.run(measureSeconds() * 1000);
+    session.run(benchSeconds() * 1000);
     qApp->removeEventFilter(&paints);
     paints.print();
     const double cpuUsed = cpuSeconds() - cpuBefore;
@@ -92,23 +85,17 @@ QList<Figure> pollingFigures(BenchSession& session)
     const double rss = residentMb();
 
     const QList<MeterExchange> all = session.exchanges();
-    QList<double> ratios;
-    for (qsizetype i = first; i + 1 < all.size(); ++i) {
-        if (all[i].replyBytes == 0)
-            continue;
-        const double ideal = ExchangeEngine::SendIntervalMs + ExchangeEngine::ParityPauseMs
-            + all[i].replyBytes * byteMs(session.baud);
-        ratios.append((all[i + 1].atMs - all[i].atMs) / ideal);
-        if (qEnvironmentVariableIsSet("BENCH_TRACE"))
-            std::fprintf(stderr, "%02X %d+%d bytes: %.0f ms, ideal %.1f ms\n", unsigned(all[i].requestCode), all[i].requestBytes,
-                         all[i].replyBytes, all[i + 1].atMs - all[i].atMs, ideal);
-    }
+    const QList<double> ratios = exchangeRatios(all.mid(first), session.baud);
     const Spread spread = spreadOf(ratios);
     return {
         {QStringLiteral("exchange / ideal, median"), QString::number(spread.median, 'f', 3), QStringLiteral("<= 1.03")},
         {QStringLiteral("exchange / ideal, p99"), QString::number(spread.p99, 'f', 3), {}},
         {QStringLiteral("exchanges measured"), QString::number(ratios.size()), {}},
         {QStringLiteral("CPU while polling, % of one core"), QString::number(100.0 * cpuShare, 'f', 2), QStringLiteral("<= 1 %")},
+        {QStringLiteral("exchange, median / minimal poller's"),
+         QString::number(session.pollerExchangeRatio > 0 ? spread.median / session.pollerExchangeRatio : 0, 'f', 3), QStringLiteral("<= 1.02")},
+        {QStringLiteral("CPU / minimal poller's"),
+         QString::number(session.pollerCpuShare > 0 ? cpuShare / session.pollerCpuShare : 0, 'f', 2), QStringLiteral("<= 2")},
         {QStringLiteral("CPU per exchange, ms"), QString::number(1000.0 * cpuUsed / double(all.size() - first), 'f', 3), {}},
         {QStringLiteral("resident memory, MB"), QString::number(rss, 'f', 1), QStringLiteral("<= 60 MB")},
     };
