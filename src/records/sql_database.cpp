@@ -29,11 +29,6 @@ QString uniqueConnectionName()
     return QStringLiteral("lentar-sql-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-bool isIdentifierChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
 // Booleans go to the engine as 1/0: SQL Server's bit, SQLite's integers and the 0/1
 // columns of the PostgreSQL schema all take them, as they take the literal 0 that the
 // reject statements write.
@@ -258,7 +253,7 @@ QStringList sqlPlaceholders(const QString& text)
             continue;
         }
         int end = i + 1;
-        while (end < text.size() && isIdentifierChar(text.at(end)))
+        while (end < text.size() && isSqlIdentifierChar(text.at(end)))
             ++end;
         if (end > i + 1) {
             const QString name = text.mid(i + 1, end - i - 1);

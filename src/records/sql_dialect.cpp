@@ -1,12 +1,12 @@
 #include "records/sql_dialect.h"
 #include <QStringList>
 
-namespace {
-
-bool isIdentifierChar(QChar c)
+bool isSqlIdentifierChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
+
+namespace {
 
 bool isIdentifier(const QString& text)
 {
@@ -148,17 +148,17 @@ QString quoteWrittenFlags(const QString& sql)
             i = end;
             continue;
         }
-        if (!isIdentifierChar(c) || c == QLatin1Char(':')) {
+        if (!isSqlIdentifierChar(c) || c == QLatin1Char(':')) {
             int end = i + 1;
             if (c == QLatin1Char(':'))
-                while (end < sql.size() && isIdentifierChar(sql.at(end)))
+                while (end < sql.size() && isSqlIdentifierChar(sql.at(end)))
                     ++end;
             out += sql.mid(i, end - i);
             i = end;
             continue;
         }
         int end = i;
-        while (end < sql.size() && isIdentifierChar(sql.at(end)))
+        while (end < sql.size() && isSqlIdentifierChar(sql.at(end)))
             ++end;
         const QString word = sql.mid(i, end - i);
         if (word.compare(QLatin1String("SET"), Qt::CaseInsensitive) == 0)
@@ -240,17 +240,17 @@ QString translateSql(const QString& tsql, SqlDialect dialect)
         }
         const QChar c = tsql.at(i);
         // A parameter name is never a function name, whatever it is called.
-        if (c == QLatin1Char(':') || !isIdentifierChar(c)) {
+        if (c == QLatin1Char(':') || !isSqlIdentifierChar(c)) {
             int end = i + 1;
             if (c == QLatin1Char(':'))
-                while (end < tsql.size() && isIdentifierChar(tsql.at(end)))
+                while (end < tsql.size() && isSqlIdentifierChar(tsql.at(end)))
                     ++end;
             out += tsql.mid(i, end - i);
             i = end;
             continue;
         }
         int end = i;
-        while (end < tsql.size() && isIdentifierChar(tsql.at(end)))
+        while (end < tsql.size() && isSqlIdentifierChar(tsql.at(end)))
             ++end;
         const QString word = tsql.mid(i, end - i);
         const int open = skipSpaces(tsql, end);
@@ -302,14 +302,14 @@ QString insertReturningIdSql(const QString& insert, const QString& idColumn, Sql
             ++depth;
         else if (c == QLatin1Char(')'))
             --depth;
-        if (!isIdentifierChar(c) || c == QLatin1Char(':')) {
+        if (!isSqlIdentifierChar(c) || c == QLatin1Char(':')) {
             ++i;
             continue;
         }
         int end = i;
-        while (end < body.size() && isIdentifierChar(body.at(end)))
+        while (end < body.size() && isSqlIdentifierChar(body.at(end)))
             ++end;
-        const bool wordStart = i == 0 || !isIdentifierChar(body.at(i - 1)) ;
+        const bool wordStart = i == 0 || !isSqlIdentifierChar(body.at(i - 1)) ;
         const bool param = i > 0 && body.at(i - 1) == QLatin1Char(':');
         const QString word = body.mid(i, end - i);
         if (depth == 0 && wordStart && !param

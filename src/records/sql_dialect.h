@@ -22,6 +22,9 @@ enum class SqlDialect {
 // QPSQL -> PostgreSql, QSQLITE -> Sqlite, anything else (QODBC) -> TransactSql.
 SqlDialect dialectForDriver(const QString& driver);
 
+// A character that may stand in an SQL name or a named parameter: letter, digit or "_".
+bool isSqlIdentifierChar(QChar c);
+
 // "TransactSql", "PostgreSql", "Sqlite" in any letter case; nothing for another text.
 std::optional<SqlDialect> parseSqlDialect(const QString& text);
 QString sqlDialectName(SqlDialect dialect);

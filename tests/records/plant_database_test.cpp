@@ -9,8 +9,6 @@
 
 namespace {
 
-const QLocale Russian(QLocale::Russian, QLocale::Russia);
-
 ProgrammingInput programming(qint64 number, quint32 readNumber, bool marked, qint64 plantId, qint64 personId)
 {
     ProgrammingInput in;

@@ -10,7 +10,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QLocale>
 #include <gtest/gtest.h>
+
+// The workstation's regional settings in these tests: the plant's Russian desktop.
+inline const QLocale Russian(QLocale::Russian, QLocale::Russia);
 #include <memory>
 
 enum class Engine { Sqlite, Postgres };

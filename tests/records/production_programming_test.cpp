@@ -10,7 +10,6 @@
 
 namespace {
 
-const QLocale Russian(QLocale::Russian, QLocale::Russia);
 
 // A three-tariff meter read completely, every group ticked.
 ProgrammingInput fullWrite(qint64 number, quint32 readNumber)
