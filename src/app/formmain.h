@@ -11,6 +11,7 @@
 #include "link/port_list.h"
 #include "records/db_outcome.h"
 #include "records/db_rows.h"
+#include "records/recorder.h"
 #include "records/sql_database.h"
 #include <QDateTime>
 #include <QMainWindow>
@@ -319,8 +320,22 @@ public:
     void Timer3Timer();
     void ShapeForMasterMode();
     void ShapeForSqlMode();
-    // Step 13: the last logged settings, from the database or the local table.
+    // Step 13: the last logged settings, from the recorder of the mode.
     void RestoreLastSettings();
+
+    // ---- Recording (formmain_recording.cpp) -----------------------------------------
+    // Where the meters' programmings are kept: the production database in SqlMode,
+    // the local table otherwise. Chosen once the mode is known (start-up step 5); until
+    // then the local table.
+    std::unique_ptr<Recorder> recorder;
+    void chooseRecorder();
+    // Tells the operator what the recorder reported, in its order.
+    void showNotices(const RecorderNotices& notices);
+    // A finished settings write handed to the recorder.
+    void recordFinishedWrite();
+    // The date of the shown meter's last programming into LastSettingTime, where the
+    // recorder keeps a history.
+    void fetchLastProgramming(int number);
 
     // ---- Edit marks (formmain_edit_marks.cpp) ---------------------------------------
     // Sets the mark of the control that raised a change to 1.
@@ -496,11 +511,9 @@ public:
     void updateJournalButtons();
 
     // ---- Local settings log (formmain_local_log.cpp) --------------------------------
-    void RestoreLastSettingsLocal();
     // The settings restored at start-up (from the local log or the production
     // database) into the controls.
     void applyRestoredSettings(const RestoredSettings& restored);
-    void LogWriteLocal();
     void ActionOpenExecute();
     void ActionCloseExecute();
     // Reads the filtered rows into the open browse view; false (error shown) when the
@@ -509,8 +522,6 @@ public:
     void WireLocalLog();
 
     // ---- Production database (formmain_database.cpp) -------------------------------
-    void RestoreLastSettingsSql();
-    void LogWriteSql();
     void IdentifyWorkstation();
     // True when the workstation, operator and plant are known; otherwise identifies the
     // workstation first (which ends the program when it cannot) and tells whether it now is.

@@ -1,11 +1,9 @@
 // The production database in the window: the connection from [Database], workstation
-// identification at activation, the server clock, the last settings at start-up,
-// recording a finished write, and the queries behind the number field and "+".
+// identification at activation, the server clock, the boxes of database failures, and
+// the queries behind the number field and "+" (recording itself: ProductionRecorder).
 #include "app/formmain.h"
 #include "app/message_presenter.h"
-#include "app/window_settings.h"
 #include "records/production_identity.h"
-#include "records/production_programming.h"
 #include "records/production_queries.h"
 #include "records/server_message.h"
 #include "records/sql_config.h"
@@ -28,9 +26,6 @@
 namespace {
 
 const QString StoppedCaption = QStringLiteral("Приложение остановлено");
-const QString DbErrorCaption = QStringLiteral("Ошибка БД");
-const QString WriteErrorCaption = QStringLiteral("Ошибка записи в БД");
-const QString WriteErrorPrefix = QStringLiteral("Ошибка записи в БД: ");
 const QString ClockNotSetText = QStringLiteral("Часы компьютера не переведены");
 const QString ClockNotSetDetail = QStringLiteral(
     "Системе не хватает прав, чтобы перевести часы компьютера по серверу БД (нужна возможность CAP_SYS_TIME). "
@@ -54,28 +49,6 @@ QString loginName()
 QString quoted(const QString& text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-ProgrammingInput programmingInputOf(const TFormMain& w)
-{
-    ProgrammingInput in;
-    static_cast<WrittenSettings&>(in) = writtenSettingsOf(w);
-    in.numberMarked = w.marks.mark(w.SpinEdit_Number) != 0;
-    in.readNumber = w.ReadNumber;
-    in.meterTypeId = w.engine->MeterTypeId;
-    in.plantId = w.PlantId;
-    in.personId = w.PersonId;
-    in.deltaText = w.LabeledDelta->text();
-    return in;
-}
-
-QString unknownReadingsLine(const QList<int>& tariffs)
-{
-    QStringList numbers;
-    for (const int tariff : tariffs)
-        numbers.append(QString::number(tariff));
-    return QStringLiteral("Запись учтена в БД без текущих показаний тарифа %1: счетчик еще не сообщил их")
-        .arg(numbers.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -273,56 +246,4 @@ QString TFormMain::databaseBoxText(const QString& whatToDo, const QString& engin
                           "Не удалось подключиться к БД %1 на %2 (драйвер %3): %4\n"
                           "Подключение задается в группе [Database] файла настроек %5.")
         .arg(quoted(tried.name), where, tried.driver, server, config.fileName());
-}
-
-void TFormMain::RestoreLastSettingsSql()
-{
-    CheckOneTarif->setChecked(true);
-    DbOutcome<RestoredSettings> restored = DbStatus::failure(QString());
-    if (const DbOutcome<SqlConnection*> db = productionDatabase(); db.ok())
-        restored = restoreLastSettingsSql(*db.value());
-    else
-        restored = db.status();
-    // Start-up goes on with the design-time settings; identification follows.
-    if (!restored.ok()) {
-        databaseError(DbErrorCaption,
-                      QStringLiteral("Последние установки не прочитаны из БД: показаны установки по умолчанию."),
-                      restored.error());
-        return;
-    }
-    applyRestoredSettings(restored.value());
-}
-
-void TFormMain::LogWriteSql()
-{
-    // A programming is recorded with the plant and the operator, never with nobody: an
-    // unidentified workstation is identified now, and one that cannot be is stopped.
-    if (!ensureWorkstationIdentified())
-        return;
-    const DbOutcome<SqlConnection*> db = productionDatabase();
-    if (!db.ok()) {
-        databaseError(DbErrorCaption, WriteErrorPrefix + QStringLiteral("настройки БД не прочитаны."), db.error());
-        return;
-    }
-    const SqlLogResult result = ::LogWriteSql(*db.value(), programmingInputOf(*this));
-    switch (result.outcome) {
-    case SqlLogResult::Outcome::Recorded:
-        if (!result.unknownCurrentTariffs.isEmpty())
-            terminalWarning(unknownReadingsLine(result.unknownCurrentTariffs));
-        return;
-    case SqlLogResult::Outcome::UnknownNumber:
-        presenter.error(WriteErrorCaption, QStringLiteral("Номер прибора не описан в БД. Установите его."));
-        return;
-    case SqlLogResult::Outcome::DuplicateNumber:
-        presenter.error(WriteErrorCaption, QStringLiteral("Счетчик с таким Plm-номером уже существует. Обратитесь к "
-                                                          "главному конструктору прибора."));
-        return;
-    case SqlLogResult::Outcome::Failed:
-        databaseError(DbErrorCaption,
-                      WriteErrorPrefix
-                          + QStringLiteral("счетчик запрограммирован, но программирование не учтено в БД. Повторите "
-                                           "запись (F12); если ошибка повторится, сообщите администратору БД."),
-                      result.message);
-        return;
-    }
 }

@@ -66,22 +66,6 @@ void identificationReply(TFormMain& w, const QByteArray& reply)
     }
 }
 
-// LastSettingTime for the number now shown. A failing query must not stop the rest
-// of the reply's handling: the date is then unknown, so no drift is measured
-// against another meter's date.
-void fetchLastSetting(TFormMain& w, int number)
-{
-    try {
-        w.LastSettingTime = w.lastProgrammingQuery(number, w.engine->MeterTypeId);
-        return;
-    } catch (const std::exception& e) {
-        w.terminalWarning(QStringLiteral("Дата последнего программирования не получена: ") + QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        w.terminalWarning(QStringLiteral("Дата последнего программирования не получена"));
-    }
-    w.LastSettingTime = QDateTime();
-}
-
 void numberReply(TFormMain& w, const QByteArray& reply)
 {
     const NumberReply r = decodeNumber(reply);
@@ -102,8 +86,11 @@ void numberReply(TFormMain& w, const QByteArray& reply)
     field->setEnabled(unnumbered);
     w.BitBtn1->setEnabled(unnumbered);
     w.marks.setMark(field, 0);
-    if (w.SqlMode && field->value() != before)
-        fetchLastSetting(w, field->value());
+    // LastSettingTime for the number now shown. A failing query must not stop the rest
+    // of the reply's handling: the date is then unknown, so no drift is measured
+    // against another meter's date.
+    if (field->value() != before)
+        w.fetchLastProgramming(field->value());
 }
 
 void clockReply(TFormMain& w, const QByteArray& reply)

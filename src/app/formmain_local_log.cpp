@@ -1,7 +1,6 @@
-// The local settings log in the window: the table Setting.DBF of the working directory
-// is created at start-up when missing, the newest day's settings come back into the
-// controls, every finished settings write appends a row, and the "База данных" page
-// browses the rows read-only.
+// The local settings log in the window: restored settings come back into the controls
+// (from either recorder), and the "База данных" page browses the rows of Setting.DBF
+// read-only.
 #include "app/formmain.h"
 #include "app/message_presenter.h"
 #include "app/setting_grid_model.h"
@@ -24,27 +23,10 @@
 namespace {
 
 const QString DbErrorCaption = QStringLiteral("Ошибка БД");
-const QString WriteErrorPrefix = QStringLiteral("Ошибка записи в БД: ");
-// A conversion error is shown as the program's own error, under its title.
-const QString ApplicationTitle = QStringLiteral("Программирование Коврел 480");
-
-QString tableCreatedLine()
-{
-    return QStringLiteral("Создана таблица %1").arg(QLatin1String(SettingTable::FileName));
-}
 
 SettingGridModel* gridModel(const QTableView* grid)
 {
     return qobject_cast<SettingGridModel*>(grid->model());
-}
-
-LocalWriteInput writeInputOf(const TFormMain& w)
-{
-    LocalWriteInput in;
-    static_cast<WrittenSettings&>(in) = writtenSettingsOf(w);
-    in.statusByte = w.StatusByte;
-    in.now = w.now();
-    return in;
 }
 
 } // namespace
@@ -58,28 +40,6 @@ void TFormMain::WireLocalLog()
     connect(SpinFilter, &QSpinBox::valueChanged, this, [this] { ActionCloseExecute(); });
     connect(DTP1, &QDateEdit::dateChanged, this, [this] { ActionCloseExecute(); });
     connect(DTP2, &QDateEdit::dateChanged, this, [this] { ActionCloseExecute(); });
-}
-
-void TFormMain::RestoreLastSettingsLocal()
-{
-    CheckOneTarif->setChecked(true);
-
-    // A table that cannot be created or read leaves the start-up values; start-up goes on.
-    const SettingTable table = SettingTable::inDirectory(workDir);
-    const DbOutcome<bool> created = table.createIfMissing();
-    if (!created.ok()) {
-        presenter.error(DbErrorCaption, created.error());
-        return;
-    }
-    if (created.value())
-        terminalWarning(tableCreatedLine());
-
-    const DbOutcome<RestoredSettings> restored = restoreLastSettingsLocal(table);
-    if (!restored.ok()) {
-        presenter.error(DbErrorCaption, restored.error());
-        return;
-    }
-    applyRestoredSettings(restored.value());
 }
 
 void TFormMain::applyRestoredSettings(const RestoredSettings& restored)
@@ -105,29 +65,6 @@ void TFormMain::applyRestoredSettings(const RestoredSettings& restored)
             boxes[bit]->setChecked((*restored.displaySet)[bit]);
             marks.setMark(boxes[bit], mark);
         }
-    }
-}
-
-void TFormMain::LogWriteLocal()
-{
-    const LocalLogResult result = ::LogWriteLocal(SettingTable::inDirectory(workDir), writeInputOf(*this));
-    if (result.tableCreated)
-        terminalWarning(tableCreatedLine());
-    switch (result.outcome) {
-    case LocalLogResult::Outcome::Logged:
-        if (!result.unknownReadings.isEmpty())
-            terminalWarning(unknownReadingsLine(result.unknownReadings));
-        // An open browse view shows the new row at once; one that can no longer be
-        // read is closed rather than left showing old rows.
-        if (ActionClose->isEnabled() && !reloadBrowseView())
-            ActionCloseExecute();
-        break;
-    case LocalLogResult::Outcome::BadReading:
-        presenter.error(ApplicationTitle, result.message);
-        break;
-    case LocalLogResult::Outcome::InsertFailed:
-        presenter.error(DbErrorCaption, WriteErrorPrefix + result.message);
-        break;
     }
 }
 

@@ -6,11 +6,9 @@
 #include "programming/number_proposal.h"
 #include "programming/password.h"
 #include "programming/settings_write.h"
-#include "records/setting_table.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -39,45 +37,6 @@ public:
 
 private:
     bool newPassword_;
-};
-
-// The first column of the first row, or nothing when no row came back.
-std::optional<QVariant> firstColumn(const DbRows& rows)
-{
-    if (rows.recordCount() == 0)
-        return std::nullopt;
-    return rows.first(0).value();
-}
-
-// The queries behind "+", run against the window's local table or the production
-// database seam. A failed query gives no row and keeps the engine's message.
-class WindowNumberSource : public NumberSource {
-public:
-    explicit WindowNumberSource(TFormMain& window) : window_(window) {}
-
-    std::optional<QString> error;
-
-    std::optional<QVariant> maxLoggedNumber() override
-    {
-        const SettingTable table = SettingTable::inDirectory(window_.workDir);
-        // No table yet means nothing logged yet: the log creates it with its first row.
-        if (!QFileInfo::exists(table.path()))
-            return QVariant();
-        return take(table.QueryMax());
-    }
-    std::optional<QVariant> smallestUnprogrammedNumber(int typeId) override { return take(window_.queryMaxSql(typeId)); }
-
-private:
-    std::optional<QVariant> take(const DbOutcome<DbRows>& result)
-    {
-        if (!result.ok()) {
-            error = result.error();
-            return std::nullopt;
-        }
-        return firstColumn(result.value());
-    }
-
-    TFormMain& window_;
 };
 
 // The tariff of a zone row of the editor, 1..3 when the cell holds a whole number.
@@ -205,25 +164,11 @@ void TFormMain::LabeledPass1Change(QLineEdit* sender)
 
 void TFormMain::BitBtn1Click()
 {
-    WindowNumberSource source(*this);
-    const NumberProposal proposal = proposeNextNumber(SqlMode, engine->MeterTypeId, source);
-    if (source.error && !SqlMode) {
-        presenter.error(QStringLiteral("Ошибка БД"), *source.error);  // the local table's own message
-        return;
-    }
-    if (source.error) {
-        databaseError(QStringLiteral("Ошибка БД"),
-                      QStringLiteral("Следующий номер не получен из БД, номер не изменен. Проверьте сервер БД и "
-                                     "повторите."),
-                      *source.error);
-        return;
-    }
-    switch (proposal.kind) {
+    const ProposalOutcome outcome = recorder->proposeNumber(engine->MeterTypeId);
+    showNotices(outcome.notices);
+    switch (outcome.proposal.kind) {
     case NumberProposal::Kind::NoNumber:
-        // The database lists no meter of this type that is not programmed yet.
-        if (SqlMode)
-            showWriteResult(QStringLiteral("Все счетчики этого типа в БД уже запрограммированы: номер не предложен"));
-        return;
+        return;  // nothing to propose, or the query failed: the recorder has said why
     case NumberProposal::Kind::OutOfRange:
         presenter.warning(QStringLiteral("Заводской номер"),
                           QStringLiteral("Следующий номер не помещается в поле номера (от 0 до %1). "
@@ -231,7 +176,7 @@ void TFormMain::BitBtn1Click()
                               .arg(FactoryNumberMax));
         return;
     case NumberProposal::Kind::Proposed:
-        SpinEdit_Number->setValue(proposal.number);
+        SpinEdit_Number->setValue(outcome.proposal.number);
         marks.setMark(SpinEdit_Number, 1);
         return;
     }

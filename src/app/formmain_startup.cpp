@@ -48,6 +48,7 @@ void TFormMain::FormCreate()
         MasterMode = true;
         SqlMode = true;
     }
+    chooseRecorder();
 
     // 6. Window shaping.
     ShapeForMasterMode();
@@ -92,14 +93,6 @@ void TFormMain::FormCreate()
     // 17. Scanner errors are ignored here by OpenScannerAtStart itself.
     if (SqlMode && ScannerAllowed)
         OpenScannerAtStart();
-}
-
-void TFormMain::RestoreLastSettings()
-{
-    if (SqlMode)
-        RestoreLastSettingsSql();
-    else
-        RestoreLastSettingsLocal();
 }
 
 void TFormMain::FormActivate()

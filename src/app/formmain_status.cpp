@@ -185,10 +185,7 @@ void TFormMain::meterNumberSeen(std::uint32_t number)
 void TFormMain::logFinishedWrite()
 {
     showWriteResult(QStringLiteral("Установки записаны в ") + clockText(now()));
-    if (SqlMode)
-        LogWriteSql();
-    else
-        LogWriteLocal();
+    recordFinishedWrite();
 }
 
 void TFormMain::reportWriteFailure()

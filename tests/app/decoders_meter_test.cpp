@@ -131,6 +131,7 @@ TEST(DecodersNumber, LastProgrammingIsQueriedInSqlModeWhenTheShownNumberChanges)
     EXPECT_TRUE(calls.isEmpty()) << "not in SqlMode";
 
     f.w->SqlMode = true;
+    f.w->chooseRecorder();
     f.reply(FnReadNumber, "67 12 00");
     EXPECT_TRUE(calls.isEmpty()) << "the shown number did not change";
 
@@ -148,6 +149,7 @@ TEST(DecodersNumber, AFailingQueryLeavesNoDateAndLosesNothingElse)
 {
     DecoderWindow f;
     f.w->SqlMode = true;
+    f.w->chooseRecorder();
     f.w->LastSettingTime = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
     f.w->lastProgrammingQuery = [](int, int) -> QDateTime { throw std::runtime_error("server gone"); };
     struct Port : MeterPort {

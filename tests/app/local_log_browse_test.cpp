@@ -154,7 +154,7 @@ TEST(LocalLogBrowse, ARowLoggedWhileOpenShowsAtOnceWithinTheFilter)
     f.w->EditTariff3->setText("3");
     f.w->SpinEdit_Number->setValue(104);
     f.w->now = [] { return QDateTime(May8, QTime(12, 0)); };
-    f.w->LogWriteLocal();
+    f.w->recordFinishedWrite();
     EXPECT_EQ(f.numbers(), (QStringList{"101", "102", "101", "103", "104"}));
     EXPECT_EQ(f.w->StatusBar2Panel0->text(), QStringLiteral(" Записей: 5"));
     EXPECT_TRUE(f.w->ActionClose->isEnabled());
@@ -162,7 +162,7 @@ TEST(LocalLogBrowse, ARowLoggedWhileOpenShowsAtOnceWithinTheFilter)
 
     // A row outside the filter changes nothing shown.
     f.w->now = [] { return QDateTime(May8.addDays(1), QTime(12, 0)); };
-    f.w->LogWriteLocal();
+    f.w->recordFinishedWrite();
     EXPECT_EQ(f.grid()->rowCount(), 5);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 }

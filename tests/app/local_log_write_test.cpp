@@ -153,7 +153,7 @@ TEST(LocalLogWrite, TheTicksDecideWhichColumnsAreFilled)
     for (const Case& c : cases) {
         f.untickAll();
         c.tick(*f.w);
-        f.w->LogWriteLocal();
+        f.w->recordFinishedWrite();
     }
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     const QJsonArray rows = f.rows();
@@ -169,7 +169,7 @@ TEST(LocalLogWrite, ACurrentReadingThatIsNoNumberWritesNoRow)
     f.fillControls();
     f.w->EditTariff2->setText(QStringLiteral("12.5.1"));
 
-    f.w->LogWriteLocal();
+    f.w->recordFinishedWrite();
 
     EXPECT_EQ(f.rows().size(), 0);
     ASSERT_EQ(f.presenter.boxes.size(), 1);
@@ -185,7 +185,7 @@ TEST(LocalLogWrite, MissingBillingDayReadingsStayNullAndTheRowIsWritten)
     f.w->LabeledTariff1->setText(QStringLiteral("7"));
     f.w->LabeledTariff2->clear();  // not reported: this one and the next stay NULL
 
-    f.w->LogWriteLocal();
+    f.w->recordFinishedWrite();
 
     const QJsonArray rows = f.rows();
     ASSERT_EQ(rows.size(), 1);
@@ -203,7 +203,7 @@ TEST(LocalLogWrite, ATableRemovedSinceStartUpIsCreatedAgainAndSaidInTheLog)
     ASSERT_TRUE(QFile::remove(settingPath(f)));
     f.w->Memo_Terminal->clear();
 
-    f.w->LogWriteLocal();
+    f.w->recordFinishedWrite();
 
     EXPECT_EQ(f.rows().size(), 1);
     EXPECT_EQ(f.w->Memo_Terminal->toPlainText(), QStringLiteral("Создана таблица Setting.DBF"));
@@ -219,7 +219,7 @@ TEST(LocalLogWrite, UnknownCurrentReadingsAreLoggedEmptyAndNamedInTheLog)
         reading->clear();
     f.w->Memo_Terminal->clear();
 
-    f.w->LogWriteLocal();
+    f.w->recordFinishedWrite();
 
     const QJsonArray rows = f.rows();
     ASSERT_EQ(rows.size(), 1);
@@ -242,7 +242,7 @@ TEST(LocalLogWrite, LogLinesFollowTheTerminalSwitch)
     f.w->CheckBox_Terminal->setChecked(false);
     const int beeps = f.beeps;
 
-    f.w->LogWriteLocal();
+    f.w->recordFinishedWrite();
 
     EXPECT_EQ(f.rows().size(), 1);
     EXPECT_TRUE(f.w->Memo_Terminal->toPlainText().isEmpty()) << f.w->Memo_Terminal->toPlainText().toStdString();

@@ -209,7 +209,7 @@ TEST(ProductionActivation, WriteOfAnUnidentifiedWorkstationIdentifiesFirstOrStop
         NeverActivated kiosk(w);
         w.show();
         finishedWrite(w, 500, 500, false);
-        w.LogWriteSql();
+        w.recordFinishedWrite();
         if (described) {
             EXPECT_TRUE(f.presenter.boxes.isEmpty()) << f.presenter.boxes.value(0).text.toStdString();
             EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM operation WHERE plant_id = 1 AND person_id = 1")), 1);
@@ -302,10 +302,10 @@ TEST(ProductionLog, MessagesOfAWriteThatIsNotRecorded)
         ProductionWindow f;
         TFormMain& w = f.identifiedWithMeter(500);
         finishedWrite(w, 500, 0, true);
-        w.LogWriteSql();  // meter 500 numbered
+        w.recordFinishedWrite();  // meter 500 numbered
         ASSERT_TRUE(f.presenter.boxes.isEmpty());
         finishedWrite(w, c.number, c.readNumber, c.typed);
-        w.LogWriteSql();
+        w.recordFinishedWrite();
         ASSERT_EQ(f.presenter.boxes.size(), 1);
         EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
         EXPECT_EQ(f.presenter.boxes[0].caption, c.caption);
@@ -321,7 +321,7 @@ TEST(ProductionLog, FailedInsertAlwaysShowsItsBoxEvenWithoutBillingReadings)
     finishedWrite(w, 500, 0, true);
     w.LabeledTariff1->clear();  // no billing-day reading
     w.PlantId = 77;             // a plant the database does not know: the operation is refused
-    w.LogWriteSql();
+    w.recordFinishedWrite();
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка БД"));
     EXPECT_TRUE(f.presenter.boxes[0].text.startsWith(QStringLiteral("Ошибка записи в БД: ")));
@@ -336,7 +336,7 @@ TEST(ProductionLog, WriteBeforeTheFirstReadingsIsRecordedAndTheLogSaysWhichWereU
     w.CheckBox_Terminal->setChecked(true);
     w.EditTariff1->clear();
     w.EditTariff3->clear();
-    w.LogWriteSql();
+    w.recordFinishedWrite();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM set_lentar_dm WHERE t_1_c IS NULL AND t_3_c IS NULL "
                                      "AND t_2_c = 1")),

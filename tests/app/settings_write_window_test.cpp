@@ -413,6 +413,7 @@ TEST(SettingsWriteWindow, PlusTakesTheSmallestUnprogrammedNumberInSqlMode)
     WriteWindow f(true);
     TFormMain& w = *f.w;
     w.SqlMode = true;
+    w.chooseRecorder();
     w.engine->MeterTypeId = 6;
     int askedType = -1;
     QVariant answer;
