@@ -178,6 +178,14 @@ QSqlQuery* SqlConnection::preparedQuery(const QString& sql, QString& error, bool
     }
     if (reused)
         *reused = false;
+    if (!keep) {
+        // Another connection (an administrator's) may have changed the schema since this
+        // one last read it. SQLite would then prepare against the schema it remembers and,
+        // on the first step, prepare again with other columns than the driver made room
+        // for. Reading the schema table first makes this connection take the new schema.
+        QSqlQuery refresh(database());
+        refresh.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    }
     auto query = std::make_unique<QSqlQuery>(database());
     query->setForwardOnly(true);
     if (!query->prepare(sql)) {
