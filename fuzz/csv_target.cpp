@@ -65,8 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
 
     // One in-memory database for the run, emptied before each input but for the
-    // workstation that plants may refer to.
-    static SqlConnection db([] {
+    // workstation that plants may refer to. It lives as long as the process and is
+    // never destroyed: at exit the driver's objects would otherwise outlive the
+    // application object and be reported by the leak check.
+    static SqlConnection& db = *new SqlConnection([] {
         SqlSettings settings;
         settings.driver = QStringLiteral("QSQLITE");
         settings.name = QStringLiteral(":memory:");
