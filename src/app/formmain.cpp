@@ -34,10 +34,7 @@ TFormMain::TFormMain(ConfigStore config_, MessagePresenter& presenter_, const QS
     beep = [] { QApplication::beep(); };
     now = [] { return QDateTime::currentDateTime(); };
 
-    engine = std::make_unique<ExchangeEngine>(*this, meterPort_, this);
-    Timer1 = &engine->Timer1;
-    Timer2 = &engine->Timer2;
-    TimerShape = &engine->TimerShape;
+    createSession();
 
     createActions();
     createMenus();
@@ -47,7 +44,7 @@ TFormMain::TFormMain(ConfigStore config_, MessagePresenter& presenter_, const QS
     createTimers();
     wireEditMarks();
 
-    InstallReplyHandlers();
+    ObserveSession();
     WireConnection();
     WireScanner();
     WireSettingsWrite();
@@ -84,8 +81,9 @@ void TFormMain::focusFirstEditable(QWidget* page)
 
 TFormMain::~TFormMain()
 {
-    // FormDestroy: the queue goes with the engine. Stop the engine's timers first so no
-    // tick reaches a window that is half gone.
+    // FormDestroy: the queue goes with the session's engine. Its timers stop first so
+    // no tick reaches a window that is half gone.
+    session_->startTimer().stop();
     engine->Timer1.stop();
     engine->Timer2.stop();
     engine->TimerShape.stop();
@@ -111,11 +109,6 @@ void TFormMain::createTimers()
     Timer3->setInterval(500);
     connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
     Timer3->start();
-
-    TimerStart = new QTimer(this);
-    TimerStart->setObjectName(QStringLiteral("TimerStart"));
-    TimerStart->setInterval(100);
-    connect(TimerStart, &QTimer::timeout, this, [this] { TimerStartTimer(); });
 }
 
 bool TFormMain::event(QEvent* e)

@@ -4,7 +4,6 @@
 // the files marked "filled by ..." below hold the steps other subsystems complete.
 #include "app/config_store.h"
 #include "app/edit_marks.h"
-#include "app/meter_port_slot.h"
 #include "app/workbook_desktop.h"
 #include "journals/journal_export.h"
 #include "link/exchange_engine.h"
@@ -13,6 +12,7 @@
 #include "records/db_rows.h"
 #include "records/recorder.h"
 #include "records/sql_database.h"
+#include "session/meter_session.h"
 #include <QDateTime>
 #include <QMainWindow>
 #include <array>
@@ -58,7 +58,7 @@ struct PortSource {
     std::function<QString(int n)> probeDevice = [](int n) { return QStringLiteral("/dev/ttyS%1").arg(n - 1); };
 };
 
-class TFormMain : public QMainWindow, public ExchangeHost {
+class TFormMain : public QMainWindow {
 public:
     // `config`: the configuration key; `presenter`: every message box; `workDir`: the
     // working directory holding the marker file, the local table and the help file.
@@ -80,19 +80,17 @@ public:
     int MeterPortNum = 1;        // `PortNum` of the meter port, saved as `Port` at close
     int ScannerPortNum = 2;      // `PortNum` of the scanner port, saved as `Scaner` at close
 
-    // ---- Meter data (besides the controls) ------------------------------------------
-    std::uint32_t ReadNumber = 0;
-    std::uint8_t StatusByte = 0;
-    std::uint32_t OperatingSeconds = 0;
-    QDateTime LastSettingTime;  // null stands for 0: no programming on record
-    double DriftSum = 0;
-    int DriftCount = 0;
-
-    // ---- Engine, edit marks, seams --------------------------------------------------
-    std::unique_ptr<ExchangeEngine> engine;
-    EditMarks marks;
+    // ---- The meter session (formmain_session.cpp) -----------------------------------
+    // The meter on the meter port: the port, the engine, the meter's data as values.
+    // The window observes it and hands it the operator's actions.
+    MeterSession& session();
+    const MeterSession& session() const;
+    ExchangeEngine* engine = nullptr;  // the session's engine
     // The meter port the engine uses; a closed null port until one is plugged in.
-    void setMeterPort(std::unique_ptr<MeterPort> port) { meterPort_.plug(std::move(port)); }
+    void setMeterPort(std::unique_ptr<MeterPort> port);
+
+    // ---- Edit marks, seams ----------------------------------------------------------
+    EditMarks marks;
     // The system's default beep; tests count calls instead.
     std::function<void()> beep;
     // The workstation clock as Timer3 reads it.
@@ -306,11 +304,11 @@ public:
     QTableView* DBGrid1;
 
     // ---- Timers ---------------------------------------------------------------------
-    QTimer* Timer1;      // the engine's send timer
-    QTimer* Timer2;      // the engine's reply time-out
-    QTimer* TimerShape;  // the engine's indicator timer
+    QTimer* Timer1;      // the session's send timer
+    QTimer* Timer2;      // the session's reply time-out
+    QTimer* TimerShape;  // the session's indicator timer
     QTimer* Timer3;      // pickers follow the clock, 500 ms
-    QTimer* TimerStart;  // first request after a connect, 100 ms, single shot
+    QTimer* TimerStart;  // the session's first request after a connect, 100 ms
 
     // ---- Start-up, close, modes (formmain_startup.cpp, formmain_modes.cpp) -----------
     void FormCreate();
@@ -345,8 +343,10 @@ public:
     void setPickerDate(QDateEdit* picker, const QDate& date);
     void setPickerTime(QTimeEdit* picker, const QTime& time);
 
-    // ---- Engine side (formmain_exchange.cpp) ----------------------------------------
+    // ---- What the session reports (formmain_exchange.cpp) ---------------------------
+    // The session forgets the meter's data, and the window shows it.
     void ClearMeterData();
+    void showMeterDataCleared();
     void ActionResetExecute();
     void Memo_TerminalChange();
     // A decoder warning: one log line while the terminal log is switched on.
@@ -354,25 +354,22 @@ public:
     // Text of a panel of StatusBar1.
     QString statusPanel(int panel) const;
 
-    bool isConnected() const override;
-    bool terminalEnabled() const override;
-    bool masterMode() const override;
-    void appendLogLine(const QString& line) override;
-    void setStatusPanel(int panel, const QString& text) override;
-    void setSettingEnabled(bool enabled) override;
-    void showIndicator(bool success) override;
-    void hideIndicator() override;
-    void reportWriteFailure() override;
-    void logFinishedWrite() override;
-    void clearMeterData() override;
-    void refreshPassword(QByteArray& request) override;
+    bool isConnected() const;
+    bool terminalEnabled() const;
+    bool masterMode() const;
+    void appendLogLine(const QString& line);
+    void setStatusPanel(int panel, const QString& text);
+    void setSettingEnabled(bool enabled);
+    void showIndicator(bool success);
+    void hideIndicator();
+    void reportWriteFailure();
+    void logFinishedWrite();
 
     // ---- What the operator is told in the status bar (formmain_status.cpp) -----------
     QLabel* StatusBarAnswer = nullptr;  // "Нет ответа от счетчика" while the meter is silent
     QLabel* StatusBarWrite = nullptr;   // "Запись…", then the outcome of the last write
-    void exchangeFailed(const ExchangeFailure& failure) override;
-    void meterAnswering(bool answering) override;
-    void queueChanged() override { updateJournalButtons(); }
+    void exchangeFailed(const ExchangeFailure& failure);
+    void meterAnswering(bool answering);
     // A settings write is about to be queued: "Запись…", nothing acknowledged yet.
     void writeStarted();
     // The meter acknowledged a write request (settings or PLC modem).
@@ -416,7 +413,6 @@ public:
     void ApplyPortSelection();
     void ActionConnectExecute();
     void ActionDisconnectExecute();
-    void TimerStartTimer();
     void WireConnection();
 
     // ---- Scanner (formmain_scanner.cpp) ---------------------------------------------
@@ -431,9 +427,9 @@ public:
     QString ScanText;              // characters since the last complete code
     QLabel* ScanStatus = nullptr;  // status bar: the last rejected code
 
-    // ---- Poll reply decoding: filled by the decoders (formmain_decoders.cpp) -------
-    // Puts the reply handlers into engine->dispatch.
-    void InstallReplyHandlers();
+    // ---- The session observed (formmain_session.cpp) --------------------------------
+    // The session's values go into the controls as they change.
+    void ObserveSession();
     // The last-programming query (QueryDelta), run in SqlMode when a number reply
     // changes the shown number: the date-time of the meter's last recorded
     // programming, null when there is none. May throw when the database fails.
@@ -443,8 +439,8 @@ public:
     // ---- Settings write (formmain_settings_write.cpp) -------------------------------
     void ActionSettingExecute();
     void RefreshPasswordFrame(QByteArray& request);
-    // Reply to the new-password request (code 21): the password fields come into step.
-    void PasswordReply(const QByteArray& reply);
+    // The meter took the new password (code 21): the password fields come into step.
+    void PasswordReply();
     void BitBtn1Click();
     // Change handler of both password fields: the field's hint shows its bytes.
     void LabeledPass1Change(QLineEdit* sender);
@@ -479,8 +475,8 @@ public:
     void BtnWriteRouteClick();
     void ButtonDelRouteClick();
     void WirePlc();
-    // Reply to a route request (code 32): one row of ListRoute.
-    void RouteReply(const QByteArray& reply);
+    // A route the session read (code 32) into its row of ListRoute.
+    void RouteReply(int index);
 
     // ---- Journals and export (formmain_journals.cpp, formmain_export.cpp) -----------
     void BitBtn3Click();
@@ -587,7 +583,9 @@ private:
     // Gives the focus to the first control of `page` that Tab reaches.
     void focusFirstEditable(QWidget* page);
 
-    MeterPortSlot meterPort_;
+    void createSession();
+    std::unique_ptr<SessionOperator> operator_;
+    std::unique_ptr<MeterSession> session_;
     bool trimmingLog_ = false;
 
     // Status bar messages (formmain_status.cpp).

@@ -189,7 +189,6 @@ void TFormMain::N12001Click(QAction* item)
 
 void TFormMain::setConnectedControls(bool connected)
 {
-    // The engine reads the connected state from ActionDisconnect.
     ActionDisconnect->setEnabled(connected);
     ActionConnect->setEnabled(!connected);
     for (QWidget* control : {static_cast<QWidget*>(ComboPort), static_cast<QWidget*>(NPort),
@@ -208,9 +207,8 @@ void TFormMain::ActionConnectExecute()
         VaComm1->SetPortNum(MeterPortNum);
         VaComm1->Open();
         StatusBar1Panel1->setText(VaComm1->GetModemState(2) ? QString() : QStringLiteral("DSR не установлен"));
-        TimerStart->start();
+        session_->beginConnection();
         setConnectedControls(true);
-        engine->WriteInProgress = false;
     } catch (const std::exception& e) {
         presenter.error(QStringLiteral("Ошибка"),
                         portOpenMessage(QStringLiteral("Ошибка открытия порта ") + ComboPort->currentText(),
@@ -220,26 +218,18 @@ void TFormMain::ActionConnectExecute()
 
 void TFormMain::ActionDisconnectExecute()
 {
-    if (!ActionDisconnect->isEnabled())
+    if (!isConnected())
         return;
     StatusBar1Panel0->clear();
     StatusBar1Panel1->clear();
     try {
         VaComm1->Close();
-        TimerStart->stop();
         noteWriteInterrupted();
-        engine->stopForDisconnect();
+        session_->endConnection();
         ActionSetting->setEnabled(false);
         setConnectedControls(false);
         ClearMeterData();
     } catch (const std::exception&) {
         presenter.error(QStringLiteral("Ошибка"), QStringLiteral("Ошибка закрытия порта ") + ComboPort->currentText());
     }
-}
-
-void TFormMain::TimerStartTimer()
-{
-    TimerStart->stop();
-    Memo_Terminal->clear();
-    engine->startAfterConnect();
 }

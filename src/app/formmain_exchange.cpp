@@ -1,5 +1,5 @@
-// The window's side of the exchange engine: terminal log, status bar, indicator, the
-// failure box, logging a finished write, and ClearMeterData.
+// What the meter session reports, shown by the window: terminal log, status bar,
+// indicator, the failure box, logging a finished write, and the cleared meter data.
 #include "app/formmain.h"
 #include "app/indicator_shape.h"
 #include "app/message_presenter.h"
@@ -23,7 +23,7 @@ constexpr int TerminalLineLimit = 1500;
 
 bool TFormMain::isConnected() const
 {
-    return ActionDisconnect->isEnabled();
+    return session_->connected();
 }
 
 bool TFormMain::terminalEnabled() const
@@ -92,16 +92,6 @@ void TFormMain::hideIndicator()
     Shape1->setVisible(false);
 }
 
-void TFormMain::clearMeterData()
-{
-    ClearMeterData();
-}
-
-void TFormMain::refreshPassword(QByteArray& request)
-{
-    RefreshPasswordFrame(request);
-}
-
 void TFormMain::ActionResetExecute()
 {
     ClearMeterData();
@@ -109,23 +99,23 @@ void TFormMain::ActionResetExecute()
 
 void TFormMain::ClearMeterData()
 {
+    session_->clearMeterData();
+}
+
+void TFormMain::showMeterDataCleared()
+{
     // 1.
     SpinEdit_Number->setValue(0);
     for (QLineEdit* field : {LabeledCurTime, LabeledNCorrect, LabeledOff, LabeledVersion, LabeledDelta, EditType})
         field->clear();
-    // 2.
-    LastSettingTime = QDateTime();
+    // 2. LastSettingTime is the session's.
     // 3.
     CheckSummer->setChecked(false);
     SpinEdit_Number->setEnabled(true);
     BitBtn1->setEnabled(true);
     // 4.
     ClearEditMarks(TabSheet1);
-    // 5.
-    StatusByte = 0;
-    ReadNumber = 0;
-    DriftSum = 0;
-    DriftCount = 0;
+    // 5. StatusByte, ReadNumber and the drift are the session's.
     // 6.
     Memo1->clear();
     // 7.

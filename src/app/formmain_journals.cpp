@@ -44,7 +44,7 @@ void TFormMain::BitBtn3Click()
     // click that still comes is ignored.
     if (engine->WriteInProgress || journalReading(engine->Commands, FnReadAnnualJournal))
         return;
-    annualJournalNumber = ReadNumber;
+    annualJournalNumber = session_->data().ReadNumber;
     for (int month = 0; month < JournalMonthCount; ++month)
         engine->Commands.append(buildRequest(FnReadAnnualJournal, QByteArray(1, static_cast<char>(month))));
     for (int row = 1; row <= JournalMonthCount; ++row)
@@ -58,7 +58,7 @@ void TFormMain::BitBtn5Click()
 {
     if (engine->WriteInProgress || journalReading(engine->Commands, FnReadConsumptionJournal))
         return;
-    consumptionJournalNumber = ReadNumber;
+    consumptionJournalNumber = session_->data().ReadNumber;
     for (int page = 0; page < JournalPageCount; ++page)
         engine->Commands.append(buildRequest(FnReadConsumptionJournal, QByteArray(1, static_cast<char>(page))));
     ListView1->clear();
@@ -76,8 +76,8 @@ void TFormMain::updateJournalButtons()
 void TFormMain::JournalReply(const QByteArray& reply)
 {
     // The journal belongs to the meter that answers it (no poll runs in between).
-    if (ReadNumber != 0)
-        annualJournalNumber = ReadNumber;
+    if (session_->data().ReadNumber != 0)
+        annualJournalNumber = session_->data().ReadNumber;
     const AnnualJournalReply r = decodeAnnualJournal(reply);
     for (const QString& line : r.warnings)
         terminalWarning(line);
@@ -95,8 +95,8 @@ void TFormMain::JournalReply(const QByteArray& reply)
 
 void TFormMain::DiaryReply(const QByteArray& reply)
 {
-    if (ReadNumber != 0)
-        consumptionJournalNumber = ReadNumber;
+    if (session_->data().ReadNumber != 0)
+        consumptionJournalNumber = session_->data().ReadNumber;
     const ConsumptionJournalReply r = decodeConsumptionJournal(reply, now().date().year());
     if (r.item)
         new QTreeWidgetItem(ListView1, QStringList(r.item->begin(), r.item->end()));

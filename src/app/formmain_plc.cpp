@@ -69,18 +69,10 @@ void TFormMain::ButtonDelRouteClick()
         engine->Commands.append(frame);
 }
 
-void TFormMain::RouteReply(const QByteArray& reply)
+void TFormMain::RouteReply(int index)
 {
-    const ::RouteReply route = decodeRouteReply(reply);
-    switch (route.kind) {
-    case ::RouteReply::Kind::BadIndex:
-        terminalWarning(route.logLine);
-        return;
-    case ::RouteReply::Kind::Set:
-    case ::RouteReply::Kind::NotSet:
-        // NotSet carries empty texts: both cells are emptied.
-        ListRoute->item(route.index, AddressColumn)->setText(route.address);
-        ListRoute->item(route.index, NumberColumn)->setText(route.number);
-        return;
-    }
+    // A route not set carries empty texts: both cells are emptied.
+    const ::RouteReply& route = *session_->data().routes[std::size_t(index)];
+    ListRoute->item(index, AddressColumn)->setText(route.address);
+    ListRoute->item(index, NumberColumn)->setText(route.number);
 }

@@ -17,10 +17,10 @@ FinishedProgramming finishedProgrammingOf(const TFormMain& w)
 {
     FinishedProgramming done;
     static_cast<WrittenSettings&>(done) = writtenSettingsOf(w);
-    done.statusByte = w.StatusByte;
+    done.statusByte = w.session().data().StatusByte;
     done.now = w.now();
     done.numberMarked = w.marks.mark(w.SpinEdit_Number) != 0;
-    done.readNumber = w.ReadNumber;
+    done.readNumber = w.session().data().ReadNumber;
     done.meterTypeId = w.engine->MeterTypeId;
     done.deltaText = w.LabeledDelta->text();
     return done;
@@ -93,5 +93,5 @@ void TFormMain::fetchLastProgramming(int number)
     if (!last.asked)
         return;
     showNotices(last.notices);
-    LastSettingTime = last.time;
+    session_->setLastSettingTime(last.time);
 }

@@ -144,11 +144,12 @@ void TFormMain::ActionSettingExecute()
 
 void TFormMain::RefreshPasswordFrame(QByteArray& request)
 {
-    ::RefreshPasswordFrame(request, PasswordFields{LabeledPass2->text(), LabeledPass1->text()}, ReadNumber,
-                           OperatingSeconds);
+    const MeterData& meter = session_->data();
+    ::RefreshPasswordFrame(request, PasswordFields{LabeledPass2->text(), LabeledPass1->text()}, meter.ReadNumber,
+                           meter.OperatingSeconds);
 }
 
-void TFormMain::PasswordReply(const QByteArray&)
+void TFormMain::PasswordReply()
 {
     const PasswordFields fields =
         afterNewPasswordReply(PasswordFields{LabeledPass2->text(), LabeledPass1->text()}, CheckPassword->isChecked());

@@ -32,7 +32,7 @@ WrittenSettings writtenSettingsOf(const TFormMain& w)
     s.checkOneTarif = w.CheckOneTarif->isChecked();
     s.number = w.SpinEdit_Number->value();
     s.version = w.LabeledVersion->text();
-    s.operatingSeconds = w.OperatingSeconds;
+    s.operatingSeconds = w.session().data().OperatingSeconds;
     s.nCorrectText = w.LabeledNCorrect->text();
     s.displaySet = {w.CheckBox1->isChecked(), w.CheckBox2->isChecked(), w.CheckBox3->isChecked(),
                     w.CheckBox4->isChecked()};

@@ -24,7 +24,7 @@ TEST(DecodersIdentification, TypeDecidesBetweenKeepingAndClearingTheMeterData)
         f.w->LabeledOff->setText(QStringLiteral("1:02:05"));
         f.w->SpinEdit_Number->setValue(4711);
         f.w->SpinEdit_Number->setEnabled(false);
-        f.w->StatusByte = 0x60;
+        f.w->session().data().StatusByte = 0x60;
         f.reply(FnIdentification, c.payload);
 
         EXPECT_EQ(f.w->EditType->text(), QString::fromUtf8(c.type)) << c.payload;
@@ -33,7 +33,7 @@ TEST(DecodersIdentification, TypeDecidesBetweenKeepingAndClearingTheMeterData)
         EXPECT_EQ(f.w->LabeledOff->text().isEmpty(), c.cleared) << c.payload;
         EXPECT_EQ(f.w->SpinEdit_Number->value(), c.cleared ? 0 : 4711) << c.payload;
         EXPECT_EQ(f.w->SpinEdit_Number->isEnabled(), c.cleared) << c.payload;
-        EXPECT_EQ(f.w->StatusByte, c.cleared ? 0 : 0x60) << c.payload;
+        EXPECT_EQ(f.w->session().data().StatusByte, c.cleared ? 0 : 0x60) << c.payload;
     }
 }
 
@@ -41,6 +41,7 @@ TEST(DecodersIdentification, AnotherMeterTypeLeavesOnlyTheIdentificationInThePol
 {
     DecoderWindow f;
     f.w->ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
+    f.w->session().setConnected(true);
     f.reply(FnIdentification, "05 01 01 60 04");
     f.w->engine->CommandsChange();  // the queue ran dry: the next poll request
     for (int step = 0; step < 3; ++step) {
@@ -66,7 +67,7 @@ TEST(DecodersNumber, ClampsToTheFieldAndEnablesNumberingOnlyForAnUnnumberedMeter
     };
     for (const auto& c : cases) {
         f.reply(FnReadNumber, c.payload);
-        EXPECT_EQ(f.w->ReadNumber, c.read) << c.payload;
+        EXPECT_EQ(f.w->session().data().ReadNumber, c.read) << c.payload;
         EXPECT_EQ(f.w->SpinEdit_Number->value(), c.shown) << c.payload;
         EXPECT_EQ(f.w->SpinEdit_Number->isEnabled(), c.enabled) << c.payload;
         EXPECT_EQ(f.w->BitBtn1->isEnabled(), c.enabled) << c.payload;
@@ -86,7 +87,7 @@ TEST(DecodersNumber, AnOperatorNumberSurvivesTheNumberReply)
     EXPECT_EQ(f.mark(f.w->SpinEdit_Number), 1);
     EXPECT_TRUE(f.w->SpinEdit_Number->isEnabled());
     EXPECT_TRUE(f.w->BitBtn1->isEnabled());
-    EXPECT_EQ(f.w->ReadNumber, 4711u);
+    EXPECT_EQ(f.w->session().data().ReadNumber, 4711u);
 }
 
 TEST(DecodersNumber, TheNumberOfEveryPollCycleRepaintsTheFieldOnlyWhenItChanges)
@@ -138,7 +139,7 @@ TEST(DecodersNumber, LastProgrammingIsQueriedInSqlModeWhenTheShownNumberChanges)
     f.reply(FnReadNumber, "40 0D 03");
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0], std::make_pair(131071, 8));  // the number shown, not the one read
-    EXPECT_EQ(f.w->LastSettingTime, programmed);
+    EXPECT_EQ(f.w->session().data().LastSettingTime, programmed);
 
     f.w->SpinEdit_Number->setValue(5);  // operator's number: no query at all
     f.reply(FnReadNumber, "00 00 00");
@@ -150,7 +151,7 @@ TEST(DecodersNumber, AFailingQueryLeavesNoDateAndLosesNothingElse)
     DecoderWindow f;
     f.w->SqlMode = true;
     f.w->chooseRecorder();
-    f.w->LastSettingTime = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
+    f.w->session().data().LastSettingTime = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
     f.w->lastProgrammingQuery = [](int, int) -> QDateTime { throw std::runtime_error("server gone"); };
     struct Port : MeterPort {
         QByteArray incoming;
@@ -164,6 +165,7 @@ TEST(DecodersNumber, AFailingQueryLeavesNoDateAndLosesNothingElse)
     f.w->setMeterPort(std::move(port));
     // Through the engine, so the request's removal is checked too.
     f.w->ActionDisconnect->setEnabled(true);
+    f.w->session().setConnected(true);
     ASSERT_TRUE(f.w->engine->Commands.isEmpty());
     f.w->engine->Commands.append(buildRequest(FnReadNumber));
     f.w->engine->Commands.append(buildRequest(FnReadClock));
@@ -172,8 +174,8 @@ TEST(DecodersNumber, AFailingQueryLeavesNoDateAndLosesNothingElse)
 
     EXPECT_EQ(f.w->SpinEdit_Number->value(), 4711);
     EXPECT_FALSE(f.w->SpinEdit_Number->isEnabled());
-    EXPECT_EQ(f.w->ReadNumber, 4711u);
-    EXPECT_TRUE(f.w->LastSettingTime.isNull());
+    EXPECT_EQ(f.w->session().data().ReadNumber, 4711u);
+    EXPECT_TRUE(f.w->session().data().LastSettingTime.isNull());
     EXPECT_TRUE(f.terminal().join('\n').contains(QStringLiteral("server gone")));
     EXPECT_EQ(hexText(f.w->engine->Commands.head()), hexText(buildRequest(FnReadClock)));
 }
@@ -213,7 +215,7 @@ TEST(DecodersClock, StatusMemoIsRewrittenOnlyWhenTheStatusByteChanges)
     f.reply(FnReadClock, "07 05 09 05 01 03 24 60");
     EXPECT_EQ(f.w->Memo1->toPlainText(), notSet + '\n' + fault);
     EXPECT_FALSE(f.w->CheckSummer->isChecked());
-    EXPECT_EQ(f.w->StatusByte, 0x60);
+    EXPECT_EQ(f.w->session().data().StatusByte, 0x60);
 
     f.w->Memo1->setPlainText(QStringLiteral("untouched"));
     f.reply(FnReadClock, "08 05 09 05 01 03 24 60");
@@ -236,33 +238,33 @@ TEST(DecodersClock, DriftIsTheMeanOfTheSamplesInSqlModeOnly)
     DecoderWindow f;
     const QDateTime now(QDate(2024, 3, 11), QTime(12, 0));
     f.w->now = [now] { return now; };
-    f.w->LastSettingTime = now.addDays(-10);
+    f.w->session().data().LastSettingTime = now.addDays(-10);
     const char* ahead20s = "20 00 12 01 11 03 24 00";  // Monday 11.03.2024 12:00:20
     const char* ahead40s = "40 00 12 01 11 03 24 00";
 
     f.reply(FnReadClock, ahead20s);
     EXPECT_EQ(f.w->LabeledDelta->text(), QString()) << "not in SqlMode";
-    EXPECT_EQ(f.w->DriftCount, 0);
+    EXPECT_EQ(f.w->session().data().DriftCount, 0);
 
     f.w->SqlMode = true;
     f.reply(FnReadClock, ahead20s);
     EXPECT_EQ(f.w->LabeledDelta->text(), QStringLiteral("2,00"));
     f.reply(FnReadClock, ahead40s);
     EXPECT_EQ(f.w->LabeledDelta->text(), QStringLiteral("3,00"));
-    EXPECT_EQ(f.w->DriftCount, 2);
+    EXPECT_EQ(f.w->session().data().DriftCount, 2);
     EXPECT_EQ(f.mark(f.w->LabeledDelta), 0);
 
     // No sample from a clock reply without a usable time; the shown mean goes.
     f.reply(FnReadClock, "20 60 12 01 11 03 24 00");
     EXPECT_EQ(f.w->LabeledDelta->text(), QString());
-    EXPECT_EQ(f.w->DriftCount, 2);
+    EXPECT_EQ(f.w->session().data().DriftCount, 2);
 
     // Programmed only four days ago: too soon to measure.
     f.w->ClearMeterData();
-    f.w->LastSettingTime = now.addDays(-4);
+    f.w->session().data().LastSettingTime = now.addDays(-4);
     f.reply(FnReadClock, ahead20s);
     EXPECT_EQ(f.w->LabeledDelta->text(), QString());
-    EXPECT_EQ(f.w->DriftCount, 0);
+    EXPECT_EQ(f.w->session().data().DriftCount, 0);
 }
 
 TEST(DecodersStatusWindow, OpensFromTheMenuAndKeepsItsValue)

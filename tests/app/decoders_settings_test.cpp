@@ -17,8 +17,8 @@ QStringList shownValues(TFormMain& w)
         out << t->objectName() + '=' + t->time().toString();
     for (int row = 0; row < w.ValueListEditor1->rowCount(); ++row)
         out << w.ValueListEditor1->item(row, 0)->text() + ':' + w.ValueListEditor1->item(row, 1)->text();
-    out << w.Memo1->toPlainText() << QString::number(w.ReadNumber) << QString::number(w.OperatingSeconds)
-        << QString::number(w.StatusByte) << QString::number(w.engine->MeterTypeId);
+    out << w.Memo1->toPlainText() << QString::number(w.session().data().ReadNumber) << QString::number(w.session().data().OperatingSeconds)
+        << QString::number(w.session().data().StatusByte) << QString::number(w.engine->MeterTypeId);
     return out;
 }
 
@@ -179,7 +179,7 @@ TEST(DecodersDisplays, AddressReadingsAndCountersAreAlwaysWritten)
     };
     for (const auto& c : counters) {
         f.reply(FnReadCounters, c.payload);
-        EXPECT_EQ(f.w->OperatingSeconds, c.seconds) << c.payload;
+        EXPECT_EQ(f.w->session().data().OperatingSeconds, c.seconds) << c.payload;
         EXPECT_EQ(f.w->LabeledOff->text(), QString::fromUtf8(c.off)) << c.payload;
         EXPECT_EQ(f.w->LabeledNCorrect->text(), QString::fromUtf8(c.corrections)) << c.payload;
     }

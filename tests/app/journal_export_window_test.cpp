@@ -27,7 +27,7 @@ WorkbookContents exported(JournalWindow& f, QPushButton* button)
 TEST(JournalExport, AnnualJournalRightAfterStartUpIsAllText)
 {
     JournalWindow f;
-    f.w->ReadNumber = 123;
+    f.w->session().data().ReadNumber = 123;
     f.w->BitBtn3->click();  // the read, still unanswered, empties cells that are empty
     const WorkbookContents book = exported(f, f.w->BtnJournal);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
@@ -79,7 +79,7 @@ TEST(JournalExport, EmptyConsumptionJournalHasTheTitleAndSevenCaptions)
 TEST(JournalExport, Full69PageConsumptionReading)
 {
     JournalWindow f;
-    f.w->ReadNumber = 104711;
+    f.w->session().data().ReadNumber = 104711;
     for (int p = 0; p < 69; ++p)
         f.w->engine->dispatch.dispatch(FnReadConsumptionJournal,
                                        consumptionReply(p, p + 1, p == 5 ? "00 10 29 02" : "30 14 05 03", 400 * (p + 1),
@@ -196,7 +196,7 @@ TEST(JournalExport, TheStatusBarSaysWhereTheWorkbookIs)
 TEST(JournalExport, TheJournalKeepsTheNumberOfTheMeterItWasReadFrom)
 {
     JournalWindow f;
-    f.w->ReadNumber = 4711;
+    f.w->session().data().ReadNumber = 4711;
     f.w->SpinEdit_Number->setValue(4711);
     f.w->BitBtn3->click();
     f.w->BitBtn5->click();
@@ -204,7 +204,7 @@ TEST(JournalExport, TheJournalKeepsTheNumberOfTheMeterItWasReadFrom)
     ASSERT_EQ(f.head()[0], char(FnReadAnnualJournal));
     f.w->engine->Commands.clear();  // the rest is dropped, as after a time-out
     f.w->ClearMeterData();
-    f.w->ReadNumber = 815;  // another meter answers the next poll
+    f.w->session().data().ReadNumber = 815;  // another meter answers the next poll
     f.w->SpinEdit_Number->setValue(815);
     const WorkbookContents annual = exported(f, f.w->BtnJournal);
     EXPECT_EQ(annual.cell(1, 1), QStringLiteral("s:Годовой журнал, Счетчик № 4711"));

@@ -114,6 +114,7 @@ TEST(JournalPage, NotConnectedOnlyEmptiesTheTableAndShowsTheGaugeAtZero)
     TFormMain& w = *f.w;
     w.engine->dispatch.dispatch(FnReadAnnualJournal, annualReply(0, 0x07, 4, 4, 4, 60));
     w.ActionDisconnect->setEnabled(false);
+    w.session().setConnected(false);
     w.ActionConnect->setEnabled(true);
     w.BitBtn3->click();
     EXPECT_TRUE(w.engine->Commands.isEmpty());

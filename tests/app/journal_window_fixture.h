@@ -68,6 +68,7 @@ struct JournalWindow : WindowFixture {
         w->setMeterPort(std::move(p));
         w->engine->pause = [](int) {};
         w->ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
+        w->session().setConnected(true);
         w->ActionConnect->setEnabled(false);
         w->CheckBox_Terminal->setChecked(true);
         w->Memo_Terminal->clear();

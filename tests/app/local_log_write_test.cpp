@@ -34,8 +34,8 @@ struct LoggingWindow : WindowFixture {
     {
         w->SpinEdit_Number->setValue(4711);
         w->LabeledVersion->setText(QStringLiteral("2.15"));
-        w->OperatingSeconds = 4000000000u;  // above the signed 32-bit range
-        w->StatusByte = 0x60;
+        w->session().data().OperatingSeconds = 4000000000u;  // above the signed 32-bit range
+        w->session().data().StatusByte = 0x60;
         w->LabeledNCorrect->setText(QStringLiteral("12"));
         w->CheckBox1->setChecked(true);
         w->CheckBox2->setChecked(false);

@@ -22,6 +22,7 @@ struct PlcWindow : WindowFixture {
     PlcWindow()
     {
         w->ActionDisconnect->setEnabled(true);
+        w->session().setConnected(true);
         w->ActionConnect->setEnabled(false);
     }
     QList<QByteArray> queued() const { return w->engine->Commands.frames(); }

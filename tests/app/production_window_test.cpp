@@ -270,7 +270,7 @@ namespace {
 void finishedWrite(TFormMain& w, int number, std::uint32_t readNumber, bool typed)
 {
     w.engine->MeterTypeId = 8;
-    w.ReadNumber = readNumber;
+    w.session().data().ReadNumber = readNumber;
     w.SpinEdit_Number->setValue(number);
     w.marks.setMark(w.SpinEdit_Number, typed ? 1 : 0);
     w.LabeledVersion->setText(QStringLiteral("2.14"));

@@ -41,6 +41,7 @@ struct WriteWindow : WindowFixture {
         w->engine->pause = [](int) {};
         // Connected, as far as the engine is concerned, and replies coming in.
         w->ActionDisconnect->setEnabled(true);
+        w->session().setConnected(true);
         w->ActionConnect->setEnabled(false);
         w->ActionSetting->setEnabled(true);
         w->DatePicker->setDate(QDate(2009, 12, 31));
@@ -247,6 +248,7 @@ TEST(SettingsWriteWindow, F12DuringAWriteOrWithoutConnectionQueuesNothing)
 
     WriteWindow off;
     off.w->ActionDisconnect->setEnabled(false);
+    off.w->session().setConnected(false);
     off.w->ActionSetting->trigger();
     EXPECT_TRUE(off.queued().isEmpty());
     EXPECT_FALSE(off.w->engine->WriteInProgress);
@@ -296,8 +298,8 @@ TEST(SettingsWriteWindow, PasswordIsFilledInOnlyInTheFrameBeingSent)
     ExchangeEngine& e = *w.engine;
 
     // The meter read on the line: number bytes 01 02 03, counter 0.
-    w.ReadNumber = 0x030201;
-    w.OperatingSeconds = 0;
+    w.session().data().ReadNumber = 0x030201;
+    w.session().data().OperatingSeconds = 0;
     e.Commands.removeHead();  // code 1 answered
     e.Commands.removeHead();  // code 17 answered
     EXPECT_EQ(e.Request, f.frame(FnAccessPassword, "60 60 60 01 02 03"));
@@ -306,8 +308,8 @@ TEST(SettingsWriteWindow, PasswordIsFilledInOnlyInTheFrameBeingSent)
     EXPECT_EQ(f.port->sent, e.Request);
 
     // Only the low 16 bits of the counter count; Cyrillic goes as Windows-1251.
-    w.ReadNumber = 0;
-    w.OperatingSeconds = 0x10005;
+    w.session().data().ReadNumber = 0;
+    w.session().data().OperatingSeconds = 0x10005;
     e.Timer2.stop();
     e.Commands.removeHead();  // code 20 answered
     e.Commands.removeHead();  // code 5 answered

@@ -43,6 +43,7 @@ struct EngineWindow : WindowFixture {
         w->setMeterPort(std::move(p));
         w->engine->pause = [](int) {};
         w->ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
+        w->session().setConnected(true);
         w->ActionConnect->setEnabled(false);
     }
     // Sends the head of the queue and answers it with an empty valid reply.
@@ -69,12 +70,12 @@ TEST(WindowMeterData, ActionResetClearsTheMeterDataAndTheMarksOfTheSetupPage)
     w->EditTariff1->setText(QStringLiteral("12,5"));
     w->CheckSummer->setChecked(true);
     w->Memo1->setPlainText(QStringLiteral("Неисправность таймера календаря."));
-    w->LastSettingTime = QDateTime::currentDateTime();
-    w->StatusByte = 0x60;
-    w->ReadNumber = 200000;
-    w->OperatingSeconds = 3725;
-    w->DriftSum = 4.5;
-    w->DriftCount = 3;
+    w->session().data().LastSettingTime = QDateTime::currentDateTime();
+    w->session().data().StatusByte = 0x60;
+    w->session().data().ReadNumber = 200000;
+    w->session().data().OperatingSeconds = 3725;
+    w->session().data().DriftSum = 4.5;
+    w->session().data().DriftCount = 3;
     w->marks.setMark(w->SpinClock, 1);
     w->marks.setMark(w->Picker_Zone3, 9);
     w->marks.setMark(w->SpinFilter, 1);  // not on the setup page
@@ -86,15 +87,15 @@ TEST(WindowMeterData, ActionResetClearsTheMeterDataAndTheMarksOfTheSetupPage)
                          w->EditType})
         EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
     EXPECT_EQ(w->EditTariff1->text(), QStringLiteral("12,5"));  // readings stay
-    EXPECT_FALSE(w->LastSettingTime.isValid());
+    EXPECT_FALSE(w->session().data().LastSettingTime.isValid());
     EXPECT_FALSE(w->CheckSummer->isChecked());
     EXPECT_TRUE(w->SpinEdit_Number->isEnabled());
     EXPECT_TRUE(w->BitBtn1->isEnabled());
-    EXPECT_EQ(w->StatusByte, 0);
-    EXPECT_EQ(w->ReadNumber, 0u);
-    EXPECT_EQ(w->DriftSum, 0.0);
-    EXPECT_EQ(w->DriftCount, 0);
-    EXPECT_EQ(w->OperatingSeconds, 3725u);  // not part of the reset
+    EXPECT_EQ(w->session().data().StatusByte, 0);
+    EXPECT_EQ(w->session().data().ReadNumber, 0u);
+    EXPECT_EQ(w->session().data().DriftSum, 0.0);
+    EXPECT_EQ(w->session().data().DriftCount, 0);
+    EXPECT_EQ(w->session().data().OperatingSeconds, 3725u);  // not part of the reset
     EXPECT_TRUE(w->Memo1->toPlainText().isEmpty());
     // The setting of the values above marked their controls; the reset cleared them.
     for (QWidget* c : std::initializer_list<QWidget*>{w->SpinEdit_Number, w->LabeledDelta, w->CheckSummer, w->SpinClock})
@@ -192,6 +193,7 @@ TEST(WindowExchange, ConnectedStateIsTheDisconnectAction)
     w->engine->Commands.append(buildRequest(FnIdentification));
     EXPECT_TRUE(w->engine->Commands.isEmpty());  // not connected: dropped at once
     w->ActionDisconnect->setEnabled(true);
+    w->session().setConnected(true);
     EXPECT_TRUE(w->isConnected());
 }
 

@@ -73,8 +73,8 @@ TEST(LocalLogE2e, ASettingsWriteLogsOneRowOfWhatTheWindowHeldAndTheBrowsePageSho
     // What the window shows of the meter as the write starts.
     const QString version = w.LabeledVersion->text();
     const int corrections = w.LabeledNCorrect->text().toInt();
-    const std::uint8_t status = w.StatusByte;
-    const std::uint32_t operating = w.OperatingSeconds;
+    const std::uint8_t status = w.session().data().StatusByte;
+    const std::uint32_t operating = w.session().data().OperatingSeconds;
     const double billing[3] = {shownNumber(w.LabeledTariff1), shownNumber(w.LabeledTariff2), shownNumber(w.LabeledTariff3)};
     const double current[3] = {shownNumber(w.EditTariff1), shownNumber(w.EditTariff2), shownNumber(w.EditTariff3)};
     ASSERT_EQ(version, QStringLiteral("2.7"));

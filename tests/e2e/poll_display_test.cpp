@@ -100,18 +100,18 @@ TEST(PollDisplay, EveryMeterDataFieldAfterOnePollCycle)
     EXPECT_EQ(w.EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (3т.)"));
     EXPECT_EQ(w.engine->MeterTypeId, 8);
     EXPECT_EQ(w.SpinEdit_Number->text(), QStringLiteral("4711"));
-    EXPECT_EQ(w.ReadNumber, 4711u);
+    EXPECT_EQ(w.session().data().ReadNumber, 4711u);
     EXPECT_FALSE(w.SpinEdit_Number->isEnabled());
     EXPECT_FALSE(w.BitBtn1->isEnabled());
 
     EXPECT_TRUE(meterClockTexts(before, after).contains(w.LabeledCurTime->text())) << w.LabeledCurTime->text().toStdString();
     EXPECT_TRUE(w.CheckSummer->isChecked());
-    EXPECT_EQ(w.StatusByte, 0xE0);
+    EXPECT_EQ(w.session().data().StatusByte, 0xE0);
     EXPECT_EQ(w.Memo1->toPlainText(),
               QStringLiteral("Дата и время таймера не установлены.\nНеисправность таймера календаря."));
     EXPECT_EQ(w.LabeledDelta->text(), QString());  // drift only with the production database
 
-    const std::uint32_t s = w.OperatingSeconds;
+    const std::uint32_t s = w.session().data().OperatingSeconds;
     EXPECT_GE(s, 3725u);
     EXPECT_LE(s, 3725u + std::uint32_t(before.secsTo(after)) + 1);
     EXPECT_EQ(w.LabeledOff->text(), QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s % 3600 / 60, 2, 10, QChar('0')).arg(s % 60, 2, 10, QChar('0')));
@@ -163,7 +163,7 @@ TEST(PollDisplay, AnOperatorNumberSurvivesTheNextPoll)
     ASSERT_TRUE(E2eFixture::waitUntil([&] { return answeredSince(f.meter, {FnReadNumber, FnReadCounters}, edited); }, 20000));
     EXPECT_EQ(w.SpinEdit_Number->value(), 12345);
     EXPECT_EQ(w.marks.mark(w.SpinEdit_Number), 1);
-    EXPECT_EQ(w.ReadNumber, 0u);
+    EXPECT_EQ(w.session().data().ReadNumber, 0u);
     // The rest of the cycle still comes in.
     EXPECT_EQ(w.EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (3т.)"));
     EXPECT_EQ(w.LabeledNCorrect->text(), QStringLiteral("3"));
