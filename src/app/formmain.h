@@ -362,24 +362,15 @@ public:
     void setSettingEnabled(bool enabled);
     void showIndicator(bool success);
     void hideIndicator();
-    void reportWriteFailure();
-    void logFinishedWrite();
 
     // ---- What the operator is told in the status bar (formmain_status.cpp) -----------
     QLabel* StatusBarAnswer = nullptr;  // "Нет ответа от счетчика" while the meter is silent
     QLabel* StatusBarWrite = nullptr;   // "Запись…", then the outcome of the last write
-    void exchangeFailed(const ExchangeFailure& failure);
     void meterAnswering(bool answering);
-    // A settings write is about to be queued: "Запись…", nothing acknowledged yet.
-    void writeStarted();
-    // The meter acknowledged a write request (settings or PLC modem).
-    void writeAcknowledged(std::uint8_t code);
-    // A PLC modem write was queued: `frame` is its own request, `what` names it.
-    void plcWriteQueued(const QByteArray& frame, const QString& done, const QString& failed);
-    // The connection ends under a write (operator's disconnect or a lost port).
-    void noteWriteInterrupted();
-    // A factory-number reply: another meter's number ends the shown write result.
-    void meterNumberSeen(std::uint32_t number);
+    // The session's write status into StatusBarWrite.
+    void showWriteStatus();
+    // The box of a failed settings write; returns when the operator closes it.
+    void showWriteFailure(const QString& detail);
     // Meter-data fields look live only while connected; their values stay readable.
     void setMeterDataLive(bool live);
     // The meter port went away while connected (adapter unplugged, hang-up).
@@ -588,21 +579,7 @@ private:
     std::unique_ptr<MeterSession> session_;
     bool trimmingLog_ = false;
 
-    // Status bar messages (formmain_status.cpp).
-    struct PlcWrite {
-        QByteArray frame;
-        QString done;
-        QString failed;
-    };
-    std::optional<ExchangeFailure> lastFailure_;  // of the write under way
-    QList<std::uint8_t> writeAcks_;               // write requests the meter took
-    QList<PlcWrite> plcPending_;                  // PLC writes queued, oldest first
-    bool writeResultShown_ = false;
-    std::optional<std::uint32_t> writeResultNumber_;  // the meter the result is about
-    bool meterMayHaveChanged_ = false;                // silence or a new connection since
-    bool portLost_ = false;
-    void showWriteResult(const QString& text);
-    void showWriteInProgress();
+    bool portLost_ = false;  // the disconnect under way is a lost port's
     // Production database: the workstation clock before the server's offset, the offset
     // kept when the clock could not be set, and the activation bookkeeping.
     std::function<QDateTime()> systemClock_;

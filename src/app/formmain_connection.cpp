@@ -224,8 +224,7 @@ void TFormMain::ActionDisconnectExecute()
     StatusBar1Panel1->clear();
     try {
         VaComm1->Close();
-        noteWriteInterrupted();
-        session_->endConnection();
+        session_->endConnection(portLost_);
         ActionSetting->setEnabled(false);
         setConnectedControls(false);
         ClearMeterData();

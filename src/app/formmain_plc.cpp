@@ -43,30 +43,24 @@ void TFormMain::WirePlc()
 void TFormMain::BtnWriteAddressClick()
 {
     const QList<QByteArray> frames = plcAddressWrite(SpinGroup->value(), SpinAddress->value());
-    plcWriteQueued(frames.last(), QStringLiteral("Группа и адрес PLC-модема записаны"),
-                   QStringLiteral("Группа и адрес PLC-модема не записаны"));
-    for (const QByteArray& frame : frames)
-        engine->Commands.append(frame);
+    session_->queuePlcWrite(frames, QStringLiteral("Группа и адрес PLC-модема записаны"),
+                            QStringLiteral("Группа и адрес PLC-модема не записаны"));
 }
 
 void TFormMain::BtnWriteRouteClick()
 {
     const int route = SpinRoute->value();
     const QList<QByteArray> frames = routeWrite(route, SpinAddr->value(), routeNumberFromText(EditNumb->text()));
-    plcWriteQueued(frames.last(), QStringLiteral("Маршрут %1 записан").arg(route),
-                   QStringLiteral("Маршрут %1 не записан").arg(route));
-    for (const QByteArray& frame : frames)
-        engine->Commands.append(frame);
+    session_->queuePlcWrite(frames, QStringLiteral("Маршрут %1 записан").arg(route),
+                            QStringLiteral("Маршрут %1 не записан").arg(route));
 }
 
 void TFormMain::ButtonDelRouteClick()
 {
     const int route = SpinRoute->value();
     const QList<QByteArray> frames = routeDelete(route);
-    plcWriteQueued(frames.last(), QStringLiteral("Маршрут %1 удален").arg(route),
-                   QStringLiteral("Маршрут %1 не удален").arg(route));
-    for (const QByteArray& frame : frames)
-        engine->Commands.append(frame);
+    session_->queuePlcWrite(frames, QStringLiteral("Маршрут %1 удален").arg(route),
+                            QStringLiteral("Маршрут %1 не удален").arg(route));
 }
 
 void TFormMain::RouteReply(int index)

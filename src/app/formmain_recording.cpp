@@ -61,7 +61,7 @@ void TFormMain::showNotices(const RecorderNotices& notices)
             databaseError(notice.caption, notice.text, notice.engineText);
             break;
         case RecorderNotice::Kind::WriteResult:
-            showWriteResult(notice.text);
+            session_->setWriteResult(notice.text);
             break;
         }
     }

@@ -64,7 +64,6 @@ void showIdentity(TFormMain& w, const MeterData& m)
 
 void showNumber(TFormMain& w, std::uint32_t number)
 {
-    w.meterNumberSeen(number);
     QSpinBox* field = w.SpinEdit_Number;
     if (w.marks.mark(field) != 0)
         return;  // the operator's number stays
@@ -169,9 +168,9 @@ void TFormMain::ObserveSession()
     connect(s, &MeterSession::indicatorShown, this, &TFormMain::showIndicator);
     connect(s, &MeterSession::indicatorHidden, this, &TFormMain::hideIndicator);
     connect(s, &MeterSession::pollingStarts, this, [this] { Memo_Terminal->clear(); });
-    connect(s, &MeterSession::writeFinished, this, &TFormMain::logFinishedWrite);
-    connect(s, &MeterSession::writeFailed, this, &TFormMain::reportWriteFailure);
-    connect(s, &MeterSession::exchangeFailure, this, &TFormMain::exchangeFailed);
+    connect(s, &MeterSession::writeFinished, this, &TFormMain::recordFinishedWrite);
+    connect(s, &MeterSession::writeFailed, this, &TFormMain::showWriteFailure);
+    connect(s, &MeterSession::writeStatusChanged, this, &TFormMain::showWriteStatus);
     connect(s, &MeterSession::answeringChanged, this, &TFormMain::meterAnswering);
     connect(s, &MeterSession::queueChange, this, &TFormMain::updateJournalButtons);
 
@@ -200,7 +199,6 @@ void TFormMain::ObserveSession()
     });
     connect(s, &MeterSession::routeRead, this, [this](int index) { RouteReply(index); });
     connect(s, &MeterSession::writeAcknowledged, this, [this](std::uint8_t code) {
-        writeAcknowledged(code);
         if (code == FnNewPassword)
             PasswordReply();
     });

@@ -136,10 +136,7 @@ void TFormMain::ActionSettingExecute()
     in.CheckBox4 = CheckBox4->isChecked();
 
     // 2.-10. The whole sequence in one go; the engine sends it request by request.
-    writeStarted();
-    engine->WriteInProgress = true;
-    for (const QByteArray& frame : buildSettingsWrite(in))
-        engine->Commands.append(frame);
+    session_->startSettingsWrite(buildSettingsWrite(in));
 }
 
 void TFormMain::RefreshPasswordFrame(QByteArray& request)

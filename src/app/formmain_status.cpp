@@ -1,11 +1,10 @@
 // What the operator is told beyond the boxes: whether the meter answers, how the last
-// settings or PLC modem write ended (and, for a failed settings write, why and what
-// the meter had already taken), a port lost while connected, and meter data that
-// look live only while connected.
+// settings or PLC modem write ended (the session keeps the outcome; a failed settings
+// write also gets its box), a port lost while connected, and meter data that look
+// live only while connected.
 #include "app/formmain.h"
 #include "app/message_presenter.h"
 #include "link/frame.h"
-#include "programming/write_outcome.h"
 #include "serial/vacomm.h"
 #include <QAction>
 #include <QCheckBox>
@@ -18,11 +17,6 @@
 #include <QTimer>
 
 namespace {
-
-QString clockText(const QDateTime& moment)
-{
-    return moment.time().toString(QStringLiteral("HH:mm:ss"));
-}
 
 const QString NoAnswerText = QStringLiteral("Нет ответа от счетчика");
 
@@ -80,123 +74,27 @@ void TFormMain::setMeterDataLive(bool live)
              LabeledCurTime, LabeledVersion, EditType, LabeledNCorrect, LabeledOff, LabeledDelta, LabeledTariff1,
              LabeledTariff2, LabeledTariff3, EditTariff1, EditTariff2, EditTariff3, EditGroup, EditAddress, ListRoute})
         field->setEnabled(live);
-    if (!live) {
+    if (!live)
         StatusBarAnswer->clear();
-        meterMayHaveChanged_ = true;
-    }
 }
 
 void TFormMain::meterAnswering(bool answering)
 {
     StatusBarAnswer->setText(answering || !isConnected() ? QString() : NoAnswerText);
-    if (!answering) {
-        meterMayHaveChanged_ = true;
-        // A device that refused the requests as gone, without a hang-up of its own.
-        if (VaComm1->DeviceLost())
-            QTimer::singleShot(0, this, [this] { PortLost(); });
-    }
+    // A device that refused the requests as gone, without a hang-up of its own.
+    if (!answering && VaComm1->DeviceLost())
+        QTimer::singleShot(0, this, [this] { PortLost(); });
 }
 
-void TFormMain::exchangeFailed(const ExchangeFailure& failure)
+void TFormMain::showWriteStatus()
 {
-    lastFailure_ = failure;
-    // Every PLC write still queued is dropped with the rest of the queue.
-    if (!plcPending_.isEmpty()) {
-        QStringList dropped;
-        for (const PlcWrite& write : std::as_const(plcPending_))
-            dropped << write.failed;
-        plcPending_.clear();
-        showWriteResult(QStringLiteral("%1: %2 (%3)")
-                            .arg(dropped.join(QStringLiteral("; ")), writeFailureStatus(failure), clockText(now())));
-    }
+    const WriteStatus& status = session_->writeStatus();
+    StatusBarWrite->setText(status.text);
+    StatusBarWrite->setToolTip(status.kind == WriteStatus::Kind::Result ? status.text : QString());
 }
 
-void TFormMain::writeStarted()
+void TFormMain::showWriteFailure(const QString& detail)
 {
-    lastFailure_.reset();
-    writeAcks_.clear();
-    showWriteInProgress();
-}
-
-void TFormMain::showWriteInProgress()
-{
-    writeResultShown_ = false;
-    StatusBarWrite->setText(QStringLiteral("Запись…"));
-    StatusBarWrite->setToolTip(QString());
-}
-
-void TFormMain::writeAcknowledged(std::uint8_t code)
-{
-    if (!plcPending_.isEmpty() && engine->Request == plcPending_.first().frame) {
-        const PlcWrite done = plcPending_.takeFirst();
-        showWriteResult(done.done + QStringLiteral(" в ") + clockText(now()));
-        return;
-    }
-    if (engine->WriteInProgress)
-        writeAcks_.append(code);
-}
-
-void TFormMain::plcWriteQueued(const QByteArray& frame, const QString& done, const QString& failed)
-{
-    // Appending while not connected drops the frames at once: nothing is under way.
-    if (!isConnected()) {
-        showWriteResult(failed + QStringLiteral(": нет связи со счетчиком"));
-        return;
-    }
-    plcPending_.append({frame, done, failed});
-    showWriteInProgress();
-}
-
-void TFormMain::noteWriteInterrupted()
-{
-    if (!engine->WriteInProgress && plcPending_.isEmpty())
-        return;
-    const ExchangeFailure failure{static_cast<std::uint8_t>(engine->Request.isEmpty() ? 0 : engine->Request[0]),
-                                  portLost_ ? ExchangeFailure::Kind::PortLost : ExchangeFailure::Kind::Disconnected,
-                                  {}};
-    exchangeFailed(failure);
-}
-
-void TFormMain::showWriteResult(const QString& text)
-{
-    StatusBarWrite->setText(text);
-    StatusBarWrite->setToolTip(text);
-    writeResultShown_ = true;
-    writeResultNumber_.reset();
-    meterMayHaveChanged_ = false;
-}
-
-void TFormMain::meterNumberSeen(std::uint32_t number)
-{
-    if (!writeResultShown_ || engine->WriteInProgress)
-        return;
-    // The result belongs to the meter that answered first after it; it stays until
-    // another meter (another number, or any meter after silence or a new connection)
-    // is identified.
-    if (meterMayHaveChanged_ || (writeResultNumber_ && *writeResultNumber_ != number)) {
-        StatusBarWrite->clear();
-        StatusBarWrite->setToolTip(QString());
-        writeResultShown_ = false;
-        return;
-    }
-    writeResultNumber_ = number;
-}
-
-void TFormMain::logFinishedWrite()
-{
-    showWriteResult(QStringLiteral("Установки записаны в ") + clockText(now()));
-    recordFinishedWrite();
-}
-
-void TFormMain::reportWriteFailure()
-{
-    QString detail;
-    if (lastFailure_)
-        detail += writeFailureReason(*lastFailure_) + QLatin1Char('\n');
-    detail += writtenBeforeFailure(writeAcks_);
-    showWriteResult(QStringLiteral("Ошибка записи в %1: %2")
-                        .arg(clockText(now()),
-                             lastFailure_ ? writeFailureStatus(*lastFailure_) : QStringLiteral("запись прервана")));
     presenter.error(QStringLiteral("Ошибка"), failedWriteBoxText() + QStringLiteral("\n\n") + detail);
 }
 

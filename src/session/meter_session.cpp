@@ -33,11 +33,19 @@ void MeterSession::beginConnection()
     engine_->WriteInProgress = false;
 }
 
-void MeterSession::endConnection()
+void MeterSession::endConnection(bool portLost)
 {
     TimerStart.stop();
+    noteWriteInterrupted(portLost);
     engine_->stopForDisconnect();
     connected_ = false;
+    write_.meterMayHaveChanged = true;
+}
+
+void MeterSession::exchangeFailed(const ExchangeFailure& failure)
+{
+    noteFailure(failure);
+    emit exchangeFailure(failure);
 }
 
 bool MeterSession::terminalEnabled() const
@@ -58,6 +66,8 @@ void MeterSession::refreshPassword(QByteArray& request)
 void MeterSession::meterAnswering(bool answering)
 {
     answering_ = answering;
+    if (!answering)
+        write_.meterMayHaveChanged = true;
     emit answeringChanged(answering);
 }
 

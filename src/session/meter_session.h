@@ -8,6 +8,7 @@
 #include "session/meter_data.h"
 #include "session/meter_port_slot.h"
 #include "session/session_operator.h"
+#include "session/write_state.h"
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
@@ -39,14 +40,24 @@ public:
     bool answering() const { return answering_; }
     // The port has just been opened: the first request follows after 100 ms.
     void beginConnection();
-    // The port has been closed: a write under way is reported as failed, the queue is
-    // dropped, and the meter's data are cleared.
-    void endConnection();
+    // The port has been closed (by the operator, or because it was lost): a write under
+    // way is reported as failed and the queue is dropped.
+    void endConnection(bool portLost = false);
     // Marks the line connected or not without starting the poll cycle (tests that
     // drive the engine by hand).
     void setConnected(bool connected) { connected_ = connected; }
     // ClearMeterData: identity, clock, status, counters' texts and drift are forgotten.
     void clearMeterData() override;
+
+    // ---- Writes (session_write.cpp) -------------------------------------------------
+    // A settings write: its requests, queued as one sequence.
+    void startSettingsWrite(const QList<QByteArray>& frames);
+    // A PLC modem write: its requests; `done` and `failed` say what it was when it ends.
+    void queuePlcWrite(const QList<QByteArray>& frames, const QString& done, const QString& failed);
+    // What the operator is told of the writes.
+    const WriteStatus& writeStatus() const { return write_.status; }
+    // A result from elsewhere (the recorder of a finished write) shown as the outcome.
+    void setWriteResult(const QString& text);
 
     // ---- ExchangeHost --------------------------------------------------------------
     bool isConnected() const override { return connected_; }
@@ -57,10 +68,10 @@ public:
     void setSettingEnabled(bool enabled) override { emit settingAllowed(enabled); }
     void showIndicator(bool success) override { emit indicatorShown(success); }
     void hideIndicator() override { emit indicatorHidden(); }
-    void reportWriteFailure() override { emit writeFailed(); }
-    void logFinishedWrite() override { emit writeFinished(); }
+    void reportWriteFailure() override;
+    void logFinishedWrite() override;
     void refreshPassword(QByteArray& request) override;
-    void exchangeFailed(const ExchangeFailure& failure) override { emit exchangeFailure(failure); }
+    void exchangeFailed(const ExchangeFailure& failure) override;
     void meterAnswering(bool answering) override;
     void queueChanged() override { emit queueChange(); }
 
@@ -73,7 +84,10 @@ signals:
     void indicatorHidden();
     void pollingStarts();    // the first request after a connect is queued next
     void writeFinished();    // every request of a settings write was answered
-    void writeFailed();      // a settings write failed; the queue is already dropped
+    // A settings write failed; the queue is already dropped. `detail`: why, and what the
+    // meter had taken before.
+    void writeFailed(const QString& detail);
+    void writeStatusChanged();
     void exchangeFailure(const ExchangeFailure& failure);
     void answeringChanged(bool answering);
     void queueChange();
@@ -118,11 +132,19 @@ private:
     void billingReply(const QByteArray& reply);
     void routeReply(const QByteArray& reply);
 
+    void setWriteInProgress();
+    void noteFailure(const ExchangeFailure& failure);
+    void noteAcknowledged(std::uint8_t code);
+    void noteWriteInterrupted(bool portLost);
+    // A number reply: another meter's number ends the shown write result.
+    void noteNumber(std::uint32_t number);
+
     SessionOperator& op_;
     MeterPortSlot port_;
     std::unique_ptr<ExchangeEngine> engine_;
     QTimer TimerStart;  // first request after a connect, 100 ms, single shot
     MeterData data_;
+    WriteState write_;
     bool connected_ = false;
     bool answering_ = true;
 };

@@ -24,7 +24,10 @@ void MeterSession::installReplyHandlers()
     // Write acknowledgements carry nothing, but say what the meter has taken.
     for (std::uint8_t code : {FnWriteNumber, FnWriteClock, FnWriteCorrection, FnWriteSchedule, FnWritePlcAddress,
                               FnWriteDisplay, FnWriteRoute, FnWriteBilling, FnResetBilling, FnNewPassword})
-        engine_->dispatch.setHandler(code, [this, code](const QByteArray&) { emit writeAcknowledged(code); });
+        engine_->dispatch.setHandler(code, [this, code](const QByteArray&) {
+            noteAcknowledged(code);
+            emit writeAcknowledged(code);
+        });
     engine_->dispatch.setHandler(FnReadAnnualJournal,
                                  [this](const QByteArray& reply) { emit annualJournalReply(reply); });
     engine_->dispatch.setHandler(FnReadConsumptionJournal,
@@ -72,6 +75,7 @@ void MeterSession::numberReply(const QByteArray& reply)
     if (!report(r))
         return;
     data_.ReadNumber = r.number;
+    noteNumber(r.number);
     emit numberRead(r.number);
 }
 

@@ -29,7 +29,7 @@ struct StoredRows : WindowFixture {
         w.EditTariff1->setText("1");
         w.EditTariff2->setText("2");
         w.EditTariff3->setText("3");
-        w.logFinishedWrite();
+        w.session().logFinishedWrite();
     }
     // The write was refused with a message naming `reason`, and the file is unchanged.
     void expectRefused(TFormMain& w, const char* reason)

@@ -92,7 +92,7 @@ TEST(LocalLogWrite, EveryControlGoesIntoItsColumn)
     for (QCheckBox* box : {f.w->CheckIndi, f.w->CheckTime, f.w->CheckCorrect, f.w->CheckPassword, f.w->CheckShedule})
         box->setChecked(true);
 
-    f.w->logFinishedWrite();  // the engine's seam; SqlMode is off
+    f.w->session().logFinishedWrite();  // the engine's seam; SqlMode is off
 
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     const QJsonArray rows = f.rows();

@@ -122,8 +122,8 @@ TEST_P(WindowFit, TheLongestWriteResultShowsWhole)
 {
     auto w = f.start();
     w->show();
-    w->exchangeFailed({FnResetBilling, ExchangeFailure::Kind::Faulty, QStringLiteral("Отклик длиннее требуемого")});
-    w->reportWriteFailure();
+    w->session().exchangeFailed({FnResetBilling, ExchangeFailure::Kind::Faulty, QStringLiteral("Отклик длиннее требуемого")});
+    w->session().reportWriteFailure();
     QCoreApplication::processEvents();
     ASSERT_TRUE(w->StatusBarWrite->text().contains(QStringLiteral("Отклик длиннее требуемого")));
     const QStringList faults = faultsOnEveryPage(*w);
