@@ -22,7 +22,7 @@ FinishedProgramming finishedProgrammingOf(const TFormMain& w)
     done.numberMarked = w.marks.mark(w.SpinEdit_Number) != 0;
     done.readNumber = w.session().data().ReadNumber;
     done.meterTypeId = w.engine->MeterTypeId;
-    done.deltaText = w.LabeledDelta->text();
+    done.deltaText = w.session().data().driftText;
     return done;
 }
 

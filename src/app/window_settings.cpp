@@ -30,10 +30,13 @@ WrittenSettings writtenSettingsOf(const TFormMain& w)
     s.checkPassword = w.CheckPassword->isChecked();
     s.checkShedule = w.CheckShedule->isChecked();
     s.checkOneTarif = w.CheckOneTarif->isChecked();
+    // What the program decoded comes from the session; what the operator set, from the
+    // controls.
+    const MeterData& meter = w.session().data();
     s.number = w.SpinEdit_Number->value();
-    s.version = w.LabeledVersion->text();
-    s.operatingSeconds = w.session().data().OperatingSeconds;
-    s.nCorrectText = w.LabeledNCorrect->text();
+    s.version = meter.identity ? meter.identity->versionText : QString();
+    s.operatingSeconds = meter.OperatingSeconds;
+    s.nCorrectText = meter.counters ? meter.counters->correctionCountText : QString();
     s.displaySet = {w.CheckBox1->isChecked(), w.CheckBox2->isChecked(), w.CheckBox3->isChecked(),
                     w.CheckBox4->isChecked()};
     s.date = w.DatePicker->date();
@@ -41,8 +44,10 @@ WrittenSettings writtenSettingsOf(const TFormMain& w)
     s.summer = w.CheckBoxClock->isChecked();
     s.correction = w.SpinClock->value();
     s.password = w.LabeledPass1->text();
-    s.billingDayTexts = {w.LabeledTariff1->text(), w.LabeledTariff2->text(), w.LabeledTariff3->text()};
-    s.currentTexts = {w.EditTariff1->text(), w.EditTariff2->text(), w.EditTariff3->text()};
+    if (meter.readings) {
+        s.billingDayTexts = meter.readings->billingText;
+        s.currentTexts = meter.readings->currentText;
+    }
     for (int zone = 0; zone < 6; ++zone) {
         s.zoneTariffTexts[std::size_t(zone)] = zoneTariffText(w.ValueListEditor1, zone);
         s.zoneTimes[std::size_t(zone)] = w.Picker_Zone[std::size_t(zone)]->time();

@@ -149,9 +149,7 @@ TEST(LocalLogBrowse, ARowLoggedWhileOpenShowsAtOnceWithinTheFilter)
     BrowseWindow f;
     f.open(0, May5, May8);
     f.w->PageControl1->setCurrentWidget(f.w->TabSheet1);  // the operator goes on writing
-    f.w->EditTariff1->setText("1");
-    f.w->EditTariff2->setText("2");
-    f.w->EditTariff3->setText("3");
+    f.w->session().data().readings.emplace().currentText = {"1", "2", "3"};
     f.w->SpinEdit_Number->setValue(104);
     f.w->now = [] { return QDateTime(May8, QTime(12, 0)); };
     f.w->recordFinishedWrite();

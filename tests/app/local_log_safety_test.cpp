@@ -26,9 +26,7 @@ struct StoredRows : WindowFixture {
     // A settings write finishing now, with the readings the window shows.
     void finishWrite(TFormMain& w)
     {
-        w.EditTariff1->setText("1");
-        w.EditTariff2->setText("2");
-        w.EditTariff3->setText("3");
+        w.session().data().readings.emplace().currentText = {"1", "2", "3"};
         w.session().logFinishedWrite();
     }
     // The write was refused with a message naming `reason`, and the file is unchanged.

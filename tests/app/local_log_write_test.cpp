@@ -33,10 +33,11 @@ struct LoggingWindow : WindowFixture {
     void fillControls()
     {
         w->SpinEdit_Number->setValue(4711);
-        w->LabeledVersion->setText(QStringLiteral("2.15"));
-        w->session().data().OperatingSeconds = 4000000000u;  // above the signed 32-bit range
-        w->session().data().StatusByte = 0x60;
-        w->LabeledNCorrect->setText(QStringLiteral("12"));
+        MeterData& meter = w->session().data();  // what the meter reported
+        meter.identity.emplace().versionText = QStringLiteral("2.15");
+        meter.OperatingSeconds = 4000000000u;  // above the signed 32-bit range
+        meter.StatusByte = 0x60;
+        meter.counters.emplace().correctionCountText = QStringLiteral("12");
         w->CheckBox1->setChecked(true);
         w->CheckBox2->setChecked(false);
         w->CheckBox3->setChecked(true);
@@ -46,12 +47,9 @@ struct LoggingWindow : WindowFixture {
         w->CheckBoxClock->setChecked(true);
         w->SpinClock->setValue(-7);
         w->LabeledPass1->setText(QStringLiteral("0a12B3"));
-        w->LabeledTariff1->setText(QStringLiteral("12,5"));
-        w->LabeledTariff2->setText(QStringLiteral("0,125"));
-        w->LabeledTariff3->setText(QStringLiteral("3"));
-        w->EditTariff1->setText(QStringLiteral("100,25"));
-        w->EditTariff2->setText(QStringLiteral("200"));
-        w->EditTariff3->setText(QStringLiteral("0"));
+        meter.readings.emplace();
+        meter.readings->billingText = {QStringLiteral("12,5"), QStringLiteral("0,125"), QStringLiteral("3")};
+        meter.readings->currentText = {QStringLiteral("100,25"), QStringLiteral("200"), QStringLiteral("0")};
         const int tariffs[6] = {3, 1, 2, 3, 1, 2};
         const QTime starts[6] = {QTime(0, 0), QTime(5, 0), QTime(7, 0), QTime(12, 0), QTime(18, 0), QTime(22, 15)};
         for (int zone = 0; zone < 6; ++zone) {
@@ -167,7 +165,7 @@ TEST(LocalLogWrite, ACurrentReadingThatIsNoNumberWritesNoRow)
 {
     LoggingWindow f;
     f.fillControls();
-    f.w->EditTariff2->setText(QStringLiteral("12.5.1"));
+    f.w->session().data().readings->currentText[1] = QStringLiteral("12.5.1");
 
     f.w->recordFinishedWrite();
 
@@ -182,8 +180,8 @@ TEST(LocalLogWrite, MissingBillingDayReadingsStayNullAndTheRowIsWritten)
 {
     LoggingWindow f;
     f.fillControls();
-    f.w->LabeledTariff1->setText(QStringLiteral("7"));
-    f.w->LabeledTariff2->clear();  // not reported: this one and the next stay NULL
+    f.w->session().data().readings->billingText[0] = QStringLiteral("7");
+    f.w->session().data().readings->billingText[1].clear();  // not reported: this one and the next stay NULL
 
     f.w->recordFinishedWrite();
 
@@ -215,8 +213,8 @@ TEST(LocalLogWrite, UnknownCurrentReadingsAreLoggedEmptyAndNamedInTheLog)
     // F12 came before the first readings reply: the meter is programmed all the same.
     LoggingWindow f;
     f.fillControls();
-    for (QLineEdit* reading : {f.w->EditTariff1, f.w->EditTariff2, f.w->EditTariff3})
-        reading->clear();
+    for (QString& reading : f.w->session().data().readings->currentText)
+        reading.clear();
     f.w->Memo_Terminal->clear();
 
     f.w->recordFinishedWrite();
@@ -247,4 +245,28 @@ TEST(LocalLogWrite, LogLinesFollowTheTerminalSwitch)
     EXPECT_EQ(f.rows().size(), 1);
     EXPECT_TRUE(f.w->Memo_Terminal->toPlainText().isEmpty()) << f.w->Memo_Terminal->toPlainText().toStdString();
     EXPECT_EQ(f.beeps, beeps);
+}
+
+// What the meter reported is logged from the session's values, never parsed back from
+// the fields that show it: a field showing something else (another meter's reading
+// before the first poll, a text the program did not put there) changes nothing.
+TEST(LocalLogWrite, DecodedValuesAreLoggedAsTheMeterReportedThem)
+{
+    LoggingWindow f;
+    f.fillControls();
+    for (QLineEdit* field : {f.w->LabeledVersion, f.w->LabeledNCorrect, f.w->LabeledTariff1, f.w->LabeledTariff2,
+                             f.w->LabeledTariff3, f.w->EditTariff1, f.w->EditTariff2, f.w->EditTariff3})
+        field->setText(QStringLiteral("9"));
+
+    f.w->recordFinishedWrite();
+
+    const QJsonArray rows = f.rows();
+    ASSERT_EQ(rows.size(), 1);
+    const QJsonObject row = rows[0].toObject();
+    const std::pair<const char*, QJsonValue> expected[] = {
+        {"version", "2.15"}, {"ncorrect", 12}, {"t_1_1", 12.5}, {"t_2_1", 0.125}, {"t_3_1", 3},
+        {"t_1_c", 100.25},   {"t_2_c", 200},   {"t_3_c", 0},
+    };
+    for (const auto& [column, value] : expected)
+        EXPECT_EQ(row.value(column), value) << column;
 }

@@ -273,10 +273,8 @@ void finishedWrite(TFormMain& w, int number, std::uint32_t readNumber, bool type
     w.session().data().ReadNumber = readNumber;
     w.SpinEdit_Number->setValue(number);
     w.marks.setMark(w.SpinEdit_Number, typed ? 1 : 0);
-    w.LabeledVersion->setText(QStringLiteral("2.14"));
-    w.EditTariff1->setText(QStringLiteral("12,5"));
-    w.EditTariff2->setText(QStringLiteral("1"));
-    w.EditTariff3->setText(QStringLiteral("0"));
+    w.session().data().identity.emplace().versionText = QStringLiteral("2.14");
+    w.session().data().readings.emplace().currentText = {QStringLiteral("12,5"), QStringLiteral("1"), QStringLiteral("0")};
 }
 
 } // namespace
@@ -334,8 +332,8 @@ TEST(ProductionLog, WriteBeforeTheFirstReadingsIsRecordedAndTheLogSaysWhichWereU
     TFormMain& w = f.identifiedWithMeter(500);
     finishedWrite(w, 500, 500, false);
     w.CheckBox_Terminal->setChecked(true);
-    w.EditTariff1->clear();
-    w.EditTariff3->clear();
+    w.session().data().readings->currentText[0].clear();
+    w.session().data().readings->currentText[2].clear();
     w.recordFinishedWrite();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM set_lentar_dm WHERE t_1_c IS NULL AND t_3_c IS NULL "
