@@ -7,7 +7,7 @@
 
 namespace {
 
-QString clockText(const QDateTime& moment)
+QString resultTime(const QDateTime& moment)
 {
     return moment.time().toString(QStringLiteral("HH:mm:ss"));
 }
@@ -61,7 +61,7 @@ void MeterSession::noteFailure(const ExchangeFailure& failure)
             dropped << plc.failed;
         write_.plcPending.clear();
         setWriteResult(QStringLiteral("%1: %2 (%3)")
-                           .arg(dropped.join(QStringLiteral("; ")), writeFailureStatus(failure), clockText(op_.now())));
+                           .arg(dropped.join(QStringLiteral("; ")), writeFailureStatus(failure), resultTime(op_.now())));
     }
 }
 
@@ -69,7 +69,7 @@ void MeterSession::noteAcknowledged(std::uint8_t code)
 {
     if (!write_.plcPending.isEmpty() && engine_->Request == write_.plcPending.first().frame) {
         const WriteState::PlcWrite done = write_.plcPending.takeFirst();
-        setWriteResult(done.done + QStringLiteral(" в ") + clockText(op_.now()));
+        setWriteResult(done.done + QStringLiteral(" в ") + resultTime(op_.now()));
         return;
     }
     if (engine_->WriteInProgress)
@@ -104,7 +104,7 @@ void MeterSession::noteNumber(std::uint32_t number)
 
 void MeterSession::logFinishedWrite()
 {
-    setWriteResult(QStringLiteral("Установки записаны в ") + clockText(op_.now()));
+    setWriteResult(QStringLiteral("Установки записаны в ") + resultTime(op_.now()));
     emit writeFinished();
 }
 
@@ -115,7 +115,7 @@ void MeterSession::reportWriteFailure()
         detail += writeFailureReason(*write_.lastFailure) + QLatin1Char('\n');
     detail += writtenBeforeFailure(write_.acks);
     setWriteResult(QStringLiteral("Ошибка записи в %1: %2")
-                       .arg(clockText(op_.now()), write_.lastFailure ? writeFailureStatus(*write_.lastFailure)
+                       .arg(resultTime(op_.now()), write_.lastFailure ? writeFailureStatus(*write_.lastFailure)
                                                                       : QStringLiteral("запись прервана")));
     emit writeFailed(detail);
 }
