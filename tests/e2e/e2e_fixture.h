@@ -6,6 +6,7 @@
 #include "app/formmain.h"
 #include "nested_loop_presenter.h"
 #include "virtual_meter.h"
+#include "wait_until.h"
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -57,18 +58,7 @@ struct E2eFixture {
     }
 
     // Runs the event loop until `done` holds or `ms` pass; true when it held.
-    static bool waitUntil(const std::function<bool()>& done, int ms = 5000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-        return true;
-    }
+    static bool waitUntil(const std::function<bool()>& done, int ms = 5000) { return ::waitUntil(done, ms); }
 
     // Connects and waits until the meter has received `frames` requests.
     bool connect(int frames = 1)

@@ -4,11 +4,9 @@
 #include "app/vacomm_meter_port.h"
 #include "session/meter_session.h"
 #include "virtual_meter.h"
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include "wait_until.h"
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,19 +16,6 @@ struct LineOperator : SessionOperator {
     bool masterMode() const override { return false; }
     void refreshPassword(QByteArray&) override {}
 };
-
-bool waitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 } // namespace
 

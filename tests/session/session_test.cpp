@@ -47,6 +47,28 @@ SettingsWriteInput clockWrite(const QString& accessPassword)
     return in;
 }
 
+// A meter whose access password is "secret", polled once, and a clock write made with
+// `typed` as the access password, with spies on how it ends.
+struct ClockWrite : SessionFixture {
+    QSignalSpy status{&session, &MeterSession::writeStatusChanged};
+    QSignalSpy finished{&session, &MeterSession::writeFinished};
+    QSignalSpy failed{&session, &MeterSession::writeFailed};
+
+    explicit ClockWrite(const QString& typed) : SessionFixture(withPassword())
+    {
+        op.accessPassword = typed;
+        pollOnce(*this);
+        status.clear();
+        session.startSettingsWrite(buildSettingsWrite(clockWrite(typed)));
+    }
+    static MeterState withPassword()
+    {
+        MeterState state = pollState();
+        state.password = QByteArray("secret");
+        return state;
+    }
+};
+
 // Sends requests until the settings write under way has ended.
 void finishWrite(SessionFixture& f)
 {
@@ -166,22 +188,13 @@ TEST(SessionAnswering, SixTimeOutsInARowMeanTheMeterIsSilentUntilItAnswersAgain)
 
 TEST(SessionWrite, AFinishedWriteIsTheOutcomeUntilAnotherMeterAnswers)
 {
-    MeterState state = pollState();
-    state.password = QByteArray("secret");
-    SessionFixture f(state);
-    f.op.accessPassword = QStringLiteral("secret");
-    pollOnce(f);
-    QSignalSpy status(&f.session, &MeterSession::writeStatusChanged);
-    QSignalSpy finished(&f.session, &MeterSession::writeFinished);
-    QSignalSpy failed(&f.session, &MeterSession::writeFailed);
-
-    f.session.startSettingsWrite(buildSettingsWrite(clockWrite(QStringLiteral("secret"))));
+    ClockWrite f(QStringLiteral("secret"));
     EXPECT_EQ(f.session.writeStatus().kind, WriteStatus::Kind::InProgress);
     EXPECT_EQ(f.session.writeStatus().text, QStringLiteral("Запись…"));
     finishWrite(f);
 
-    EXPECT_EQ(finished.count(), 1);
-    EXPECT_EQ(failed.count(), 0);
+    EXPECT_EQ(f.finished.count(), 1);
+    EXPECT_EQ(f.failed.count(), 0);
     EXPECT_EQ(f.session.writeStatus().kind, WriteStatus::Kind::Result);
     EXPECT_EQ(f.session.writeStatus().text, QStringLiteral("Установки записаны в 09:05:07"));
     EXPECT_EQ(f.meter.state().corrections, 4);  // the meter took the clock
@@ -193,25 +206,18 @@ TEST(SessionWrite, AFinishedWriteIsTheOutcomeUntilAnotherMeterAnswers)
     while (f.step() != FnReadNumber) {}
     EXPECT_EQ(f.session.writeStatus().kind, WriteStatus::Kind::None);
     EXPECT_EQ(f.session.writeStatus().text, QString());
-    EXPECT_GE(status.count(), 3);  // in progress, the result, cleared
+    EXPECT_EQ(f.status.count(), 3);  // in progress, the result, cleared
 }
 
 TEST(SessionWrite, ARefusedPasswordFailsTheWriteWithWhatTheMeterTookBefore)
 {
-    MeterState state = pollState();
-    state.password = QByteArray("secret");
-    SessionFixture f(state);
-    f.op.accessPassword = QStringLiteral("secreT");
-    pollOnce(f);
-    QSignalSpy failed(&f.session, &MeterSession::writeFailed);
-    QSignalSpy finished(&f.session, &MeterSession::writeFinished);
-
-    f.session.startSettingsWrite(buildSettingsWrite(clockWrite(QStringLiteral("secreT"))));
+    ClockWrite f(QStringLiteral("secreT"));
     finishWrite(f);
 
-    EXPECT_EQ(finished.count(), 0);
-    ASSERT_EQ(failed.count(), 1);
-    EXPECT_TRUE(failed[0][0].toString().contains(QStringLiteral("пароль для доступа"))) << failed[0][0].toString().toStdString();
+    EXPECT_EQ(f.finished.count(), 0);
+    ASSERT_EQ(f.failed.count(), 1);
+    EXPECT_TRUE(f.failed[0][0].toString().contains(QStringLiteral("пароль для доступа")))
+        << f.failed[0][0].toString().toStdString();
     EXPECT_TRUE(f.session.writeStatus().text.startsWith(QStringLiteral("Ошибка записи в 09:05:07: ")))
         << f.session.writeStatus().text.toStdString();
     EXPECT_EQ(f.meter.state().corrections, 3);
