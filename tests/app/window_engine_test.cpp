@@ -185,7 +185,7 @@ TEST(WindowExchange, FinishedWriteShowsGreenAndClearsTheMeterData)
     EXPECT_TRUE(w.ActionSetting->isEnabled());  // a byte came in
 }
 
-TEST(WindowExchange, ConnectedStateIsTheDisconnectAction)
+TEST(WindowExchange, ConnectedStateIsTheSessionsNotAnActionsState)
 {
     WindowFixture f;
     auto w = f.start();
@@ -193,6 +193,7 @@ TEST(WindowExchange, ConnectedStateIsTheDisconnectAction)
     w->engine->Commands.append(buildRequest(FnIdentification));
     EXPECT_TRUE(w->engine->Commands.isEmpty());  // not connected: dropped at once
     w->ActionDisconnect->setEnabled(true);
+    EXPECT_FALSE(w->isConnected());
     w->session().setConnected(true);
     EXPECT_TRUE(w->isConnected());
 }
