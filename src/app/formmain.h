@@ -575,6 +575,7 @@ private:
     void focusFirstEditable(QWidget* page);
 
     void createSession();
+    class Operator;  // what the session asks of the window (formmain_session.cpp)
     std::unique_ptr<SessionOperator> operator_;
     std::unique_ptr<MeterSession> session_;
     bool trimmingLog_ = false;

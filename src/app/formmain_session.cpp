@@ -19,12 +19,10 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 
-namespace {
-
-// The window as the session's operator.
-class WindowOperator : public SessionOperator {
+// The window as the session's operator: the session asks, the controls answer.
+class TFormMain::Operator : public SessionOperator {
 public:
-    explicit WindowOperator(TFormMain& w) : w_(w) {}
+    explicit Operator(TFormMain& w) : w_(w) {}
     bool terminalEnabled() const override { return w_.terminalEnabled(); }
     bool masterMode() const override { return w_.MasterMode; }
     bool readsSchedule() const override { return !w_.CheckReadTarif->isChecked(); }
@@ -36,6 +34,8 @@ public:
 private:
     TFormMain& w_;
 };
+
+namespace {
 
 // Runs `write` on `control` and leaves the control's edit mark as it was.
 template <typename Write>
@@ -148,7 +148,7 @@ const MeterSession& TFormMain::session() const
 
 void TFormMain::createSession()
 {
-    operator_ = std::make_unique<WindowOperator>(*this);
+    operator_ = std::make_unique<Operator>(*this);
     session_ = std::make_unique<MeterSession>(*operator_);
     engine = &session_->engine();
     Timer1 = &engine->Timer1;
