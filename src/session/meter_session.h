@@ -24,7 +24,6 @@ public:
     const ExchangeEngine& engine() const { return *engine_; }
     // The port the engine uses; null puts a closed port back.
     void setPort(std::unique_ptr<MeterPort> port) { port_.plug(std::move(port)); }
-    MeterPort& port() { return port_; }
     QTimer& startTimer() { return TimerStart; }
 
     // The meter's data. The program changes it only from replies (and the last
