@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(MeterLinePlan, ParsesTheLineAndRefusesEveryMalformedOne)
+TEST(LineOfMetersPlan, ParsesTheLineAndRefusesEveryMalformedOne)
 {
     struct Case {
         const char* text;
@@ -62,7 +62,7 @@ TEST(MeterLinePlan, ParsesTheLineAndRefusesEveryMalformedOne)
     EXPECT_TRUE(error.contains(QStringLiteral("beyond the largest"))) << error.toStdString();
 }
 
-TEST(MeterLinePlan, TellsWhichMeterIsOnTheLineAndWhenThatChanges)
+TEST(LineOfMetersPlan, TellsWhichMeterIsOnTheLineAndWhenThatChanges)
 {
     const MeterLinePlan line{3, 400, 100, 7};
     struct Case {
@@ -97,7 +97,7 @@ std::uint32_t numberIn(const QByteArray& reply)
     return byteAt(reply, 2) | byteAt(reply, 3) << 8 | byteAt(reply, 4) << 16;
 }
 
-TEST(MeterLineOnTheLine, AMeterComingOrGoingMidRequestAnswersNothing)
+TEST(LineOfMeters, AMeterComingOrGoingMidRequestAnswersNothing)
 {
     // Two meters 600 ms each, one right after the other, then silence.
     VirtualMeter meter;
