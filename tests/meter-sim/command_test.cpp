@@ -35,6 +35,21 @@ bool waitFor(const std::function<bool()>& condition, int ms = 5000)
     return true;
 }
 
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Opens a write sequence as the program does: the counters, then the empty password
+// scrambled with them and the meter's number. Returns the password's answer.
+QByteArray sendEmptyPassword(PtyClient& client, std::uint32_t number)
+{
+    const QByteArray counters = client.exchange(buildRequest(FnReadCounters));
+    const auto low = static_cast<std::uint16_t>(byteAt(counters, 2) | byteAt(counters, 3) << 8);
+    return client.exchange(buildRequest(FnAccessPassword, scramblePassword({}, number, low)));
+}
+
 TEST(MeterSimCommand, ServesTheGivenStateAndDumpsWhatWasWritten)
 {
     ASSERT_TRUE(QFileInfo(meterSimPath()).isExecutable()) << "build the meter-sim target first";
@@ -42,11 +57,7 @@ TEST(MeterSimCommand, ServesTheGivenStateAndDumpsWhatWasWritten)
     const QString link = dir.filePath(QStringLiteral("meter"));
     const QString stateFile = dir.filePath(QStringLiteral("start.json"));
     const QString dumpFile = dir.filePath(QStringLiteral("end.json"));
-    {
-        QFile f(stateFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(R"({"factoryNumber": 77, "operatingSeconds": 0})");
-    }
+    ASSERT_TRUE(writeFile(stateFile, R"({"factoryNumber": 77, "operatingSeconds": 0})"));
     QProcess sim;
     sim.start(meterSimPath(), {QStringLiteral("--link"), link, QStringLiteral("--state"), stateFile,
                                QStringLiteral("--dump"), dumpFile, QStringLiteral("--one-tariff"),
@@ -62,9 +73,7 @@ TEST(MeterSimCommand, ServesTheGivenStateAndDumpsWhatWasWritten)
               hexText(buildRequest(FnIdentification, hexBytes("05 01 01 60 04"))));
     EXPECT_TRUE(client.exchange(buildRequest(FnReadCorrection), 300).isEmpty());
 
-    const QByteArray counters = client.exchange(buildRequest(FnReadCounters));
-    const auto low = static_cast<std::uint16_t>(byteAt(counters, 2) | byteAt(counters, 3) << 8);
-    EXPECT_EQ(client.exchange(buildRequest(FnAccessPassword, scramblePassword({}, 77, low))).size(), 4);
+    EXPECT_EQ(sendEmptyPassword(client, 77).size(), 4);
     EXPECT_EQ(client.exchange(buildRequest(FnWritePlcAddress, hexBytes("0C 22"))).size(), 4);
 
     ::kill(pid_t(sim.processId()), SIGUSR1);
@@ -102,11 +111,7 @@ TEST(MeterSimCommand, ALineOfMetersAnswersInTurnAndEachKeepsWhatWasWrittenIntoIt
     const QString stateFile = dir.filePath(QStringLiteral("start.json"));
     const QString dumpFile = dir.filePath(QStringLiteral("end.json"));
     const QByteArray startState = R"({"factoryNumber": 500, "plcGroup": 7})";
-    {
-        QFile f(stateFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(startState);
-    }
+    ASSERT_TRUE(writeFile(stateFile, startState));
     // Three meters numbered from the state file's own, 700 ms each with 400 ms between.
     QProcess sim;
     sim.start(meterSimPath(), {QStringLiteral("--link"), link, QStringLiteral("--state"), stateFile,
@@ -122,9 +127,7 @@ TEST(MeterSimCommand, ALineOfMetersAnswersInTurnAndEachKeepsWhatWasWrittenIntoIt
     // Meter 1 takes a new PLC address.
     QList<int> heard{numberOnTheLine(client)};
     ASSERT_EQ(heard.first(), 500);
-    const QByteArray counters = client.exchange(buildRequest(FnReadCounters));
-    const auto low = static_cast<std::uint16_t>(byteAt(counters, 2) | byteAt(counters, 3) << 8);
-    EXPECT_EQ(client.exchange(buildRequest(FnAccessPassword, scramblePassword({}, 500, low))).size(), 4);
+    EXPECT_EQ(sendEmptyPassword(client, 500).size(), 4);
     const QByteArray write = buildRequest(FnWritePlcAddress, hexBytes("0C 22"));
     ASSERT_EQ(client.exchange(write).size(), 4);
 
@@ -195,11 +198,7 @@ TEST(MeterSimCommand, RefusesABadFaultOrStateFile)
     ASSERT_TRUE(QFileInfo(meterSimPath()).isExecutable()) << "build the meter-sim target first";
     QTemporaryDir dir;
     const QString state = dir.filePath(QStringLiteral("bad.json"));
-    {
-        QFile f(state);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(R"({"billingDay": 0})");
-    }
+    ASSERT_TRUE(writeFile(state, R"({"billingDay": 0})"));
     const QString link = dir.filePath(QStringLiteral("meter"));
     for (const QStringList& args : {QStringList{"--link", link, "--fault", "loud"},
                                     QStringList{"--link", link, "--state", state}, QStringList{}}) {
