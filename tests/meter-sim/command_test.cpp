@@ -169,7 +169,25 @@ TEST(MeterSimCommand, ALineOfMetersAnswersInTurnAndEachKeepsWhatWasWrittenIntoIt
         if (i == 0)
             EXPECT_EQ(writes[0].toString(), hexText(write));
     }
-    // The state file is the start of every meter and stays as it was.
+}
+
+TEST(MeterSimCommand, ALineLeavesTheStateFileItStartsFromAsItWas)
+{
+    ASSERT_TRUE(QFileInfo(meterSimPath()).isExecutable()) << "build the meter-sim target first";
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("meter"));
+    const QString stateFile = dir.filePath(QStringLiteral("meter.json"));
+    const QByteArray startState = R"({"factoryNumber": 500})";
+    ASSERT_TRUE(writeFile(stateFile, startState));
+    QProcess sim;
+    sim.start(meterSimPath(), {QStringLiteral("--link"), link, QStringLiteral("--state"), stateFile,
+                               QStringLiteral("--line"), QStringLiteral("2,200,0")});
+    ASSERT_TRUE(sim.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(link).isSymLink(); })) << sim.readAllStandardError().toStdString();
+    sim.terminate();
+    ASSERT_TRUE(sim.waitForFinished(5000));
+    EXPECT_EQ(sim.exitCode(), 0) << sim.readAllStandardError().toStdString();
+    // The start of every meter of the next run too: no line's dump over it.
     QFile start(stateFile);
     ASSERT_TRUE(start.open(QIODevice::ReadOnly));
     EXPECT_EQ(start.readAll(), startState);
