@@ -158,16 +158,15 @@ TEST(MeterSimCommand, ALineOfMetersAnswersInTurnAndEachKeepsWhatWasWrittenIntoIt
         EXPECT_GE(m[QLatin1String("requests")].toInt(), 1);
         MeterState state = defaultMeterState();
         QString error;
-        ASSERT_TRUE(meterStateFromJson(m[QLatin1String("state")].toObject(), state, QDateTime::currentDateTime(), &error))
-            << error.toStdString();
+        const QJsonObject stateJson = m[QLatin1String("state")].toObject();
+        ASSERT_TRUE(meterStateFromJson(stateJson, state, QDateTime::currentDateTime(), &error)) << error.toStdString();
         EXPECT_EQ(state.factoryNumber, 500u + i);
         // Only meter 1 took the write; the others came from the start state.
         const QJsonArray writes = m[QLatin1String("writes")].toArray();
         EXPECT_EQ(state.plcGroup, i == 0 ? 12 : 7);
         EXPECT_EQ(state.plcAddress, i == 0 ? 34 : 100);
-        ASSERT_EQ(writes.size(), i == 0 ? 1 : 0);
-        if (i == 0)
-            EXPECT_EQ(writes[0].toString(), hexText(write));
+        const QJsonArray expected = i == 0 ? QJsonArray{hexText(write)} : QJsonArray{};
+        EXPECT_EQ(writes, expected);
     }
 }
 
@@ -201,7 +200,8 @@ TEST(MeterSimCommand, RefusesABadLine)
     for (const char* value : {"3,400", "0,400,300", "3,-5,300", "3,400,many", "3,400,300,16777215",
                               "3,99999999999999999999,300"}) {
         QProcess sim;
-        sim.start(meterSimPath(), {QStringLiteral("--link"), link, QStringLiteral("--line"), QString::fromLatin1(value)});
+        sim.start(meterSimPath(),
+                  {QStringLiteral("--link"), link, QStringLiteral("--line"), QString::fromLatin1(value)});
         ASSERT_TRUE(sim.waitForFinished(5000));
         EXPECT_EQ(sim.exitCode(), 2) << value;
         const QString message = QString::fromLocal8Bit(sim.readAllStandardError());

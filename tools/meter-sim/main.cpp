@@ -57,10 +57,10 @@ int main(int argc, char** argv)
     const QCommandLineOption oneTariff(QStringLiteral("one-tariff"), QStringLiteral("Be the one-tariff model."));
     const QCommandLineOption line(
         QStringLiteral("line"),
-        QStringLiteral("Play a line of meters: COUNT,PRESENT_MS,GAP_MS[,FIRST_NUMBER]. Each answers for PRESENT_MS "
-                       "with its own state and number (FIRST_NUMBER, by default the meter's own, then the next ones), then "
-                       "the line is silent for GAP_MS, and after the last. "
-                       "The dump lists every meter; the --state file is not written back."),
+        QStringLiteral("Play a line of meters: COUNT,PRESENT_MS,GAP_MS[,FIRST_NUMBER]. Each answers for "
+                       "PRESENT_MS with its own state and number (FIRST_NUMBER, by default the meter's own, then "
+                       "the next ones), then the line is silent for GAP_MS, and after the last. The dump lists "
+                       "every meter; the --state file is not written back."),
         QStringLiteral("LINE"));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every request and answer."));
     parser.addOptions({link, state, dump, pace, delay, fault, oneTariff, line, verbose});

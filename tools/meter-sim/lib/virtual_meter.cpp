@@ -221,7 +221,8 @@ void VirtualMeter::serve(std::promise<void>& ready)
         if (!pending_.isEmpty() && (!due || pending_.first().at < *due))
             due = pending_.first().at;
         if (due) {
-            const auto left = std::max(*due - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
+            const auto left = std::max(*due - std::chrono::steady_clock::now(),
+                                       std::chrono::steady_clock::duration::zero());
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
             wait = {time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
             timeout = &wait;
@@ -365,15 +366,16 @@ bool VirtualMeter::followLine()
 {
     if (!line_)
         return false;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lineStart_);
     const std::optional<int> before = line_->present();
-    if (!line_->follow(ms.count(), model_))
+    if (!line_->follow(lineMs(), model_))
         return false;
     // Unplugged: the request half received and the answer not yet sent go with it.
     framer_.reset();
     pending_.clear();
     if (before)
-        log(QStringLiteral("meter %1 (number %2) leaves the line").arg(*before + 1).arg(line_->plan().numberOf(*before)));
+        log(QStringLiteral("meter %1 (number %2) leaves the line")
+                .arg(*before + 1)
+                .arg(line_->plan().numberOf(*before)));
     if (const auto now = line_->present())
         log(QStringLiteral("meter %1 of %2 (number %3) arrives")
                 .arg(*now + 1)
@@ -386,9 +388,14 @@ std::optional<std::chrono::steady_clock::time_point> VirtualMeter::nextLineChang
 {
     if (!line_)
         return std::nullopt;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lineStart_);
-    const auto next = line_->plan().nextChangeAfter(ms.count());
+    const auto next = line_->plan().nextChangeAfter(lineMs());
     if (!next)
         return std::nullopt;
     return lineStart_ + std::chrono::milliseconds(*next);
+}
+
+std::int64_t VirtualMeter::lineMs() const
+{
+    const auto elapsed = std::chrono::steady_clock::now() - lineStart_;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
 }

@@ -50,8 +50,8 @@ public:
     bool dumpState(const QString& path, QString* error = nullptr) const;
 
     // Before start: play a line of meters, each from `start` with its own number, timed
-    // from start(). A request answered only by a meter on the line from its first byte
-    // to its last; a meter that leaves takes its unsent answer with it.
+    // from start(). A request is answered only by a meter on the line from its first
+    // byte to its last; a meter that leaves takes its unsent answer with it.
     void setLine(const MeterLinePlan& plan, const MeterState& start);
 
     void injectFault(const MeterFault& fault) { faults_.add(fault); }
@@ -90,6 +90,7 @@ private:
     void sendDue();
     bool followLine();  // true when the meter on the line changed
     std::optional<std::chrono::steady_clock::time_point> nextLineChange() const;
+    std::int64_t lineMs() const;  // since the line started
     void log(const QString& line);
 
     MeterModel model_;
