@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -93,15 +96,40 @@ TFormMain::~TFormMain()
 
 void TFormMain::createPages()
 {
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setAccessibleName(QStringLiteral("Страницы"));
-    PageControl1->addTab(createSetupPage(), QStringLiteral("Установка"));
-    PageControl1->addTab(createPlcPage(), QStringLiteral("Plc-модем"));
-    PageControl1->addTab(createJournalPage(), QStringLiteral("Журнал"));
-    PageControl1->addTab(createLogPage(), QString());  // caption set at start-up
-    PageControl1->addTab(createDatabasePage(), QStringLiteral("База данных"));
-    setCentralWidget(PageControl1);
+    pages_.PageControl1 = new QTabWidget(this);
+    pages_.PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    pages_.PageControl1->setAccessibleName(QStringLiteral("Страницы"));
+
+    pages_.TabSheet1 = new SetupPage(now(), ActionCountCorrect);
+    // The zone pickers' slot holds their zone number.
+    QList<const QWidget*> zoneSlots;
+    for (const QTimeEdit* picker : pages_.TabSheet1->Picker_Zone)
+        zoneSlots.append(picker);
+    marks.setZoneSlots(zoneSlots);
+    pages_.PageControl1->addTab(pages_.TabSheet1, QStringLiteral("Установка"));
+
+    pages_.TabSheet6 = new PlcPage;
+    connect(pages_.TabSheet6->BtnWriteAddress, &QPushButton::clicked, this, [this] { BtnWriteAddressClick(); });
+    connect(pages_.TabSheet6->BtnWriteRoute, &QPushButton::clicked, this, [this] { BtnWriteRouteClick(); });
+    connect(pages_.TabSheet6->ButtonDelRoute, &QPushButton::clicked, this, [this] { ButtonDelRouteClick(); });
+    pages_.PageControl1->addTab(pages_.TabSheet6, QStringLiteral("Plc-модем"));
+
+    pages_.TabSheet3 = new JournalPage;
+    exportDir = defaultExportDir();
+    workbookDesktop = WorkbookDesktop::system(this);
+    connect(pages_.TabSheet3->BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+    connect(pages_.TabSheet3->BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
+    connect(pages_.TabSheet3->BtnJournal, &QPushButton::clicked, this, [this] { BtnJournalClick(); });
+    connect(pages_.TabSheet3->BtnDiary, &QPushButton::clicked, this, [this] { BtnDiaryClick(); });
+    pages_.PageControl1->addTab(pages_.TabSheet3, QStringLiteral("Журнал"));
+
+    pages_.TabSheet4 = new LogPage;
+    connect(pages_.TabSheet4->Memo_Terminal, &QPlainTextEdit::textChanged, this, [this] { Memo_TerminalChange(); });
+    pages_.PageControl1->addTab(pages_.TabSheet4, QString());  // caption set at start-up
+
+    pages_.TabSheet5 = new DatabasePage;
+    pages_.PageControl1->addTab(pages_.TabSheet5, QStringLiteral("База данных"));
+    setCentralWidget(pages_.PageControl1);
 }
 
 void TFormMain::createTimers()

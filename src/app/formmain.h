@@ -5,6 +5,11 @@
 #include "app/config_store.h"
 #include "app/edit_marks.h"
 #include "app/meter_port_slot.h"
+#include "app/pages/database_page.h"
+#include "app/pages/journal_page.h"
+#include "app/pages/log_page.h"
+#include "app/pages/plc_page.h"
+#include "app/pages/setup_page.h"
 #include "app/workbook_desktop.h"
 #include "journals/journal_export.h"
 #include "link/exchange_engine.h"
@@ -166,144 +171,21 @@ public:
     QLabel* StatusBar1Panel1;  // line events, 50 px
 
     // ---- Pages ----------------------------------------------------------------------
-    QTabWidget* PageControl1;
-    QWidget* TabSheet1;  // "Установка"
-    QWidget* TabSheet6;  // "Plc-модем"
-    QWidget* TabSheet3;  // "Журнал"
-    QWidget* TabSheet4;  // the log page ("Терминал" / "Протокол")
-    QWidget* TabSheet5;  // "База данных"
-
-    // "Установка": GroupBox1 " О счетчике "
-    QGroupBox* GroupBox1;
-    QLineEdit* LabeledCurTime;
-    QLabel* LabeledCurTimeLabel;
-    QCheckBox* CheckSummer;
-    QLabel* LabelNumber;
-    QSpinBox* SpinEdit_Number;
-    QPushButton* BitBtn1;
-    QLineEdit* LabeledVersion;
-    QLabel* LabeledVersionLabel;
-    QLineEdit* EditType;
-    QLabel* EditTypeLabel;
-    QLineEdit* LabeledNCorrect;
-    QLabel* LabeledNCorrectLabel;
-    QLineEdit* LabeledOff;
-    QLabel* LabeledOffLabel;
-    QLineEdit* LabeledDelta;
-    QLabel* LabeledDeltaLabel;
-    // GroupStatus " Статус : "
-    QGroupBox* GroupStatus;
-    QPlainTextEdit* Memo1;
-    // GroupCalendar " Календарь : "
-    QGroupBox* GroupCalendar;
-    QTimeEdit* TimePicker;
-    QDateEdit* DatePicker;
-    QCheckBox* CheckBoxClock;
-    QLabel* LabelClock;
-    QSpinBox* SpinClock;
-    QGroupBox* GroupBox3;
-    QLineEdit* EditCorrect;
-    QPushButton* BitBtn2;
-    // GroupBox2 " Установки для записи "
-    QGroupBox* GroupBox2;
-    QLineEdit* LabeledPass2;
-    QLabel* LabeledPass2Label;
-    QCheckBox* CheckShedule;
-    QCheckBox* CheckTime;
-    QCheckBox* CheckIndi;
-    QCheckBox* CheckCorrect;
-    QCheckBox* CheckReset;
-    QCheckBox* CheckPassword;
-    QLineEdit* LabeledPass1;
-    QLabel* LabeledPass1Label;
-    // GroupBoxCounts " Показания (на расч. день/тек.) : "
-    QGroupBox* GroupBoxCounts;
-    QLineEdit* LabeledTariff1;
-    QLabel* LabeledTariff1Label;
-    QLineEdit* LabeledTariff2;
-    QLabel* LabeledTariff2Label;
-    QLineEdit* LabeledTariff3;
-    QLabel* LabeledTariff3Label;
-    QLineEdit* EditTariff1;
-    QLineEdit* EditTariff2;
-    QLineEdit* EditTariff3;
-    // GroupSchedule " Расписание : "
-    QGroupBox* GroupSchedule;
-    QCheckBox* CheckOneTarif;
-    QTableWidget* ValueListEditor1;  // column 0 the keys "0".."5", column 1 the tariffs
-    QLabel* LabelTime;
-    QTimeEdit* Picker_Zone0;
-    QTimeEdit* Picker_Zone1;
-    QTimeEdit* Picker_Zone2;
-    QTimeEdit* Picker_Zone3;
-    QTimeEdit* Picker_Zone4;
-    QTimeEdit* Picker_Zone5;
-    std::array<QTimeEdit*, 6> Picker_Zone{};  // the same six, by zone
-    QLabel* Label13;
-    QSpinBox* SpinDay;
-    QLabel* Label14;
-    QSpinBox* SpinHour;
-    QCheckBox* CheckReadTarif;
-    // GroupBox4 " Индикация "
-    QGroupBox* GroupBox4;
-    QCheckBox* CheckBox1;
-    QCheckBox* CheckBox2;
-    QCheckBox* CheckBox3;
-    QCheckBox* CheckBox4;
-    QCheckBox* CheckNoIndi;
-
-    // "Plc-модем"
-    QGroupBox* GroupBox5;
-    QLineEdit* EditGroup;
-    QLabel* EditGroupLabel;
-    QLineEdit* EditAddress;
-    QLabel* EditAddressLabel;
-    QPushButton* BtnWriteAddress;
-    QLabel* Label2;
-    QSpinBox* SpinGroup;
-    QLabel* Label7;
-    QSpinBox* SpinAddress;
-    QGroupBox* GroupBox13;
-    QTableWidget* ListRoute;  // columns "№", "Адрес", "Номер"; rows 0..3
-    QLabel* Label12;
-    QSpinBox* SpinRoute;
-    QPushButton* ButtonDelRoute;
-    QLabel* Label15;
-    QSpinBox* SpinAddr;
-    QLineEdit* EditNumb;
-    QLabel* EditNumbLabel;
-    QPushButton* BtnWriteRoute;
-
-    // "Журнал"
-    QTabWidget* PageControl2;
-    QWidget* TabSheet7;  // "Годовой журнал"
-    QPushButton* BitBtn3 = nullptr;
-    QProgressBar* Gauge1;
-    QLabel* Panel4;
-    QTableWidget* GridJour;  // 13 x 5; row 0 and column 0 hold the headings
-    JournalChart* ChartJour;  // monthly energy per tariff, beside GridJour
-    QPushButton* BtnJournal;
-    QWidget* TabSheet8;  // "Журнал потребления"
-    QPushButton* BitBtn5 = nullptr;
-    QProgressBar* Gauge2;
-    QTreeWidget* ListView1;
-    QPushButton* BtnDiary;
-
-    // Log page
-    QCheckBox* CheckBox_Terminal;
-    QPlainTextEdit* Memo_Terminal;
-
-    // "База данных"
-    QWidget* Panel6;
-    QLabel* Label4;
-    QSpinBox* SpinFilter;
-    QLabel* Label5;
-    QDateEdit* DTP1;
-    QLabel* Label6;
-    QDateEdit* DTP2;
-    QStatusBar* StatusBar2;
-    QLabel* StatusBar2Panel0;
-    QTableView* DBGrid1;
+    // PageControl1 and its pages in tab order; each page owns its controls.
+    struct Pages {
+        QTabWidget* PageControl1 = nullptr;
+        SetupPage* TabSheet1 = nullptr;     // "Установка"
+        PlcPage* TabSheet6 = nullptr;       // "Plc-модем"
+        JournalPage* TabSheet3 = nullptr;   // "Журнал"
+        LogPage* TabSheet4 = nullptr;       // the log page ("Терминал" / "Протокол")
+        DatabasePage* TabSheet5 = nullptr;  // "База данных"
+    };
+    const Pages& pages() const { return pages_; }
+    SetupPage& setupPage() const { return *pages_.TabSheet1; }
+    PlcPage& plcPage() const { return *pages_.TabSheet6; }
+    JournalPage& journalPage() const { return *pages_.TabSheet3; }
+    LogPage& logPage() const { return *pages_.TabSheet4; }
+    DatabasePage& databasePage() const { return *pages_.TabSheet5; }
 
     // ---- Timers ---------------------------------------------------------------------
     QTimer* Timer1;      // the engine's send timer
@@ -570,23 +452,12 @@ private:
     void createToolBar();
     void createStatusBar();
     void createPages();
-    QWidget* createSetupPage();
-    void createMeterGroup(QWidget* page);
-    void createStatusGroup(QWidget* page);
-    void createCalendarGroup(QWidget* page);
-    void createWriteGroup(QWidget* page);
-    void createCountsGroup(QWidget* page);
-    void createScheduleGroup(QWidget* page);
-    void createDisplayGroup(QWidget* page);
-    QWidget* createPlcPage();
-    QWidget* createJournalPage();
-    QWidget* createLogPage();
-    QWidget* createDatabasePage();
     void createTimers();
     void wireEditMarks();
     // Gives the focus to the first control of `page` that Tab reaches.
     void focusFirstEditable(QWidget* page);
 
+    Pages pages_;
     MeterPortSlot meterPort_;
     bool trimmingLog_ = false;
 
