@@ -65,7 +65,7 @@ TFormMain::TFormMain(ConfigStore config_, MessagePresenter& presenter_, const QS
 
     // Shaped for its modes, the window takes the size of its contents.
     fitToContents(this);
-    focusFirstEditable(TabSheet1);
+    focusFirstEditable(pages().TabSheet1);
 }
 
 void TFormMain::focusFirstEditable(QWidget* page)

@@ -240,6 +240,6 @@ void TFormMain::ActionDisconnectExecute()
 void TFormMain::TimerStartTimer()
 {
     TimerStart->stop();
-    Memo_Terminal->clear();
+    logPage().Memo_Terminal->clear();
     engine->startAfterConnect();
 }

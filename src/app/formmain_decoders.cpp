@@ -55,14 +55,14 @@ void identificationReply(TFormMain& w, const QByteArray& reply)
     const IdentificationReply r = decodeIdentification(reply);
     if (!report(w, r))
         return;
-    w.LabeledVersion->setText(r.versionText);
-    w.EditType->setText(r.typeName);
+    w.setupPage().LabeledVersion->setText(r.versionText);
+    w.setupPage().EditType->setText(r.typeName);
     w.engine->MeterTypeId = r.meterTypeId;
     if (r.clearsMeterData) {
         // Only the three-tariff meter is served: any other shows just its type, and
         // the poll cycle shrinks to the identification request.
         w.ClearMeterData();
-        w.EditType->setText(r.typeName);
+        w.setupPage().EditType->setText(r.typeName);
     }
 }
 
@@ -73,7 +73,7 @@ void numberReply(TFormMain& w, const QByteArray& reply)
         return;
     w.ReadNumber = r.number;
     w.meterNumberSeen(r.number);
-    QSpinBox* field = w.SpinEdit_Number;
+    QSpinBox* field = w.setupPage().SpinEdit_Number;
     if (w.marks.mark(field) != 0)
         return;  // the operator's number stays
     const int before = field->value();
@@ -84,7 +84,7 @@ void numberReply(TFormMain& w, const QByteArray& reply)
     // A meter without a number may be numbered by the operator.
     const bool unnumbered = field->value() == 0;
     field->setEnabled(unnumbered);
-    w.BitBtn1->setEnabled(unnumbered);
+    w.setupPage().BitBtn1->setEnabled(unnumbered);
     w.marks.setMark(field, 0);
     // LastSettingTime for the number now shown. A failing query must not stop the rest
     // of the reply's handling: the date is then unknown, so no drift is measured
@@ -98,20 +98,20 @@ void clockReply(TFormMain& w, const QByteArray& reply)
     const ClockReply r = decodeClock(reply);
     if (!report(w, r))
         return;
-    writeKeepingMark(w, w.LabeledDelta, [&] { w.LabeledDelta->clear(); });
+    writeKeepingMark(w, w.setupPage().LabeledDelta, [&] { w.setupPage().LabeledDelta->clear(); });
     if (r.clockText)
-        w.LabeledCurTime->setText(*r.clockText);
+        w.setupPage().LabeledCurTime->setText(*r.clockText);
     if (w.SqlMode && r.canSampleDrift()) {
         const DriftUpdate drift = updateDrift(r.meterDateTime(), w.now(), w.LastSettingTime, w.DriftSum, w.DriftCount);
         if (drift.sampled) {
             w.DriftSum = drift.sum;
             w.DriftCount = drift.count;
-            writeKeepingMark(w, w.LabeledDelta, [&] { w.LabeledDelta->setText(drift.text); });
+            writeKeepingMark(w, w.setupPage().LabeledDelta, [&] { w.setupPage().LabeledDelta->setText(drift.text); });
         }
     }
-    writeKeepingMark(w, w.CheckSummer, [&] { w.CheckSummer->setChecked(r.summerTime); });
+    writeKeepingMark(w, w.setupPage().CheckSummer, [&] { w.setupPage().CheckSummer->setChecked(r.summerTime); });
     if (r.status != w.StatusByte) {
-        w.Memo1->setPlainText(r.statusLines.join(u'\n'));
+        w.setupPage().Memo1->setPlainText(r.statusLines.join(u'\n'));
         w.StatusByte = r.status;
     }
 }
@@ -120,27 +120,27 @@ void correctionReply(TFormMain& w, const QByteArray& reply)
 {
     const CorrectionReply r = decodeCorrection(reply);
     if (report(w, r))
-        setUnmarkedSpin(w, w.SpinClock, r.correction);
+        setUnmarkedSpin(w, w.setupPage().SpinClock, r.correction);
 }
 
 void scheduleReply(TFormMain& w, const QByteArray& reply)
 {
-    if (w.CheckReadTarif->isChecked())
+    if (w.setupPage().CheckReadTarif->isChecked())
         return;
     const ScheduleReply r = decodeSchedule(reply);
     if (!report(w, r))
         return;
-    w.CheckOneTarif->setChecked(r.oneTariff);
+    w.setupPage().CheckOneTarif->setChecked(r.oneTariff);
     if (!r.hasZones)
         return;
     for (int z = 0; z < 6; ++z) {
         const ScheduleReplyZone& zone = r.zones[z];
-        setZoneTariffText(w.ValueListEditor1, z, QString::number(zone.tariff));
+        setZoneTariffText(w.setupPage().ValueListEditor1, z, QString::number(zone.tariff));
         if (!zone.startValid)
             continue;  // reported among the warnings; the picker keeps its time
         // A start time from the meter is not an operator's edit: the zone ordering
         // that follows a picker's change must not run for it.
-        QTimeEdit* picker = w.Picker_Zone[z];
+        QTimeEdit* picker = w.setupPage().Picker_Zone[z];
         const QSignalBlocker quiet(picker);
         w.setPickerTime(picker, zone.start);
     }
@@ -151,18 +151,18 @@ void plcAddressReply(TFormMain& w, const QByteArray& reply)
     const PlcAddressReply r = decodePlcAddress(reply);
     if (!report(w, r))
         return;
-    w.EditGroup->setText(QString::number(r.group));
-    w.EditAddress->setText(QString::number(r.address));
+    w.plcPage().EditGroup->setText(QString::number(r.group));
+    w.plcPage().EditAddress->setText(QString::number(r.address));
 }
 
 void displaySetReply(TFormMain& w, const QByteArray& reply)
 {
-    if (w.CheckNoIndi->isChecked())
+    if (w.setupPage().CheckNoIndi->isChecked())
         return;
     const DisplaySetReply r = decodeDisplaySet(reply);
     if (!report(w, r))
         return;
-    const std::array<QCheckBox*, 4> boxes{w.CheckBox1, w.CheckBox2, w.CheckBox3, w.CheckBox4};
+    const std::array<QCheckBox*, 4> boxes{w.setupPage().CheckBox1, w.setupPage().CheckBox2, w.setupPage().CheckBox3, w.setupPage().CheckBox4};
     for (QCheckBox* box : boxes) {
         if (w.marks.mark(box) != 0)
             return;  // the operator is choosing the set: leave all four alone
@@ -178,8 +178,8 @@ void readingsReply(TFormMain& w, const QByteArray& reply)
     const ReadingsReply r = decodeReadings(reply);
     if (!report(w, r))
         return;
-    const std::array<QLineEdit*, 3> current{w.EditTariff1, w.EditTariff2, w.EditTariff3};
-    const std::array<QLineEdit*, 3> billing{w.LabeledTariff1, w.LabeledTariff2, w.LabeledTariff3};
+    const std::array<QLineEdit*, 3> current{w.setupPage().EditTariff1, w.setupPage().EditTariff2, w.setupPage().EditTariff3};
+    const std::array<QLineEdit*, 3> billing{w.setupPage().LabeledTariff1, w.setupPage().LabeledTariff2, w.setupPage().LabeledTariff3};
     for (int t = 0; t < 3; ++t) {
         current[t]->setText(r.currentText[t]);
         billing[t]->setText(r.billingText[t]);  // empty when the reply has no billing-day part
@@ -192,19 +192,19 @@ void countersReply(TFormMain& w, const QByteArray& reply)
     if (!report(w, r))
         return;
     w.OperatingSeconds = r.operatingSeconds;
-    w.LabeledOff->setText(r.operatingText);
-    w.LabeledNCorrect->setText(r.correctionCountText);
+    w.setupPage().LabeledOff->setText(r.operatingText);
+    w.setupPage().LabeledNCorrect->setText(r.correctionCountText);
 }
 
 void billingReply(TFormMain& w, const QByteArray& reply)
 {
-    if (w.CheckReadTarif->isChecked())
+    if (w.setupPage().CheckReadTarif->isChecked())
         return;
     const BillingReply r = decodeBilling(reply);
     if (!report(w, r))
         return;
-    setUnmarkedSpin(w, w.SpinDay, r.day);
-    setUnmarkedSpin(w, w.SpinHour, r.hour);
+    setUnmarkedSpin(w, w.setupPage().SpinDay, r.day);
+    setUnmarkedSpin(w, w.setupPage().SpinHour, r.hour);
 }
 
 } // namespace

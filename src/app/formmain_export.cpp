@@ -24,12 +24,12 @@ QString savedText(const QString& path)
 
 void TFormMain::BtnJournalClick()
 {
-    exportJournal(QStringLiteral("Годовой журнал"), gridTable(GridJour), annualJournalNumber);
+    exportJournal(QStringLiteral("Годовой журнал"), gridTable(journalPage().GridJour), annualJournalNumber);
 }
 
 void TFormMain::BtnDiaryClick()
 {
-    exportJournal(QStringLiteral("Журнал потребления"), ListViewToGrid(ListView1), consumptionJournalNumber);
+    exportJournal(QStringLiteral("Журнал потребления"), ListViewToGrid(journalPage().ListView1), consumptionJournalNumber);
 }
 
 bool TFormMain::SpreadsheetAvailable()

@@ -11,25 +11,25 @@
 
 void TFormMain::ShapeForMasterMode()
 {
-    PageControl1->setTabText(PageControl1->indexOf(TabSheet4),
+    pages().PageControl1->setTabText(pages().PageControl1->indexOf(pages().TabSheet4),
                              MasterMode ? QStringLiteral("Терминал") : QStringLiteral("Протокол"));
-    TabSheet4->setAccessibleName(PageControl1->tabText(PageControl1->indexOf(TabSheet4)));
-    for (QSpinBox* box : {SpinEdit_Number, SpinClock}) {
+    pages().TabSheet4->setAccessibleName(pages().PageControl1->tabText(pages().PageControl1->indexOf(pages().TabSheet4)));
+    for (QSpinBox* box : {setupPage().SpinEdit_Number, setupPage().SpinClock}) {
         box->setReadOnly(!MasterMode);
         setParentBackground(box, !MasterMode);
         // Read-only, the number is a value shown, not a stop for Tab.
         box->setFocusPolicy(MasterMode ? Qt::WheelFocus : Qt::ClickFocus);
     }
-    BitBtn1->setVisible(MasterMode);
-    CheckCorrect->setVisible(MasterMode);
-    CheckCorrect->setChecked(MasterMode);
-    CheckBox_Terminal->setChecked(!MasterMode);
-    GroupBox3->setVisible(MasterMode);
+    setupPage().BitBtn1->setVisible(MasterMode);
+    setupPage().CheckCorrect->setVisible(MasterMode);
+    setupPage().CheckCorrect->setChecked(MasterMode);
+    logPage().CheckBox_Terminal->setChecked(!MasterMode);
+    setupPage().GroupBox3->setVisible(MasterMode);
 }
 
 void TFormMain::ShapeForSqlMode()
 {
-    setPageVisible(PageControl1, TabSheet5, !SqlMode);
+    setPageVisible(pages().PageControl1, pages().TabSheet5, !SqlMode);
     // The reject action exists only with the production database: hiding the action
     // hides its tool button and menu item and switches its key off.
     ActionSpoilage->setVisible(SqlMode);

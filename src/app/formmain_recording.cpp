@@ -19,10 +19,10 @@ FinishedProgramming finishedProgrammingOf(const TFormMain& w)
     static_cast<WrittenSettings&>(done) = writtenSettingsOf(w);
     done.statusByte = w.StatusByte;
     done.now = w.now();
-    done.numberMarked = w.marks.mark(w.SpinEdit_Number) != 0;
+    done.numberMarked = w.marks.mark(w.setupPage().SpinEdit_Number) != 0;
     done.readNumber = w.ReadNumber;
     done.meterTypeId = w.engine->MeterTypeId;
-    done.deltaText = w.LabeledDelta->text();
+    done.deltaText = w.setupPage().LabeledDelta->text();
     return done;
 }
 
@@ -69,7 +69,7 @@ void TFormMain::showNotices(const RecorderNotices& notices)
 
 void TFormMain::RestoreLastSettings()
 {
-    CheckOneTarif->setChecked(true);
+    setupPage().CheckOneTarif->setChecked(true);
     // Without the settings start-up goes on with the design-time values.
     const RestoreOutcome restored = recorder->restoreLastSettings();
     showNotices(restored.notices);

@@ -123,6 +123,6 @@ void TFormMain::Scanned(const QString& code)
     ScanStatus->setToolTip(QString());
     ScanStatus->setVisible(false);
     // Set even while the control is read-only; a changed value marks it as typing does.
-    if (SpinEdit_Number->value() != number.value)
-        SpinEdit_Number->setValue(number.value);
+    if (setupPage().SpinEdit_Number->value() != number.value)
+        setupPage().SpinEdit_Number->setValue(number.value);
 }

@@ -52,9 +52,9 @@ std::optional<int> zoneTariff(const QTableWidget* editor, int row)
 
 void TFormMain::WireSettingsWrite()
 {
-    for (QLineEdit* field : {LabeledPass1, LabeledPass2}) {
+    for (QLineEdit* field : {setupPage().LabeledPass1, setupPage().LabeledPass2}) {
         field->setMaxLength(PasswordLength);
-        field->setValidator(new PasswordValidator(field == LabeledPass1, field));
+        field->setValidator(new PasswordValidator(field == setupPage().LabeledPass1, field));
         connect(field, &QLineEdit::textChanged, this, [this, field] { LabeledPass1Change(field); });
         // A refused keystroke or paste: say why, unless the field was simply full.
         connect(field, &QLineEdit::inputRejected, this, [field] {
@@ -62,7 +62,7 @@ void TFormMain::WireSettingsWrite()
                 QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), PasswordCharacterHint, field);
         });
     }
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(setupPage().BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     // The code-21 reply reaches PasswordReply through the reply handler table.
 }
 
@@ -75,7 +75,7 @@ void TFormMain::ActionSettingExecute()
         return;
 
     // A new password the log could not keep as it is never reaches the meter.
-    if (CheckPassword->isChecked() && endsWithBlank(LabeledPass1->text())) {
+    if (setupPage().CheckPassword->isChecked() && endsWithBlank(setupPage().LabeledPass1->text())) {
         presenter.error(QStringLiteral("Ошибка"), PasswordTrailingBlankHint);
         return;
     }
@@ -96,30 +96,30 @@ void TFormMain::ActionSettingExecute()
 
     // A start time still being typed is committed first, so the zones it pushes move
     // once and the write carries what the pickers show.
-    for (QTimeEdit* picker : Picker_Zone)
+    for (QTimeEdit* picker : setupPage().Picker_Zone)
         picker->interpretText();
 
     SettingsWriteInput in;
-    in.LabeledPass2 = LabeledPass2->text();
-    in.LabeledPass1 = LabeledPass1->text();
-    in.CheckPassword = CheckPassword->isChecked();
-    in.CheckTime = CheckTime->isChecked();
-    in.CheckCorrect = CheckCorrect->isChecked();
-    in.CheckShedule = CheckShedule->isChecked();
-    in.CheckIndi = CheckIndi->isChecked();
-    in.CheckReset = CheckReset->isVisibleTo(this) && CheckReset->isChecked();
-    in.DatePicker = DatePicker->date();
-    in.TimePicker = TimePicker->time();
-    in.CheckBoxClock = CheckBoxClock->isChecked();
-    in.SpinClock = SpinClock->value();
-    in.SpinEdit_Number = SpinEdit_Number->value();
-    in.SpinEdit_NumberMarked = marks.mark(SpinEdit_Number) != 0;
-    in.CheckOneTarif = CheckOneTarif->isChecked();
+    in.LabeledPass2 = setupPage().LabeledPass2->text();
+    in.LabeledPass1 = setupPage().LabeledPass1->text();
+    in.CheckPassword = setupPage().CheckPassword->isChecked();
+    in.CheckTime = setupPage().CheckTime->isChecked();
+    in.CheckCorrect = setupPage().CheckCorrect->isChecked();
+    in.CheckShedule = setupPage().CheckShedule->isChecked();
+    in.CheckIndi = setupPage().CheckIndi->isChecked();
+    in.CheckReset = setupPage().CheckReset->isVisibleTo(this) && setupPage().CheckReset->isChecked();
+    in.DatePicker = setupPage().DatePicker->date();
+    in.TimePicker = setupPage().TimePicker->time();
+    in.CheckBoxClock = setupPage().CheckBoxClock->isChecked();
+    in.SpinClock = setupPage().SpinClock->value();
+    in.SpinEdit_Number = setupPage().SpinEdit_Number->value();
+    in.SpinEdit_NumberMarked = marks.mark(setupPage().SpinEdit_Number) != 0;
+    in.CheckOneTarif = setupPage().CheckOneTarif->isChecked();
     for (int zone = 0; zone < ZoneCount; ++zone) {
-        in.zones[zone].start = Picker_Zone[zone]->time();
+        in.zones[zone].start = setupPage().Picker_Zone[zone]->time();
         if (!in.CheckShedule || in.CheckOneTarif)
             continue;
-        const std::optional<int> tariff = zoneTariff(ValueListEditor1, zone);
+        const std::optional<int> tariff = zoneTariff(setupPage().ValueListEditor1, zone);
         // Checked before anything is queued, so a bad cell never leaves half a write.
         if (!tariff) {
             presenter.error(QStringLiteral("Ошибка"),
@@ -128,12 +128,12 @@ void TFormMain::ActionSettingExecute()
         }
         in.zones[zone].tariff = *tariff;
     }
-    in.SpinDay = SpinDay->value();
-    in.SpinHour = SpinHour->value();
-    in.CheckBox1 = CheckBox1->isChecked();
-    in.CheckBox2 = CheckBox2->isChecked();
-    in.CheckBox3 = CheckBox3->isChecked();
-    in.CheckBox4 = CheckBox4->isChecked();
+    in.SpinDay = setupPage().SpinDay->value();
+    in.SpinHour = setupPage().SpinHour->value();
+    in.CheckBox1 = setupPage().CheckBox1->isChecked();
+    in.CheckBox2 = setupPage().CheckBox2->isChecked();
+    in.CheckBox3 = setupPage().CheckBox3->isChecked();
+    in.CheckBox4 = setupPage().CheckBox4->isChecked();
 
     // 2.-10. The whole sequence in one go; the engine sends it request by request.
     writeStarted();
@@ -144,21 +144,21 @@ void TFormMain::ActionSettingExecute()
 
 void TFormMain::RefreshPasswordFrame(QByteArray& request)
 {
-    ::RefreshPasswordFrame(request, PasswordFields{LabeledPass2->text(), LabeledPass1->text()}, ReadNumber,
+    ::RefreshPasswordFrame(request, PasswordFields{setupPage().LabeledPass2->text(), setupPage().LabeledPass1->text()}, ReadNumber,
                            OperatingSeconds);
 }
 
 void TFormMain::PasswordReply(const QByteArray&)
 {
     const PasswordFields fields =
-        afterNewPasswordReply(PasswordFields{LabeledPass2->text(), LabeledPass1->text()}, CheckPassword->isChecked());
-    LabeledPass2->setText(fields.LabeledPass2);
+        afterNewPasswordReply(PasswordFields{setupPage().LabeledPass2->text(), setupPage().LabeledPass1->text()}, setupPage().CheckPassword->isChecked());
+    setupPage().LabeledPass2->setText(fields.LabeledPass2);
 }
 
 void TFormMain::LabeledPass1Change(QLineEdit* sender)
 {
     sender->setToolTip(passwordHint(sender->text()));
-    if (sender == LabeledPass1 && endsWithBlank(sender->text()) && sender->hasFocus())
+    if (sender == setupPage().LabeledPass1 && endsWithBlank(sender->text()) && sender->hasFocus())
         QToolTip::showText(sender->mapToGlobal(QPoint(0, sender->height())), PasswordTrailingBlankHint, sender);
 }
 
@@ -176,8 +176,8 @@ void TFormMain::BitBtn1Click()
                               .arg(FactoryNumberMax));
         return;
     case NumberProposal::Kind::Proposed:
-        SpinEdit_Number->setValue(outcome.proposal.number);
-        marks.setMark(SpinEdit_Number, 1);
+        setupPage().SpinEdit_Number->setValue(outcome.proposal.number);
+        marks.setMark(setupPage().SpinEdit_Number, 1);
         return;
     }
 }

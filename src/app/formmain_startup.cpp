@@ -18,10 +18,10 @@ void TFormMain::FormCreate()
 {
     // 1. Headings of the annual journal grid.
     for (int month = 0; month < JournalMonthCount; ++month)
-        GridJour->item(month + 1, 0)->setText(journalMonthName(month));
+        journalPage().GridJour->item(month + 1, 0)->setText(journalMonthName(month));
     const QStringList titles = annualJournalTitles();
     for (int column = 0; column < titles.size(); ++column)
-        GridJour->item(0, column)->setText(titles[column]);
+        journalPage().GridJour->item(0, column)->setText(titles[column]);
 
     // 2. Defaults.
     MasterMode = false;
@@ -72,23 +72,23 @@ void TFormMain::FormCreate()
     ComboBaud->setCurrentIndex(ComboBaud->findText(QStringLiteral("4800")));
 
     // 12. Database filter dates.
-    DTP1->setDate(now().date());
-    DTP2->setDate(now().date());
+    databasePage().DTP1->setDate(now().date());
+    databasePage().DTP2->setDate(now().date());
 
     // 13.
     RestoreLastSettings();
 
     // 14.
-    LabeledDelta->setVisible(SqlMode);
-    setPageVisible(PageControl1, TabSheet6, !SqlMode);
+    setupPage().LabeledDelta->setVisible(SqlMode);
+    setPageVisible(pages().PageControl1, pages().TabSheet6, !SqlMode);
 
     // 15.
-    PageControl1->setCurrentWidget(TabSheet1);
+    pages().PageControl1->setCurrentWidget(pages().TabSheet1);
 
     // 16.
     const bool exportable = SpreadsheetAvailable();
-    BtnJournal->setEnabled(exportable);
-    BtnDiary->setEnabled(exportable);
+    journalPage().BtnJournal->setEnabled(exportable);
+    journalPage().BtnDiary->setEnabled(exportable);
 
     // 17. Scanner errors are ignored here by OpenScannerAtStart itself.
     if (SqlMode && ScannerAllowed)
@@ -122,8 +122,8 @@ void TFormMain::NExitClick()
 void TFormMain::Timer3Timer()
 {
     const QDateTime current = now();
-    if (marks.mark(DatePicker) == 0)
-        setPickerDate(DatePicker, current.date());
-    if (marks.mark(TimePicker) == 0)
-        setPickerTime(TimePicker, current.time());
+    if (marks.mark(setupPage().DatePicker) == 0)
+        setPickerDate(setupPage().DatePicker, current.date());
+    if (marks.mark(setupPage().TimePicker) == 0)
+        setPickerTime(setupPage().TimePicker, current.time());
 }

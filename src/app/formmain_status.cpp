@@ -77,8 +77,8 @@ void TFormMain::WireStatusMessages()
 void TFormMain::setMeterDataLive(bool live)
 {
     for (QWidget* field : std::initializer_list<QWidget*>{
-             LabeledCurTime, LabeledVersion, EditType, LabeledNCorrect, LabeledOff, LabeledDelta, LabeledTariff1,
-             LabeledTariff2, LabeledTariff3, EditTariff1, EditTariff2, EditTariff3, EditGroup, EditAddress, ListRoute})
+             setupPage().LabeledCurTime, setupPage().LabeledVersion, setupPage().EditType, setupPage().LabeledNCorrect, setupPage().LabeledOff, setupPage().LabeledDelta, setupPage().LabeledTariff1,
+             setupPage().LabeledTariff2, setupPage().LabeledTariff3, setupPage().EditTariff1, setupPage().EditTariff2, setupPage().EditTariff3, plcPage().EditGroup, plcPage().EditAddress, plcPage().ListRoute})
         field->setEnabled(live);
     if (!live) {
         StatusBarAnswer->clear();

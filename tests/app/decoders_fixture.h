@@ -10,8 +10,8 @@ struct DecoderWindow : WindowFixture {
 
     DecoderWindow()
     {
-        w->CheckBox_Terminal->setChecked(true);
-        w->Memo_Terminal->clear();
+        w->logPage().CheckBox_Terminal->setChecked(true);
+        w->logPage().Memo_Terminal->clear();
     }
 
     // A valid reply to `code` carrying `payloadHex` ("05 01 12 80 04").
@@ -23,7 +23,7 @@ struct DecoderWindow : WindowFixture {
     // The terminal log lines written since the fixture started.
     QStringList terminal() const
     {
-        const QString text = w->Memo_Terminal->toPlainText();
+        const QString text = w->logPage().Memo_Terminal->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(u'\n');
     }
 

@@ -28,8 +28,8 @@ TEST(JournalExport, AnnualJournalRightAfterStartUpIsAllText)
 {
     JournalWindow f;
     f.w->ReadNumber = 123;
-    f.w->BitBtn3->click();  // the read, still unanswered, empties cells that are empty
-    const WorkbookContents book = exported(f, f.w->BtnJournal);
+    f.w->journalPage().BitBtn3->click();  // the read, still unanswered, empties cells that are empty
+    const WorkbookContents book = exported(f, f.w->journalPage().BtnJournal);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
     EXPECT_EQ(QFileInfo(f.opened[0]).fileName(), QStringLiteral("Годовой журнал № 123 2026-12-12 22-10-05.xlsx"));
     EXPECT_EQ(QFileInfo(f.opened[0]).dir().path(), f.w->exportDir);
@@ -51,7 +51,7 @@ TEST(JournalExport, FullAnnualReadingHasNumericEnergiesAndTextElsewhere)
     JournalWindow f;
     for (int m = 0; m < 12; ++m)
         f.w->engine->dispatch.dispatch(FnReadAnnualJournal, annualReply(m, 0x07, 10000, -4, m, 5400 + m * 60));
-    const WorkbookContents book = exported(f, f.w->BtnJournal);
+    const WorkbookContents book = exported(f, f.w->journalPage().BtnJournal);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
     EXPECT_EQ(book.cell(1, 1), QStringLiteral("s:Годовой журнал"));  // meter number 0
     EXPECT_EQ(book.cell(3, 1), QStringLiteral("s:07 янв."));
@@ -67,7 +67,7 @@ TEST(JournalExport, FullAnnualReadingHasNumericEnergiesAndTextElsewhere)
 TEST(JournalExport, EmptyConsumptionJournalHasTheTitleAndSevenCaptions)
 {
     JournalWindow f;
-    const WorkbookContents book = exported(f, f.w->BtnDiary);
+    const WorkbookContents book = exported(f, f.w->journalPage().BtnDiary);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
     ASSERT_EQ(book.rows.size(), 2);
     EXPECT_EQ(book.cell(1, 1), QStringLiteral("s:Журнал потребления"));
@@ -84,7 +84,7 @@ TEST(JournalExport, Full69PageConsumptionReading)
         f.w->engine->dispatch.dispatch(FnReadConsumptionJournal,
                                        consumptionReply(p, p + 1, p == 5 ? "00 10 29 02" : "30 14 05 03", 400 * (p + 1),
                                                         0, 1, 3600));
-    const WorkbookContents book = exported(f, f.w->BtnDiary);
+    const WorkbookContents book = exported(f, f.w->journalPage().BtnDiary);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
     ASSERT_EQ(book.rows.size(), 71);
     EXPECT_EQ(book.cell(1, 1), QStringLiteral("s:Журнал потребления, Счетчик № 104711"));
@@ -102,8 +102,8 @@ TEST(JournalExport, Full69PageConsumptionReading)
 TEST(JournalExport, TwoExportsInOneSecondKeepBothWorkbooks)
 {
     JournalWindow f;
-    f.w->BtnJournal->click();
-    f.w->BtnJournal->click();
+    f.w->journalPage().BtnJournal->click();
+    f.w->journalPage().BtnJournal->click();
     ASSERT_EQ(f.opened.size(), 2);
     EXPECT_NE(f.opened[0], f.opened[1]);
     EXPECT_TRUE(readWorkbook(f.opened[0]).error.isEmpty());
@@ -115,7 +115,7 @@ TEST(JournalExport, WithoutASpreadsheetApplicationTheOperatorChoosesWhereToSave)
     JournalWindow f;
     f.desktopHasSpreadsheets = false;
     f.saveAnswer = f.dir.filePath(QStringLiteral("мой журнал.xlsx"));
-    f.w->BtnDiary->click();
+    f.w->journalPage().BtnDiary->click();
     ASSERT_EQ(f.askedToSave.size(), 1);
     ASSERT_EQ(f.presenter.boxes.size(), 2);
     EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Info);
@@ -127,7 +127,7 @@ TEST(JournalExport, WithoutASpreadsheetApplicationTheOperatorChoosesWhereToSave)
     // Cancelled: the workbook stays where it was written, and the operator is told where.
     f.presenter.boxes.clear();
     f.saveAnswer.clear();
-    f.w->BtnDiary->click();
+    f.w->journalPage().BtnDiary->click();
     ASSERT_EQ(f.askedToSave.size(), 2);
     ASSERT_EQ(f.presenter.boxes.size(), 2);
     EXPECT_EQ(f.presenter.boxes[1].text, QStringLiteral("Журнал сохранен в файле «%1».").arg(f.askedToSave[1]));
@@ -142,7 +142,7 @@ TEST(JournalExport, AnUnwritableFolderShowsTheReasonAndOffersTheSaveQuestion)
     plain.close();
     f.w->exportDir = plain.fileName() + QStringLiteral("/exports");
     f.saveAnswer = f.dir.filePath(QStringLiteral("сюда.xlsx"));
-    f.w->BtnJournal->click();
+    f.w->journalPage().BtnJournal->click();
     EXPECT_TRUE(f.opened.isEmpty());
     ASSERT_EQ(f.presenter.boxes.size(), 2);
     EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
@@ -159,7 +159,7 @@ TEST(JournalExport, AnUnwritableFolderShowsTheReasonAndOffersTheSaveQuestion)
     // Cancelled: nothing is kept, and the status bar says so.
     f.presenter.boxes.clear();
     f.saveAnswer.clear();
-    f.w->BtnJournal->click();
+    f.w->journalPage().BtnJournal->click();
     EXPECT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.w->StatusBarExport->text(), QStringLiteral("Журнал не сохранен."));
 }
@@ -174,7 +174,7 @@ TEST(JournalExport, SavingOverTheWrittenFileUnderAnotherPathKeepsIt)
     const QString link = f.dir.filePath(QStringLiteral("Документы"));
     ASSERT_TRUE(QFile::link(f.w->exportDir, link));
     f.saveAnswer = link + QStringLiteral("/Годовой журнал 2026-12-12 22-10-05.xlsx");
-    f.w->BtnJournal->click();
+    f.w->journalPage().BtnJournal->click();
     ASSERT_EQ(f.askedToSave.size(), 1);
     ASSERT_EQ(f.presenter.boxes.size(), 2);
     EXPECT_EQ(f.presenter.boxes[1].kind, RecordingPresenter::Kind::Info);
@@ -186,7 +186,7 @@ TEST(JournalExport, SavingOverTheWrittenFileUnderAnotherPathKeepsIt)
 TEST(JournalExport, TheStatusBarSaysWhereTheWorkbookIs)
 {
     JournalWindow f;
-    f.w->BtnDiary->click();
+    f.w->journalPage().BtnDiary->click();
     ASSERT_EQ(f.opened.size(), 1);
     EXPECT_EQ(f.w->StatusBarExport->text(), QStringLiteral("Журнал сохранен в файле «%1».").arg(f.opened[0]));
 }
@@ -197,20 +197,20 @@ TEST(JournalExport, TheJournalKeepsTheNumberOfTheMeterItWasReadFrom)
 {
     JournalWindow f;
     f.w->ReadNumber = 4711;
-    f.w->SpinEdit_Number->setValue(4711);
-    f.w->BitBtn3->click();
-    f.w->BitBtn5->click();
+    f.w->setupPage().SpinEdit_Number->setValue(4711);
+    f.w->journalPage().BitBtn3->click();
+    f.w->journalPage().BitBtn5->click();
     f.exchange(annualReply(0, 0x07, 10000, 0, 0, 60));
     ASSERT_EQ(f.head()[0], char(FnReadAnnualJournal));
     f.w->engine->Commands.clear();  // the rest is dropped, as after a time-out
     f.w->ClearMeterData();
     f.w->ReadNumber = 815;  // another meter answers the next poll
-    f.w->SpinEdit_Number->setValue(815);
-    const WorkbookContents annual = exported(f, f.w->BtnJournal);
+    f.w->setupPage().SpinEdit_Number->setValue(815);
+    const WorkbookContents annual = exported(f, f.w->journalPage().BtnJournal);
     EXPECT_EQ(annual.cell(1, 1), QStringLiteral("s:Годовой журнал, Счетчик № 4711"));
     EXPECT_TRUE(QFileInfo(f.opened[0]).fileName().startsWith(QStringLiteral("Годовой журнал № 4711 ")));
     // The consumption journal was dropped before any answer: read from meter 4711 still.
-    const WorkbookContents diary = exported(f, f.w->BtnDiary);
+    const WorkbookContents diary = exported(f, f.w->journalPage().BtnDiary);
     EXPECT_EQ(diary.cell(1, 1), QStringLiteral("s:Журнал потребления, Счетчик № 4711"));
 }
 

@@ -69,8 +69,8 @@ struct JournalWindow : WindowFixture {
         w->engine->pause = [](int) {};
         w->ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
         w->ActionConnect->setEnabled(false);
-        w->CheckBox_Terminal->setChecked(true);
-        w->Memo_Terminal->clear();
+        w->logPage().CheckBox_Terminal->setChecked(true);
+        w->logPage().Memo_Terminal->clear();
         w->now = [] { return QDateTime(QDate(2026, 12, 12), QTime(22, 10, 5)); };
         w->exportDir = dir.filePath(QStringLiteral("exports"));
         w->workbookDesktop.open = [this](const QString& path) {
@@ -97,12 +97,12 @@ struct JournalWindow : WindowFixture {
     {
         QStringList cells;
         for (int c = 0; c < 5; ++c)
-            cells << w->GridJour->item(row, c)->text();
+            cells << w->journalPage().GridJour->item(row, c)->text();
         return cells;
     }
     QStringList terminal() const
     {
-        const QString text = w->Memo_Terminal->toPlainText();
+        const QString text = w->logPage().Memo_Terminal->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(u'\n');
     }
 };

@@ -103,7 +103,7 @@ TEST(ProductionClock, RefusedClockKeepsTheServersOffsetAndSaysSoOnce)
     // What the program shows and writes into meters follows the server.
     EXPECT_LE(qAbs(w.now().secsTo(QDateTime::currentDateTime())), 5);
     w.Timer3Timer();
-    EXPECT_LE(qAbs(QDateTime(w.DatePicker->date(), w.TimePicker->time()).secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_LE(qAbs(QDateTime(w.setupPage().DatePicker->date(), w.setupPage().TimePicker->time()).secsTo(QDateTime::currentDateTime())), 5);
     ASSERT_NE(w.StatusBarClock, nullptr);
     EXPECT_EQ(w.StatusBarClock->text(), QStringLiteral("Часы компьютера не переведены"));
     EXPECT_TRUE(w.StatusBarClock->toolTip().contains(QStringLiteral("время сервера БД")));
@@ -238,17 +238,17 @@ TEST(ProductionRestore, StartUpTakesTheNewestScheduleAndDisplaySetFromTheDatabas
     f.exec(QStringLiteral("INSERT INTO set_lentar_dm(operation_id, indicator) VALUES(2, 10)"));
     TFormMain& w = f.start();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
-    EXPECT_FALSE(w.CheckOneTarif->isChecked());
-    EXPECT_EQ(w.ValueListEditor1->item(0, 1)->text(), QStringLiteral("2"));
-    EXPECT_EQ(w.ValueListEditor1->item(5, 1)->text(), QStringLiteral("1"));
-    EXPECT_EQ(w.Picker_Zone2->time(), QTime(9, 15));
-    EXPECT_EQ(w.Picker_Zone5->time(), QTime(22, 45));
+    EXPECT_FALSE(w.setupPage().CheckOneTarif->isChecked());
+    EXPECT_EQ(w.setupPage().ValueListEditor1->item(0, 1)->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.setupPage().ValueListEditor1->item(5, 1)->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.setupPage().Picker_Zone2->time(), QTime(9, 15));
+    EXPECT_EQ(w.setupPage().Picker_Zone5->time(), QTime(22, 45));
     // The display set of the newest row that has one: 10 = "На расч. день" and "Время".
-    EXPECT_FALSE(w.CheckBox1->isChecked());
-    EXPECT_TRUE(w.CheckBox2->isChecked());
-    EXPECT_FALSE(w.CheckBox3->isChecked());
-    EXPECT_TRUE(w.CheckBox4->isChecked());
-    EXPECT_TRUE(w.LabeledPass1->text().isEmpty());  // the password is not restored
+    EXPECT_FALSE(w.setupPage().CheckBox1->isChecked());
+    EXPECT_TRUE(w.setupPage().CheckBox2->isChecked());
+    EXPECT_FALSE(w.setupPage().CheckBox3->isChecked());
+    EXPECT_TRUE(w.setupPage().CheckBox4->isChecked());
+    EXPECT_TRUE(w.setupPage().LabeledPass1->text().isEmpty());  // the password is not restored
 }
 
 TEST(ProductionRestore, OneTariffScheduleTicksOneTariffAndLeavesTheZones)
@@ -259,9 +259,9 @@ TEST(ProductionRestore, OneTariffScheduleTicksOneTariffAndLeavesTheZones)
     f.exec(QStringLiteral("INSERT INTO operation(type_id, electro_id, plant_id, person_id, success) VALUES(3,1,1,1,1)"));
     f.exec(QStringLiteral("INSERT INTO set_lentar_dm(operation_id, zone_0) VALUES(1, 0)"));
     TFormMain& w = f.start();
-    EXPECT_TRUE(w.CheckOneTarif->isChecked());
-    EXPECT_EQ(w.ValueListEditor1->item(0, 1)->text(), QStringLiteral("1"));  // design-time schedule
-    EXPECT_EQ(w.Picker_Zone1->time(), QTime(6, 30));
+    EXPECT_TRUE(w.setupPage().CheckOneTarif->isChecked());
+    EXPECT_EQ(w.setupPage().ValueListEditor1->item(0, 1)->text(), QStringLiteral("1"));  // design-time schedule
+    EXPECT_EQ(w.setupPage().Picker_Zone1->time(), QTime(6, 30));
 }
 
 namespace {
@@ -271,12 +271,12 @@ void finishedWrite(TFormMain& w, int number, std::uint32_t readNumber, bool type
 {
     w.engine->MeterTypeId = 8;
     w.ReadNumber = readNumber;
-    w.SpinEdit_Number->setValue(number);
-    w.marks.setMark(w.SpinEdit_Number, typed ? 1 : 0);
-    w.LabeledVersion->setText(QStringLiteral("2.14"));
-    w.EditTariff1->setText(QStringLiteral("12,5"));
-    w.EditTariff2->setText(QStringLiteral("1"));
-    w.EditTariff3->setText(QStringLiteral("0"));
+    w.setupPage().SpinEdit_Number->setValue(number);
+    w.marks.setMark(w.setupPage().SpinEdit_Number, typed ? 1 : 0);
+    w.setupPage().LabeledVersion->setText(QStringLiteral("2.14"));
+    w.setupPage().EditTariff1->setText(QStringLiteral("12,5"));
+    w.setupPage().EditTariff2->setText(QStringLiteral("1"));
+    w.setupPage().EditTariff3->setText(QStringLiteral("0"));
 }
 
 } // namespace
@@ -319,7 +319,7 @@ TEST(ProductionLog, FailedInsertAlwaysShowsItsBoxEvenWithoutBillingReadings)
     ProductionWindow f;
     TFormMain& w = f.identifiedWithMeter(500);
     finishedWrite(w, 500, 0, true);
-    w.LabeledTariff1->clear();  // no billing-day reading
+    w.setupPage().LabeledTariff1->clear();  // no billing-day reading
     w.PlantId = 77;             // a plant the database does not know: the operation is refused
     w.recordFinishedWrite();
     ASSERT_EQ(f.presenter.boxes.size(), 1);
@@ -333,16 +333,16 @@ TEST(ProductionLog, WriteBeforeTheFirstReadingsIsRecordedAndTheLogSaysWhichWereU
     ProductionWindow f;
     TFormMain& w = f.identifiedWithMeter(500);
     finishedWrite(w, 500, 500, false);
-    w.CheckBox_Terminal->setChecked(true);
-    w.EditTariff1->clear();
-    w.EditTariff3->clear();
+    w.logPage().CheckBox_Terminal->setChecked(true);
+    w.setupPage().EditTariff1->clear();
+    w.setupPage().EditTariff3->clear();
     w.recordFinishedWrite();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM set_lentar_dm WHERE t_1_c IS NULL AND t_3_c IS NULL "
                                      "AND t_2_c = 1")),
               1);
-    EXPECT_TRUE(w.Memo_Terminal->toPlainText().contains(QStringLiteral("без текущих показаний тарифа 1, 3")))
-        << w.Memo_Terminal->toPlainText().toStdString();
+    EXPECT_TRUE(w.logPage().Memo_Terminal->toPlainText().contains(QStringLiteral("без текущих показаний тарифа 1, 3")))
+        << w.logPage().Memo_Terminal->toPlainText().toStdString();
 }
 
 TEST(ProductionNumber, PlusProposesTheSmallestUnprogrammedNumberOfTheType)
@@ -355,15 +355,15 @@ TEST(ProductionNumber, PlusProposesTheSmallestUnprogrammedNumberOfTheType)
     TFormMain& w = f.start();
     w.engine->MeterTypeId = 8;
     w.BitBtn1Click();
-    EXPECT_EQ(w.SpinEdit_Number->value(), 1001);
-    EXPECT_EQ(w.marks.mark(w.SpinEdit_Number), 1);
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 1001);
+    EXPECT_EQ(w.marks.mark(w.setupPage().SpinEdit_Number), 1);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 
     // Every meter of the one-tariff type programmed: the status bar says so.
     f.exec(QStringLiteral("INSERT INTO operation(type_id, electro_id, plant_id, person_id) VALUES(3, 3, 1, 1)"));
     w.engine->MeterTypeId = 6;
     w.BitBtn1Click();
-    EXPECT_EQ(w.SpinEdit_Number->value(), 1001);
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 1001);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     EXPECT_EQ(w.StatusBarWrite->text(),
               QStringLiteral("Все счетчики этого типа в БД уже запрограммированы: номер не предложен"));

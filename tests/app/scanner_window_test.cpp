@@ -33,10 +33,10 @@ struct ScannerWindow {
     // Puts a number in the field as the meter would, without an edit mark.
     void showNumber(int n)
     {
-        w->SpinEdit_Number->setValue(n);
-        w->marks.setMark(w->SpinEdit_Number, 0);
+        w->setupPage().SpinEdit_Number->setValue(n);
+        w->marks.setMark(w->setupPage().SpinEdit_Number, 0);
     }
-    int mark() const { return w->marks.mark(w->SpinEdit_Number); }
+    int mark() const { return w->marks.mark(w->setupPage().SpinEdit_Number); }
 };
 
 } // namespace
@@ -65,7 +65,7 @@ TEST(ScannerWindow, NoScanerKeepsThePortClosed)
 TEST(ScannerWindow, CodesBecomeTheFactoryNumberWithItsEditMark)
 {
     ScannerWindow s;
-    ASSERT_TRUE(s.w->SpinEdit_Number->isReadOnly());  // the operator's view: scans still go in
+    ASSERT_TRUE(s.w->setupPage().SpinEdit_Number->isReadOnly());  // the operator's view: scans still go in
 
     struct Case {
         const char* name;
@@ -84,7 +84,7 @@ TEST(ScannerWindow, CodesBecomeTheFactoryNumberWithItsEditMark)
         s.showNumber(1);
         for (const QByteArray& piece : c.pieces)
             s.scan(piece);
-        EXPECT_EQ(s.w->SpinEdit_Number->value(), c.number) << c.name;
+        EXPECT_EQ(s.w->setupPage().SpinEdit_Number->value(), c.number) << c.name;
         EXPECT_EQ(s.mark(), 1) << c.name;
         EXPECT_TRUE(s.w->ScanText.isEmpty()) << c.name;
     }
@@ -98,16 +98,16 @@ TEST(ScannerWindow, ABadCodeLeavesTheNumberAndIsReported)
     for (const char* code : {"12a45", "200000", "0"}) {
         s.showNumber(321);
         s.scan(QByteArray(code) + "\r");
-        EXPECT_EQ(s.w->SpinEdit_Number->value(), 321) << code;
+        EXPECT_EQ(s.w->setupPage().SpinEdit_Number->value(), 321) << code;
         EXPECT_EQ(s.mark(), 0) << code;
         EXPECT_TRUE(s.w->ScanStatus->text().contains(QLatin1String(code))) << s.w->ScanStatus->text().toStdString();
         EXPECT_EQ(s.w->ScanStatus->text(), scanRejectText(code, readScanNumber(code))) << code;
-        EXPECT_TRUE(s.w->Memo_Terminal->toPlainText().contains(QLatin1String(code)));
+        EXPECT_TRUE(s.w->logPage().Memo_Terminal->toPlainText().contains(QLatin1String(code)));
     }
     EXPECT_GE(s.f.beeps, 2);  // outside master mode every log line beeps
     // A good code afterwards clears the report.
     s.scan("5\r");
-    EXPECT_EQ(s.w->SpinEdit_Number->value(), 5);
+    EXPECT_EQ(s.w->setupPage().SpinEdit_Number->value(), 5);
     EXPECT_TRUE(s.w->ScanStatus->text().isEmpty());
 }
 
@@ -116,7 +116,7 @@ TEST(ScannerWindow, TheShownNumberAgainChangesNothing)
     ScannerWindow s;
     s.showNumber(4321);
     s.scan("4321\r");
-    EXPECT_EQ(s.w->SpinEdit_Number->value(), 4321);
+    EXPECT_EQ(s.w->setupPage().SpinEdit_Number->value(), 4321);
     EXPECT_EQ(s.mark(), 0);
 }
 
@@ -127,7 +127,7 @@ TEST(ScannerWindow, OnSwitchesThePortOffAndOn)
     EXPECT_FALSE(s.w->VaComm2->Active());
     s.scanner.send("999\r");
     QTest::qWait(100);
-    EXPECT_NE(s.w->SpinEdit_Number->value(), 999);
+    EXPECT_NE(s.w->setupPage().SpinEdit_Number->value(), 999);
     s.w->CheckBox5->click();
     EXPECT_TRUE(s.w->VaComm2->Active());
     EXPECT_TRUE(s.f.presenter.boxes.isEmpty());
@@ -145,7 +145,7 @@ TEST(ScannerWindow, ChangingPortsReopensAndTellsWhyAMissingOneFails)
     s.w->ComboScanerChange();
     EXPECT_TRUE(s.w->VaComm2->Active());
     s.scan("100\r");
-    EXPECT_EQ(s.w->SpinEdit_Number->value(), 100);
+    EXPECT_EQ(s.w->setupPage().SpinEdit_Number->value(), 100);
 
     s.w->ComboScaner->setCurrentIndex(s.w->ComboScaner->findText("COM3"));
     s.w->ComboScanerChange();

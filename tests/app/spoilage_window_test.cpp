@@ -23,7 +23,7 @@ struct RejectFixture : ProductionWindow {
         w.FormSpoilage = spoilage;
         w.IdentifyWorkstation();
         w.engine->MeterTypeId = 8;
-        w.SpinEdit_Number->setValue(number);
+        w.setupPage().SpinEdit_Number->setValue(number);
         return w;
     }
     // Runs the reject command (by `via`, F4's action by default); `inside` acts on the
@@ -49,7 +49,7 @@ TEST(RejectCommand, UnlistedNumberIsRefusedWithoutOpeningTheWindow)
 {
     RejectFixture f;
     TFormMain& w = f.startWithMeter(4242);
-    w.SpinEdit_Number->setValue(4243);
+    w.setupPage().SpinEdit_Number->setValue(4243);
     EXPECT_FALSE(f.reject(w, [] {}));
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
@@ -74,7 +74,7 @@ TEST(RejectCommand, UnidentifiedWorkstationIsIdentifiedFirstOrStopped)
         NeverActivated kiosk(w);
         w.show();
         w.engine->MeterTypeId = 8;
-        w.SpinEdit_Number->setValue(4242);
+        w.setupPage().SpinEdit_Number->setValue(4242);
         const bool opened = f.reject(w, [&] {
             f.spoilage->LabeledEdit2->setText(QStringLiteral("K1"));
             f.spoilage->BitBtn1->click();

@@ -36,22 +36,22 @@ void expectShaped(TFormMain& w, const ModeCase& c)
     EXPECT_EQ(w.SqlMode, c.sql);
 
     // Master mode.
-    EXPECT_EQ(w.PageControl1->tabText(w.PageControl1->indexOf(w.TabSheet4)),
+    EXPECT_EQ(w.pages().PageControl1->tabText(w.pages().PageControl1->indexOf(w.pages().TabSheet4)),
               c.master ? QStringLiteral("Терминал") : QStringLiteral("Протокол"));
-    for (QSpinBox* box : {w.SpinEdit_Number, w.SpinClock}) {
+    for (QSpinBox* box : {w.setupPage().SpinEdit_Number, w.setupPage().SpinClock}) {
         SCOPED_TRACE(box->objectName().toStdString());
         EXPECT_EQ(box->isReadOnly(), !c.master);
         EXPECT_EQ(onParentBackground(box), !c.master);
     }
-    EXPECT_EQ(w.BitBtn1->isHidden(), !c.master);
-    EXPECT_EQ(w.CheckCorrect->isHidden(), !c.master);
-    EXPECT_EQ(w.CheckCorrect->isChecked(), c.master);
-    EXPECT_EQ(w.CheckBox_Terminal->isChecked(), !c.master);
-    EXPECT_EQ(w.GroupBox3->isHidden(), !c.master);
+    EXPECT_EQ(w.setupPage().BitBtn1->isHidden(), !c.master);
+    EXPECT_EQ(w.setupPage().CheckCorrect->isHidden(), !c.master);
+    EXPECT_EQ(w.setupPage().CheckCorrect->isChecked(), c.master);
+    EXPECT_EQ(w.logPage().CheckBox_Terminal->isChecked(), !c.master);
+    EXPECT_EQ(w.setupPage().GroupBox3->isHidden(), !c.master);
 
     // Production-database mode.
-    EXPECT_EQ(isPageVisible(w.PageControl1, w.TabSheet5), !c.sql);
-    EXPECT_EQ(isPageVisible(w.PageControl1, w.TabSheet6), !c.sql);
+    EXPECT_EQ(isPageVisible(w.pages().PageControl1, w.pages().TabSheet5), !c.sql);
+    EXPECT_EQ(isPageVisible(w.pages().PageControl1, w.pages().TabSheet6), !c.sql);
     EXPECT_EQ(w.ActionSpoilage->isVisible(), c.sql);
     EXPECT_EQ(w.N16->isVisible(), c.sql);
     // The tool button shows its action only while the action is visible.
@@ -60,16 +60,16 @@ void expectShaped(TFormMain& w, const ModeCase& c)
     EXPECT_EQ(w.ScannerAllowed, !c.config.contains("NoScaner"));
     EXPECT_EQ(w.ActionOpen->isEnabled(), !c.sql);
     EXPECT_EQ(w.N12->isEnabled(), !c.sql);
-    EXPECT_EQ(w.LabeledDelta->isHidden(), !c.sql);
-    EXPECT_EQ(w.LabeledDeltaLabel->isHidden(), !c.sql);
+    EXPECT_EQ(w.setupPage().LabeledDelta->isHidden(), !c.sql);
+    EXPECT_EQ(w.setupPage().LabeledDeltaLabel->isHidden(), !c.sql);
 
     // The same in every mode.
-    EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
+    EXPECT_EQ(w.pages().PageControl1->currentWidget(), w.pages().TabSheet1);
     EXPECT_EQ(w.ComboBaud->currentText(), QStringLiteral("4800"));
-    EXPECT_EQ(w.DTP1->date(), w.now().date());
-    EXPECT_EQ(w.DTP2->date(), w.now().date());
-    EXPECT_TRUE(w.BtnJournal->isEnabled());  // the program writes workbooks itself
-    EXPECT_TRUE(w.BtnDiary->isEnabled());
+    EXPECT_EQ(w.databasePage().DTP1->date(), w.now().date());
+    EXPECT_EQ(w.databasePage().DTP2->date(), w.now().date());
+    EXPECT_TRUE(w.journalPage().BtnJournal->isEnabled());  // the program writes workbooks itself
+    EXPECT_TRUE(w.journalPage().BtnDiary->isEnabled());
     EXPECT_EQ(w.engine->MeterTypeId, 6);
 }
 

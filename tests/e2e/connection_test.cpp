@@ -76,8 +76,8 @@ TEST(Connection, DisconnectUnlocksClearsAndConnectWorksAgain)
     EXPECT_TRUE(w.ComboPort->isEnabled());
     EXPECT_TRUE(w.NBaud->isEnabled());
     EXPECT_TRUE(w.engine->Commands.isEmpty());
-    EXPECT_EQ(w.SpinEdit_Number->value(), 0);
-    EXPECT_TRUE(w.LabeledVersion->text().isEmpty());
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 0);
+    EXPECT_TRUE(w.setupPage().LabeledVersion->text().isEmpty());
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 
     const auto before = f.meter.receivedFrames().size();

@@ -48,9 +48,9 @@ struct MessagesE2e : E2eFixture {
 
 QList<QWidget*> meterDataFields(const TFormMain& w)
 {
-    return {w.LabeledCurTime, w.LabeledVersion,  w.EditType,       w.LabeledNCorrect, w.LabeledOff,
-            w.LabeledTariff1, w.LabeledTariff2,  w.LabeledTariff3, w.EditTariff1,     w.EditTariff2,
-            w.EditTariff3,    w.EditGroup,       w.EditAddress};
+    return {w.setupPage().LabeledCurTime, w.setupPage().LabeledVersion,  w.setupPage().EditType,       w.setupPage().LabeledNCorrect, w.setupPage().LabeledOff,
+            w.setupPage().LabeledTariff1, w.setupPage().LabeledTariff2,  w.setupPage().LabeledTariff3, w.setupPage().EditTariff1,     w.setupPage().EditTariff2,
+            w.setupPage().EditTariff3,    w.plcPage().EditGroup,       w.plcPage().EditAddress};
 }
 
 bool allEnabled(const TFormMain& w, bool enabled)
@@ -73,12 +73,12 @@ TEST(OperatorMessagesE2e, MeterDataLookLiveOnlyWhileConnectedAndStayReadable)
 
     ASSERT_TRUE(f.connect());
     EXPECT_TRUE(allEnabled(w, true));
-    ASSERT_TRUE(f.waitUntil([&] { return !w.EditTariff1->text().isEmpty(); }, 10000));
-    const QString reading = w.EditTariff1->text();
+    ASSERT_TRUE(f.waitUntil([&] { return !w.setupPage().EditTariff1->text().isEmpty(); }, 10000));
+    const QString reading = w.setupPage().EditTariff1->text();
 
     w.ActionDisconnect->trigger();
     EXPECT_TRUE(allEnabled(w, false));
-    EXPECT_EQ(w.EditTariff1->text(), reading);  // the last value can still be read
+    EXPECT_EQ(w.setupPage().EditTariff1->text(), reading);  // the last value can still be read
 }
 
 TEST(OperatorMessagesE2e, ALostPortDisconnectsAndSaysHowToReconnect)
@@ -151,10 +151,10 @@ TEST(OperatorMessagesE2e, AFailedWriteSaysWhyAndWhatTheMeterAlreadyHolds)
         fault.functionCode = c.code;
         fault.count = 1;
         f.meter.injectFault(fault);
-        w.CheckTime->setChecked(true);
-        w.CheckCorrect->setChecked(true);
-        w.SpinClock->setValue(-3);
-        w.CheckIndi->setChecked(true);
+        w.setupPage().CheckTime->setChecked(true);
+        w.setupPage().CheckCorrect->setChecked(true);
+        w.setupPage().SpinClock->setValue(-3);
+        w.setupPage().CheckIndi->setChecked(true);
 
         w.ActionSetting->trigger();
         EXPECT_EQ(w.StatusBarWrite->text(), QStringLiteral("Запись…"));

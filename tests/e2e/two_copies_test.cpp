@@ -85,15 +85,15 @@ TEST(TwoCopiesE2e, EachKeepsItsPortAndBothLogIntoTheSameTable)
     ASSERT_TRUE(b.ActionDisconnect->isEnabled());
     ASSERT_TRUE(E2eFixture::waitUntil([&] {
         // The readings go into the logged row: a whole poll cycle first.
-        return a.SpinEdit_Number->value() == 7001 && b.SpinEdit_Number->value() == 7002 &&
-               !a.EditTariff1->text().isEmpty() && !b.EditTariff1->text().isEmpty() && a.ActionSetting->isEnabled() &&
+        return a.setupPage().SpinEdit_Number->value() == 7001 && b.setupPage().SpinEdit_Number->value() == 7002 &&
+               !a.setupPage().EditTariff1->text().isEmpty() && !b.setupPage().EditTariff1->text().isEmpty() && a.ActionSetting->isEnabled() &&
                b.ActionSetting->isEnabled();
     }, 10000));
 
     // Both meters programmed at once: the correction, logged by each copy.
     for (TFormMain* w : {&a, &b}) {
-        w->CheckCorrect->setChecked(true);
-        w->SpinClock->setValue(w == &a ? -4 : 6);
+        w->setupPage().CheckCorrect->setChecked(true);
+        w->setupPage().SpinClock->setValue(w == &a ? -4 : 6);
     }
     a.ActionSetting->trigger();
     b.ActionSetting->trigger();
