@@ -67,7 +67,7 @@ void TFormMain::BitBtn5Click()
 
 void TFormMain::updateJournalButtons()
 {
-    if (!journalPage().BitBtn3)
+    if (!pages().TabSheet3)
         return;  // the engine may run before the journal page is built
     journalPage().BitBtn3->setEnabled(!engine->WriteInProgress && !journalReading(engine->Commands, FnReadAnnualJournal));
     journalPage().BitBtn5->setEnabled(!engine->WriteInProgress && !journalReading(engine->Commands, FnReadConsumptionJournal));

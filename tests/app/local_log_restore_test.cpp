@@ -100,11 +100,13 @@ TEST(LocalLogStartUp, TheNewestRowOfTheNewestDayComesBack)
     // start-up without a table.
     WindowFixture plain;
     const auto reference = plain.start();
-    for (QSpinBox* TFormMain::*spin : {&TFormMain::SpinDay, &TFormMain::SpinHour, &TFormMain::SpinClock})
-        EXPECT_EQ(((*w).*spin)->value(), ((*reference).*spin)->value()) << ((*w).*spin)->objectName().toStdString();
-    for (QCheckBox* TFormMain::*box : {&TFormMain::CheckTime, &TFormMain::CheckShedule, &TFormMain::CheckPassword,
-                                       &TFormMain::CheckIndi, &TFormMain::CheckCorrect, &TFormMain::CheckBoxClock})
-        EXPECT_EQ(((*w).*box)->isChecked(), ((*reference).*box)->isChecked()) << ((*w).*box)->objectName().toStdString();
+    const SetupPage& restored = w->setupPage();
+    const SetupPage& plainPage = reference->setupPage();
+    for (QSpinBox* SetupPage::*spin : {&SetupPage::SpinDay, &SetupPage::SpinHour, &SetupPage::SpinClock})
+        EXPECT_EQ((restored.*spin)->value(), (plainPage.*spin)->value()) << (restored.*spin)->objectName().toStdString();
+    for (QCheckBox* SetupPage::*box : {&SetupPage::CheckTime, &SetupPage::CheckShedule, &SetupPage::CheckPassword,
+                                       &SetupPage::CheckIndi, &SetupPage::CheckCorrect, &SetupPage::CheckBoxClock})
+        EXPECT_EQ((restored.*box)->isChecked(), (plainPage.*box)->isChecked()) << (restored.*box)->objectName().toStdString();
 }
 
 TEST(LocalLogStartUp, AOneTariffDayLeavesTheZonesAsTheyWere)
