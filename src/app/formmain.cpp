@@ -24,9 +24,9 @@ void fitToContents(TFormMain* w)
 
 } // namespace
 
-TFormMain::TFormMain(ConfigStore config_, MessagePresenter& presenter_, const QString& workDir_, PortSource ports,
+TFormMain::TFormMain(ConfigStore configStore, MessagePresenter& messages, const QString& dir, PortSource ports,
                      QWidget* parent)
-    : QMainWindow(parent), config(std::move(config_)), presenter(presenter_), workDir(workDir_),
+    : QMainWindow(parent), config_(std::move(configStore)), presenter_(messages), workDir_(dir),
       portSource(std::move(ports))
 {
     setObjectName(QStringLiteral("FormMain"));
