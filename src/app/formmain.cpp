@@ -19,7 +19,7 @@ namespace {
 // and never less than a client area of 633 x 437 below the menu bar.
 void fitToContents(TFormMain* w)
 {
-    w->setFixedSize(w->sizeHint().expandedTo(QSize(633, 437 + w->MainMenu1->sizeHint().height())));
+    w->setFixedSize(w->sizeHint().expandedTo(QSize(633, 437 + w->menu().MainMenu1->sizeHint().height())));
 }
 
 } // namespace
@@ -34,13 +34,13 @@ TFormMain::TFormMain(ConfigStore configStore, MessagePresenter& messages, const 
     // A fixed single border with the system menu and the minimise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    beep = [] { QApplication::beep(); };
-    now = [] { return QDateTime::currentDateTime(); };
+    seams().beep = [] { QApplication::beep(); };
+    seams().now = [] { return QDateTime::currentDateTime(); };
 
-    engine = std::make_unique<ExchangeEngine>(*this, meterPort_, this);
-    Timer1 = &engine->Timer1;
-    Timer2 = &engine->Timer2;
-    TimerShape = &engine->TimerShape;
+    meter().engine = std::make_unique<ExchangeEngine>(*this, meterPort_, this);
+    timers().Timer1 = &meter().engine->Timer1;
+    timers().Timer2 = &meter().engine->Timer2;
+    timers().TimerShape = &meter().engine->TimerShape;
 
     createActions();
     createMenus();
@@ -89,9 +89,9 @@ TFormMain::~TFormMain()
 {
     // FormDestroy: the queue goes with the engine. Stop the engine's timers first so no
     // tick reaches a window that is half gone.
-    engine->Timer1.stop();
-    engine->Timer2.stop();
-    engine->TimerShape.stop();
+    meter().engine->Timer1.stop();
+    meter().engine->Timer2.stop();
+    meter().engine->TimerShape.stop();
 }
 
 void TFormMain::createPages()
@@ -100,12 +100,12 @@ void TFormMain::createPages()
     pages_.PageControl1->setObjectName(QStringLiteral("PageControl1"));
     pages_.PageControl1->setAccessibleName(QStringLiteral("Страницы"));
 
-    pages_.TabSheet1 = new SetupPage(now(), ActionCountCorrect);
+    pages_.TabSheet1 = new SetupPage(seams().now(), actionList().ActionCountCorrect);
     // The zone pickers' slot holds their zone number.
     QList<const QWidget*> zoneSlots;
     for (const QTimeEdit* picker : pages_.TabSheet1->Picker_Zone)
         zoneSlots.append(picker);
-    marks.setZoneSlots(zoneSlots);
+    marks().setZoneSlots(zoneSlots);
     pages_.PageControl1->addTab(pages_.TabSheet1, QStringLiteral("Установка"));
 
     pages_.TabSheet6 = new PlcPage;
@@ -115,8 +115,8 @@ void TFormMain::createPages()
     pages_.PageControl1->addTab(pages_.TabSheet6, QStringLiteral("Plc-модем"));
 
     pages_.TabSheet3 = new JournalPage;
-    exportDir = defaultExportDir();
-    workbookDesktop = WorkbookDesktop::system(this);
+    journalExport().exportDir = defaultExportDir();
+    journalExport().workbookDesktop = WorkbookDesktop::system(this);
     connect(pages_.TabSheet3->BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
     connect(pages_.TabSheet3->BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
     connect(pages_.TabSheet3->BtnJournal, &QPushButton::clicked, this, [this] { BtnJournalClick(); });
@@ -134,16 +134,16 @@ void TFormMain::createPages()
 
 void TFormMain::createTimers()
 {
-    Timer3 = new QTimer(this);
-    Timer3->setObjectName(QStringLiteral("Timer3"));
-    Timer3->setInterval(500);
-    connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
-    Timer3->start();
+    timers().Timer3 = new QTimer(this);
+    timers().Timer3->setObjectName(QStringLiteral("Timer3"));
+    timers().Timer3->setInterval(500);
+    connect(timers().Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
+    timers().Timer3->start();
 
-    TimerStart = new QTimer(this);
-    TimerStart->setObjectName(QStringLiteral("TimerStart"));
-    TimerStart->setInterval(100);
-    connect(TimerStart, &QTimer::timeout, this, [this] { TimerStartTimer(); });
+    timers().TimerStart = new QTimer(this);
+    timers().TimerStart->setObjectName(QStringLiteral("TimerStart"));
+    timers().TimerStart->setInterval(100);
+    connect(timers().TimerStart, &QTimer::timeout, this, [this] { TimerStartTimer(); });
 }
 
 bool TFormMain::event(QEvent* e)

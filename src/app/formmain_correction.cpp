@@ -17,12 +17,12 @@ void TFormMain::WireCorrection()
 
 void TFormMain::EditCorrectChange()
 {
-    ActionCountCorrect->setEnabled(acceptedMeasuredFigure(setupPage().EditCorrect->text()).has_value());
+    actionList().ActionCountCorrect->setEnabled(acceptedMeasuredFigure(setupPage().EditCorrect->text()).has_value());
 }
 
 void TFormMain::ActionCountCorrectExecute()
 {
-    if (!MasterMode)
+    if (!modes().MasterMode)
         return;
     const auto figure = acceptedMeasuredFigure(setupPage().EditCorrect->text());
     if (!figure)
@@ -34,7 +34,7 @@ void TFormMain::ActionCountCorrectExecute()
 
 void TFormMain::ActionFocusCorrectExecute()
 {
-    if (!MasterMode)
+    if (!modes().MasterMode)
         return;
     setupPage().EditCorrect->setFocus();
 }

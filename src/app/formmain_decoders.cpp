@@ -27,19 +27,19 @@ namespace {
 template <typename Write>
 void writeKeepingMark(TFormMain& w, QWidget* control, Write write)
 {
-    const int mark = w.marks.mark(control);
+    const int mark = w.marks().mark(control);
     write();
-    w.marks.setMark(control, mark);
+    w.marks().setMark(control, mark);
 }
 
 // A control the operator may edit: written only while it carries no edit mark.
 void setUnmarkedSpin(TFormMain& w, QSpinBox* spin, int value)
 {
     // An unchanged value is not set again: every set repaints the field.
-    if (w.marks.mark(spin) != 0 || spin->value() == value)
+    if (w.marks().mark(spin) != 0 || spin->value() == value)
         return;
     spin->setValue(value);  // the control clamps to its range
-    w.marks.setMark(spin, 0);
+    w.marks().setMark(spin, 0);
 }
 
 // The warnings go to the terminal log; true when the reply carries usable data.
@@ -57,7 +57,7 @@ void identificationReply(TFormMain& w, const QByteArray& reply)
         return;
     w.setupPage().LabeledVersion->setText(r.versionText);
     w.setupPage().EditType->setText(r.typeName);
-    w.engine->MeterTypeId = r.meterTypeId;
+    w.meter().engine->MeterTypeId = r.meterTypeId;
     if (r.clearsMeterData) {
         // Only the three-tariff meter is served: any other shows just its type, and
         // the poll cycle shrinks to the identification request.
@@ -71,10 +71,10 @@ void numberReply(TFormMain& w, const QByteArray& reply)
     const NumberReply r = decodeNumber(reply);
     if (!report(w, r))
         return;
-    w.ReadNumber = r.number;
+    w.meter().ReadNumber = r.number;
     w.meterNumberSeen(r.number);
     QSpinBox* field = w.setupPage().SpinEdit_Number;
-    if (w.marks.mark(field) != 0)
+    if (w.marks().mark(field) != 0)
         return;  // the operator's number stays
     const int before = field->value();
     // 24 bits; the control clamps to its range. An unchanged number is not set again:
@@ -85,7 +85,7 @@ void numberReply(TFormMain& w, const QByteArray& reply)
     const bool unnumbered = field->value() == 0;
     field->setEnabled(unnumbered);
     w.setupPage().BitBtn1->setEnabled(unnumbered);
-    w.marks.setMark(field, 0);
+    w.marks().setMark(field, 0);
     // LastSettingTime for the number now shown. A failing query must not stop the rest
     // of the reply's handling: the date is then unknown, so no drift is measured
     // against another meter's date.
@@ -101,18 +101,18 @@ void clockReply(TFormMain& w, const QByteArray& reply)
     writeKeepingMark(w, w.setupPage().LabeledDelta, [&] { w.setupPage().LabeledDelta->clear(); });
     if (r.clockText)
         w.setupPage().LabeledCurTime->setText(*r.clockText);
-    if (w.SqlMode && r.canSampleDrift()) {
-        const DriftUpdate drift = updateDrift(r.meterDateTime(), w.now(), w.LastSettingTime, w.DriftSum, w.DriftCount);
+    if (w.modes().SqlMode && r.canSampleDrift()) {
+        const DriftUpdate drift = updateDrift(r.meterDateTime(), w.seams().now(), w.meter().LastSettingTime, w.meter().DriftSum, w.meter().DriftCount);
         if (drift.sampled) {
-            w.DriftSum = drift.sum;
-            w.DriftCount = drift.count;
+            w.meter().DriftSum = drift.sum;
+            w.meter().DriftCount = drift.count;
             writeKeepingMark(w, w.setupPage().LabeledDelta, [&] { w.setupPage().LabeledDelta->setText(drift.text); });
         }
     }
     writeKeepingMark(w, w.setupPage().CheckSummer, [&] { w.setupPage().CheckSummer->setChecked(r.summerTime); });
-    if (r.status != w.StatusByte) {
+    if (r.status != w.meter().StatusByte) {
         w.setupPage().Memo1->setPlainText(r.statusLines.join(u'\n'));
-        w.StatusByte = r.status;
+        w.meter().StatusByte = r.status;
     }
 }
 
@@ -164,13 +164,13 @@ void displaySetReply(TFormMain& w, const QByteArray& reply)
         return;
     const std::array<QCheckBox*, 4> boxes{w.setupPage().CheckBox1, w.setupPage().CheckBox2, w.setupPage().CheckBox3, w.setupPage().CheckBox4};
     for (QCheckBox* box : boxes) {
-        if (w.marks.mark(box) != 0)
+        if (w.marks().mark(box) != 0)
             return;  // the operator is choosing the set: leave all four alone
     }
     for (int i = 0; i < 4; ++i)
         boxes[i]->setChecked(r.checkBoxes[i]);
     for (QCheckBox* box : boxes)
-        w.marks.setMark(box, 0);
+        w.marks().setMark(box, 0);
 }
 
 void readingsReply(TFormMain& w, const QByteArray& reply)
@@ -191,7 +191,7 @@ void countersReply(TFormMain& w, const QByteArray& reply)
     const CountersReply r = decodeCounters(reply);
     if (!report(w, r))
         return;
-    w.OperatingSeconds = r.operatingSeconds;
+    w.meter().OperatingSeconds = r.operatingSeconds;
     w.setupPage().LabeledOff->setText(r.operatingText);
     w.setupPage().LabeledNCorrect->setText(r.correctionCountText);
 }
@@ -222,17 +222,17 @@ void TFormMain::InstallReplyHandlers()
     // No structured binding here: clang before 16 cannot capture one in a lambda.
     for (const auto& entry : handlers) {
         const Handler handler = entry.second;
-        engine->dispatch.setHandler(entry.first, [this, handler](const QByteArray& reply) { handler(*this, reply); });
+        meter().engine->dispatch.setHandler(entry.first, [this, handler](const QByteArray& reply) { handler(*this, reply); });
     }
-    engine->dispatch.setHandler(FnNewPassword, [this](const QByteArray& reply) {
+    meter().engine->dispatch.setHandler(FnNewPassword, [this](const QByteArray& reply) {
         writeAcknowledged(FnNewPassword);
         PasswordReply(reply);
     });
     // Write acknowledgements carry nothing, but say what the meter has taken.
     for (std::uint8_t code : {FnWriteNumber, FnWriteClock, FnWriteCorrection, FnWriteSchedule, FnWritePlcAddress,
                               FnWriteDisplay, FnWriteRoute, FnWriteBilling, FnResetBilling})
-        engine->dispatch.setHandler(code, [this, code](const QByteArray&) { writeAcknowledged(code); });
-    engine->dispatch.setHandler(FnReadRoute, [this](const QByteArray& reply) { RouteReply(reply); });
-    engine->dispatch.setHandler(FnReadAnnualJournal, [this](const QByteArray& reply) { JournalReply(reply); });
-    engine->dispatch.setHandler(FnReadConsumptionJournal, [this](const QByteArray& reply) { DiaryReply(reply); });
+        meter().engine->dispatch.setHandler(code, [this, code](const QByteArray&) { writeAcknowledged(code); });
+    meter().engine->dispatch.setHandler(FnReadRoute, [this](const QByteArray& reply) { RouteReply(reply); });
+    meter().engine->dispatch.setHandler(FnReadAnnualJournal, [this](const QByteArray& reply) { JournalReply(reply); });
+    meter().engine->dispatch.setHandler(FnReadConsumptionJournal, [this](const QByteArray& reply) { DiaryReply(reply); });
 }

@@ -8,7 +8,7 @@
 
 void TFormMain::SpinEdit_AddrChange(QWidget* sender)
 {
-    marks.setMark(sender, 1);
+    marks().setMark(sender, 1);
 }
 
 void TFormMain::wireEditMarks()
@@ -30,14 +30,14 @@ void TFormMain::setPickerDate(QDateEdit* picker, const QDate& date)
     // The clock's date is set twice a second; an unchanged one would only repaint.
     if (picker->date() == date)
         return;
-    const int mark = marks.mark(picker);
+    const int mark = marks().mark(picker);
     picker->setDate(date);
-    marks.setMark(picker, mark);
+    marks().setMark(picker, mark);
 }
 
 void TFormMain::setPickerTime(QTimeEdit* picker, const QTime& time)
 {
-    const int mark = marks.mark(picker);
+    const int mark = marks().mark(picker);
     picker->setTime(time);
-    marks.setMark(picker, mark);
+    marks().setMark(picker, mark);
 }

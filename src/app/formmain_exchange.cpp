@@ -23,7 +23,7 @@ constexpr int TerminalLineLimit = 1500;
 
 bool TFormMain::isConnected() const
 {
-    return ActionDisconnect->isEnabled();
+    return actionList().ActionDisconnect->isEnabled();
 }
 
 bool TFormMain::terminalEnabled() const
@@ -33,7 +33,7 @@ bool TFormMain::terminalEnabled() const
 
 bool TFormMain::masterMode() const
 {
-    return MasterMode;
+    return modes().MasterMode;
 }
 
 void TFormMain::appendLogLine(const QString& line)
@@ -62,34 +62,34 @@ void TFormMain::Memo_TerminalChange()
         logPage().Memo_Terminal->setUpdatesEnabled(true);
         trimmingLog_ = false;
     }
-    if (!MasterMode && beep)
-        beep();
+    if (!modes().MasterMode && seams().beep)
+        seams().beep();
 }
 
 QString TFormMain::statusPanel(int panel) const
 {
-    return (panel == 0 ? StatusBar1Panel0 : StatusBar1Panel1)->text();
+    return (panel == 0 ? statusPanels().StatusBar1Panel0 : statusPanels().StatusBar1Panel1)->text();
 }
 
 void TFormMain::setStatusPanel(int panel, const QString& text)
 {
-    (panel == 0 ? StatusBar1Panel0 : StatusBar1Panel1)->setText(text);
+    (panel == 0 ? statusPanels().StatusBar1Panel0 : statusPanels().StatusBar1Panel1)->setText(text);
 }
 
 void TFormMain::setSettingEnabled(bool enabled)
 {
-    ActionSetting->setEnabled(enabled);
+    actionList().ActionSetting->setEnabled(enabled);
 }
 
 void TFormMain::showIndicator(bool success)
 {
-    Shape1->setFill(success ? QColor(0, 255, 0) : QColor(255, 0, 0));
-    Shape1->setVisible(true);
+    toolBar().Shape1->setFill(success ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    toolBar().Shape1->setVisible(true);
 }
 
 void TFormMain::hideIndicator()
 {
-    Shape1->setVisible(false);
+    toolBar().Shape1->setVisible(false);
 }
 
 void TFormMain::clearMeterData()
@@ -114,7 +114,7 @@ void TFormMain::ClearMeterData()
     for (QLineEdit* field : {setupPage().LabeledCurTime, setupPage().LabeledNCorrect, setupPage().LabeledOff, setupPage().LabeledVersion, setupPage().LabeledDelta, setupPage().EditType})
         field->clear();
     // 2.
-    LastSettingTime = QDateTime();
+    meter().LastSettingTime = QDateTime();
     // 3.
     setupPage().CheckSummer->setChecked(false);
     setupPage().SpinEdit_Number->setEnabled(true);
@@ -122,10 +122,10 @@ void TFormMain::ClearMeterData()
     // 4.
     ClearEditMarks(pages().TabSheet1);
     // 5.
-    StatusByte = 0;
-    ReadNumber = 0;
-    DriftSum = 0;
-    DriftCount = 0;
+    meter().StatusByte = 0;
+    meter().ReadNumber = 0;
+    meter().DriftSum = 0;
+    meter().DriftCount = 0;
     // 6.
     setupPage().Memo1->clear();
     // 7.

@@ -42,11 +42,11 @@ void TFormMain::BitBtn3Click()
     // A reading under way would be read twice, and journal requests queued behind a
     // settings write would decide its outcome: the button is disabled then, and a
     // click that still comes is ignored.
-    if (engine->WriteInProgress || journalReading(engine->Commands, FnReadAnnualJournal))
+    if (meter().engine->WriteInProgress || journalReading(meter().engine->Commands, FnReadAnnualJournal))
         return;
-    annualJournalNumber = ReadNumber;
+    journalExport().annualJournalNumber = meter().ReadNumber;
     for (int month = 0; month < JournalMonthCount; ++month)
-        engine->Commands.append(buildRequest(FnReadAnnualJournal, QByteArray(1, static_cast<char>(month))));
+        meter().engine->Commands.append(buildRequest(FnReadAnnualJournal, QByteArray(1, static_cast<char>(month))));
     for (int row = 1; row <= JournalMonthCount; ++row)
         for (int column = 1; column <= 4; ++column)
             journalPage().GridJour->item(row, column)->setText(QString());
@@ -56,11 +56,11 @@ void TFormMain::BitBtn3Click()
 
 void TFormMain::BitBtn5Click()
 {
-    if (engine->WriteInProgress || journalReading(engine->Commands, FnReadConsumptionJournal))
+    if (meter().engine->WriteInProgress || journalReading(meter().engine->Commands, FnReadConsumptionJournal))
         return;
-    consumptionJournalNumber = ReadNumber;
+    journalExport().consumptionJournalNumber = meter().ReadNumber;
     for (int page = 0; page < JournalPageCount; ++page)
-        engine->Commands.append(buildRequest(FnReadConsumptionJournal, QByteArray(1, static_cast<char>(page))));
+        meter().engine->Commands.append(buildRequest(FnReadConsumptionJournal, QByteArray(1, static_cast<char>(page))));
     journalPage().ListView1->clear();
     startGauge(journalPage().Gauge2, JournalPageCount - 1);
 }
@@ -69,15 +69,15 @@ void TFormMain::updateJournalButtons()
 {
     if (!pages().TabSheet3)
         return;  // the engine may run before the journal page is built
-    journalPage().BitBtn3->setEnabled(!engine->WriteInProgress && !journalReading(engine->Commands, FnReadAnnualJournal));
-    journalPage().BitBtn5->setEnabled(!engine->WriteInProgress && !journalReading(engine->Commands, FnReadConsumptionJournal));
+    journalPage().BitBtn3->setEnabled(!meter().engine->WriteInProgress && !journalReading(meter().engine->Commands, FnReadAnnualJournal));
+    journalPage().BitBtn5->setEnabled(!meter().engine->WriteInProgress && !journalReading(meter().engine->Commands, FnReadConsumptionJournal));
 }
 
 void TFormMain::JournalReply(const QByteArray& reply)
 {
     // The journal belongs to the meter that answers it (no poll runs in between).
-    if (ReadNumber != 0)
-        annualJournalNumber = ReadNumber;
+    if (meter().ReadNumber != 0)
+        journalExport().annualJournalNumber = meter().ReadNumber;
     const AnnualJournalReply r = decodeAnnualJournal(reply);
     for (const QString& line : r.warnings)
         terminalWarning(line);
@@ -95,9 +95,9 @@ void TFormMain::JournalReply(const QByteArray& reply)
 
 void TFormMain::DiaryReply(const QByteArray& reply)
 {
-    if (ReadNumber != 0)
-        consumptionJournalNumber = ReadNumber;
-    const ConsumptionJournalReply r = decodeConsumptionJournal(reply, now().date().year());
+    if (meter().ReadNumber != 0)
+        journalExport().consumptionJournalNumber = meter().ReadNumber;
+    const ConsumptionJournalReply r = decodeConsumptionJournal(reply, seams().now().date().year());
     if (r.item)
         new QTreeWidgetItem(journalPage().ListView1, QStringList(r.item->begin(), r.item->end()));
     if (r.progress)

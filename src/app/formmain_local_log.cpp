@@ -61,9 +61,9 @@ void TFormMain::applyRestoredSettings(const RestoredSettings& restored)
         // Values from start-up carry no edit mark.
         const std::array<QCheckBox*, 4> boxes = {setupPage().CheckBox1, setupPage().CheckBox2, setupPage().CheckBox3, setupPage().CheckBox4};
         for (std::size_t bit = 0; bit < boxes.size(); ++bit) {
-            const int mark = marks.mark(boxes[bit]);
+            const int mark = marks().mark(boxes[bit]);
             boxes[bit]->setChecked((*restored.displaySet)[bit]);
-            marks.setMark(boxes[bit], mark);
+            marks().setMark(boxes[bit], mark);
         }
     }
 }
@@ -71,9 +71,9 @@ void TFormMain::applyRestoredSettings(const RestoredSettings& restored)
 bool TFormMain::reloadBrowseView()
 {
     const SettingFilter filter{databasePage().SpinFilter->value(), databasePage().DTP1->date(), databasePage().DTP2->date()};
-    DbOutcome<DbRows> rows = SettingTable::inDirectory(workDir).selectFiltered(filter);
+    DbOutcome<DbRows> rows = SettingTable::inDirectory(workDir()).selectFiltered(filter);
     if (!rows.ok()) {
-        presenter.error(DbErrorCaption, rows.error());
+        presenter().error(DbErrorCaption, rows.error());
         return false;
     }
     const int count = rows->recordCount();
@@ -87,8 +87,8 @@ void TFormMain::ActionOpenExecute()
 {
     if (!reloadBrowseView())
         return;
-    ActionOpen->setEnabled(false);
-    ActionClose->setEnabled(true);
+    actionList().ActionOpen->setEnabled(false);
+    actionList().ActionClose->setEnabled(true);
     pages().PageControl1->setCurrentWidget(pages().TabSheet5);
 }
 
@@ -98,6 +98,6 @@ void TFormMain::ActionCloseExecute()
     databasePage().StatusBar2Panel0->clear();
     // The filter dates are set at start-up in either mode; the view is never offered
     // in production-database mode.
-    ActionOpen->setEnabled(!SqlMode);
-    ActionClose->setEnabled(false);
+    actionList().ActionOpen->setEnabled(!modes().SqlMode);
+    actionList().ActionClose->setEnabled(false);
 }

@@ -46,7 +46,7 @@ void TFormMain::BtnWriteAddressClick()
     plcWriteQueued(frames.last(), QStringLiteral("Группа и адрес PLC-модема записаны"),
                    QStringLiteral("Группа и адрес PLC-модема не записаны"));
     for (const QByteArray& frame : frames)
-        engine->Commands.append(frame);
+        meter().engine->Commands.append(frame);
 }
 
 void TFormMain::BtnWriteRouteClick()
@@ -56,7 +56,7 @@ void TFormMain::BtnWriteRouteClick()
     plcWriteQueued(frames.last(), QStringLiteral("Маршрут %1 записан").arg(route),
                    QStringLiteral("Маршрут %1 не записан").arg(route));
     for (const QByteArray& frame : frames)
-        engine->Commands.append(frame);
+        meter().engine->Commands.append(frame);
 }
 
 void TFormMain::ButtonDelRouteClick()
@@ -66,7 +66,7 @@ void TFormMain::ButtonDelRouteClick()
     plcWriteQueued(frames.last(), QStringLiteral("Маршрут %1 удален").arg(route),
                    QStringLiteral("Маршрут %1 не удален").arg(route));
     for (const QByteArray& frame : frames)
-        engine->Commands.append(frame);
+        meter().engine->Commands.append(frame);
 }
 
 void TFormMain::RouteReply(const QByteArray& reply)

@@ -58,5 +58,5 @@ void TFormMain::Picker_Zone0Change(int zone)
 
 void TFormMain::ValueListEditor1StringsChange()
 {
-    marks.setMark(setupPage().ValueListEditor1, 1);
+    marks().setMark(setupPage().ValueListEditor1, 1);
 }

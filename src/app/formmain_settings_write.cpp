@@ -71,25 +71,25 @@ void TFormMain::ActionSettingExecute()
     // One write at a time: a second sequence behind the first would end the first
     // one's success check early and log the write twice. Without a connection the
     // engine drops whatever is queued, so nothing is started either.
-    if (engine->WriteInProgress || !isConnected())
+    if (meter().engine->WriteInProgress || !isConnected())
         return;
 
     // A new password the log could not keep as it is never reaches the meter.
     if (setupPage().CheckPassword->isChecked() && endsWithBlank(setupPage().LabeledPass1->text())) {
-        presenter.error(QStringLiteral("Ошибка"), PasswordTrailingBlankHint);
+        presenter().error(QStringLiteral("Ошибка"), PasswordTrailingBlankHint);
         return;
     }
 
     // 1. The meters take their time from the workstation, which follows the server.
-    if (SqlMode) {
+    if (modes().SqlMode) {
         try {
-            syncClockFromServer();
+            seams().syncClockFromServer();
         } catch (const std::exception& e) {
             if (!ending_)  // a stopped program has said why already
-                presenter.error(QStringLiteral("Ошибка"), QString::fromUtf8(e.what()));
+                presenter().error(QStringLiteral("Ошибка"), QString::fromUtf8(e.what()));
             return;
         } catch (...) {
-            presenter.error(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить время сервера БД"));
+            presenter().error(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить время сервера БД"));
             return;
         }
     }
@@ -113,7 +113,7 @@ void TFormMain::ActionSettingExecute()
     in.CheckBoxClock = setupPage().CheckBoxClock->isChecked();
     in.SpinClock = setupPage().SpinClock->value();
     in.SpinEdit_Number = setupPage().SpinEdit_Number->value();
-    in.SpinEdit_NumberMarked = marks.mark(setupPage().SpinEdit_Number) != 0;
+    in.SpinEdit_NumberMarked = marks().mark(setupPage().SpinEdit_Number) != 0;
     in.CheckOneTarif = setupPage().CheckOneTarif->isChecked();
     for (int zone = 0; zone < ZoneCount; ++zone) {
         in.zones[zone].start = setupPage().Picker_Zone[zone]->time();
@@ -122,7 +122,7 @@ void TFormMain::ActionSettingExecute()
         const std::optional<int> tariff = zoneTariff(setupPage().ValueListEditor1, zone);
         // Checked before anything is queued, so a bad cell never leaves half a write.
         if (!tariff) {
-            presenter.error(QStringLiteral("Ошибка"),
+            presenter().error(QStringLiteral("Ошибка"),
                             QStringLiteral("Тариф зоны %1 должен быть целым числом").arg(zone));
             return;
         }
@@ -137,15 +137,15 @@ void TFormMain::ActionSettingExecute()
 
     // 2.-10. The whole sequence in one go; the engine sends it request by request.
     writeStarted();
-    engine->WriteInProgress = true;
+    meter().engine->WriteInProgress = true;
     for (const QByteArray& frame : buildSettingsWrite(in))
-        engine->Commands.append(frame);
+        meter().engine->Commands.append(frame);
 }
 
 void TFormMain::RefreshPasswordFrame(QByteArray& request)
 {
-    ::RefreshPasswordFrame(request, PasswordFields{setupPage().LabeledPass2->text(), setupPage().LabeledPass1->text()}, ReadNumber,
-                           OperatingSeconds);
+    ::RefreshPasswordFrame(request, PasswordFields{setupPage().LabeledPass2->text(), setupPage().LabeledPass1->text()}, meter().ReadNumber,
+                           meter().OperatingSeconds);
 }
 
 void TFormMain::PasswordReply(const QByteArray&)
@@ -164,20 +164,20 @@ void TFormMain::LabeledPass1Change(QLineEdit* sender)
 
 void TFormMain::BitBtn1Click()
 {
-    const ProposalOutcome outcome = recorder->proposeNumber(engine->MeterTypeId);
+    const ProposalOutcome outcome = recorder->proposeNumber(meter().engine->MeterTypeId);
     showNotices(outcome.notices);
     switch (outcome.proposal.kind) {
     case NumberProposal::Kind::NoNumber:
         return;  // nothing to propose, or the query failed: the recorder has said why
     case NumberProposal::Kind::OutOfRange:
-        presenter.warning(QStringLiteral("Заводской номер"),
+        presenter().warning(QStringLiteral("Заводской номер"),
                           QStringLiteral("Следующий номер не помещается в поле номера (от 0 до %1). "
                                          "Номер не изменен.")
                               .arg(FactoryNumberMax));
         return;
     case NumberProposal::Kind::Proposed:
         setupPage().SpinEdit_Number->setValue(outcome.proposal.number);
-        marks.setMark(setupPage().SpinEdit_Number, 1);
+        marks().setMark(setupPage().SpinEdit_Number, 1);
         return;
     }
 }

@@ -32,7 +32,7 @@ WrittenSettings writtenSettingsOf(const TFormMain& w)
     s.checkOneTarif = w.setupPage().CheckOneTarif->isChecked();
     s.number = w.setupPage().SpinEdit_Number->value();
     s.version = w.setupPage().LabeledVersion->text();
-    s.operatingSeconds = w.OperatingSeconds;
+    s.operatingSeconds = w.meter().OperatingSeconds;
     s.nCorrectText = w.setupPage().LabeledNCorrect->text();
     s.displaySet = {w.setupPage().CheckBox1->isChecked(), w.setupPage().CheckBox2->isChecked(), w.setupPage().CheckBox3->isChecked(),
                     w.setupPage().CheckBox4->isChecked()};

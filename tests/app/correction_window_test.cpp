@@ -14,7 +14,7 @@ std::unique_ptr<TFormMain> masterWindow(WindowFixture& f)
 {
     f.writeConfig("Master=\n");
     auto w = f.start();
-    EXPECT_TRUE(w->MasterMode);
+    EXPECT_TRUE(w->modes().MasterMode);
     return w;
 }
 
@@ -24,7 +24,7 @@ TEST(CorrectionWindow, F9IsEnabledOnlyForAnAcceptedFigure)
 {
     WindowFixture f;
     auto w = masterWindow(f);
-    EXPECT_FALSE(w->ActionCountCorrect->isEnabled());
+    EXPECT_FALSE(w->actionList().ActionCountCorrect->isEnabled());
     EXPECT_FALSE(w->setupPage().BitBtn2->isEnabled());
 
     const struct {
@@ -34,7 +34,7 @@ TEST(CorrectionWindow, F9IsEnabledOnlyForAnAcceptedFigure)
                  {"", false},    {"12,5", false}, {" 900 ", true}, {"99999999999", false}};
     for (const auto& c : cases) {
         w->setupPage().EditCorrect->setText(QString::fromLatin1(c.text));
-        EXPECT_EQ(w->ActionCountCorrect->isEnabled(), c.enabled) << c.text;
+        EXPECT_EQ(w->actionList().ActionCountCorrect->isEnabled(), c.enabled) << c.text;
         EXPECT_EQ(w->setupPage().BitBtn2->isEnabled(), c.enabled) << c.text;
     }
 }
@@ -51,9 +51,9 @@ TEST(CorrectionWindow, F9PutsTheLimitedCorrectionIntoSpinClockWithItsMark)
         w->setupPage().SpinClock->setValue(5);
         w->ClearEditMarks(w->pages().TabSheet1);
         w->setupPage().EditCorrect->setText(QString::fromLatin1(c.figure));
-        w->ActionCountCorrect->trigger();
+        w->actionList().ActionCountCorrect->trigger();
         EXPECT_EQ(w->setupPage().SpinClock->value(), c.correction) << c.figure;
-        EXPECT_EQ(w->marks.mark(w->setupPage().SpinClock), 1) << c.figure;
+        EXPECT_EQ(w->marks().mark(w->setupPage().SpinClock), 1) << c.figure;
     }
 
     // The button does the same; a refused figure leaves SpinClock alone.
@@ -69,11 +69,11 @@ TEST(CorrectionWindow, OutsideMasterModeTheKeysDoNothing)
 {
     WindowFixture f;
     auto w = f.start();
-    ASSERT_FALSE(w->MasterMode);
+    ASSERT_FALSE(w->modes().MasterMode);
     EXPECT_FALSE(w->setupPage().GroupBox3->isVisibleTo(w.get()));
     EXPECT_TRUE(w->setupPage().SpinClock->isReadOnly());
     w->setupPage().EditCorrect->setText(QStringLiteral("0"));
-    w->ActionCountCorrect->trigger();
+    w->actionList().ActionCountCorrect->trigger();
     EXPECT_EQ(w->setupPage().SpinClock->value(), 1);
 }
 
@@ -86,7 +86,7 @@ TEST(CorrectionWindow, F8PutsTheFocusIntoEditCorrect)
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     w->setupPage().SpinClock->setFocus();
     ASSERT_FALSE(w->setupPage().EditCorrect->hasFocus());
-    w->ActionFocusCorrect->trigger();
+    w->actionList().ActionFocusCorrect->trigger();
     EXPECT_TRUE(w->setupPage().EditCorrect->hasFocus());
 }
 

@@ -17,7 +17,7 @@ struct DecoderWindow : WindowFixture {
     // A valid reply to `code` carrying `payloadHex` ("05 01 12 80 04").
     void reply(std::uint8_t code, const char* payloadHex)
     {
-        w->engine->dispatch.dispatch(code, buildRequest(code, hexBytes(payloadHex)));
+        w->meter().engine->dispatch.dispatch(code, buildRequest(code, hexBytes(payloadHex)));
     }
 
     // The terminal log lines written since the fixture started.
@@ -27,5 +27,5 @@ struct DecoderWindow : WindowFixture {
         return text.isEmpty() ? QStringList() : text.split(u'\n');
     }
 
-    int mark(const QWidget* control) const { return w->marks.mark(control); }
+    int mark(const QWidget* control) const { return w->marks().mark(control); }
 };

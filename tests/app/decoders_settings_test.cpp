@@ -17,8 +17,8 @@ QStringList shownValues(TFormMain& w)
         out << t->objectName() + '=' + t->time().toString();
     for (int row = 0; row < w.setupPage().ValueListEditor1->rowCount(); ++row)
         out << w.setupPage().ValueListEditor1->item(row, 0)->text() + ':' + w.setupPage().ValueListEditor1->item(row, 1)->text();
-    out << w.setupPage().Memo1->toPlainText() << QString::number(w.ReadNumber) << QString::number(w.OperatingSeconds)
-        << QString::number(w.StatusByte) << QString::number(w.engine->MeterTypeId);
+    out << w.setupPage().Memo1->toPlainText() << QString::number(w.meter().ReadNumber) << QString::number(w.meter().OperatingSeconds)
+        << QString::number(w.meter().StatusByte) << QString::number(w.meter().engine->MeterTypeId);
     return out;
 }
 
@@ -179,7 +179,7 @@ TEST(DecodersDisplays, AddressReadingsAndCountersAreAlwaysWritten)
     };
     for (const auto& c : counters) {
         f.reply(FnReadCounters, c.payload);
-        EXPECT_EQ(f.w->OperatingSeconds, c.seconds) << c.payload;
+        EXPECT_EQ(f.w->meter().OperatingSeconds, c.seconds) << c.payload;
         EXPECT_EQ(f.w->setupPage().LabeledOff->text(), QString::fromUtf8(c.off)) << c.payload;
         EXPECT_EQ(f.w->setupPage().LabeledNCorrect->text(), QString::fromUtf8(c.corrections)) << c.payload;
     }
@@ -201,7 +201,7 @@ TEST(DecodersShortReplies, ChangeNothingButTheWarning)
         f.w->setupPage().CheckReadTarif->setChecked(false);
         f.w->setupPage().CheckNoIndi->setChecked(false);
         f.w->setupPage().LabeledDelta->setText(QStringLiteral("1,50"));
-        f.w->marks.setMark(f.w->setupPage().LabeledDelta, 0);
+        f.w->marks().setMark(f.w->setupPage().LabeledDelta, 0);
         const QStringList before = shownValues(*f.w);
         f.reply(c.code, c.payload);
         EXPECT_EQ(shownValues(*f.w), before) << int(c.code);

@@ -65,7 +65,7 @@ TEST(WindowEditMarks, ChangesMarkTheirControls)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control->objectName().toStdString());
         c.change();
-        EXPECT_EQ(w->marks.mark(c.control), c.mark);
+        EXPECT_EQ(w->marks().mark(c.control), c.mark);
     }
 }
 
@@ -74,10 +74,10 @@ TEST(WindowEditMarks, ProgramSetPickersKeepTheirMark)
     WindowFixture f;
     auto w = f.start();
     w->setPickerTime(w->setupPage().TimePicker, QTime(1, 2, 3));
-    EXPECT_EQ(w->marks.mark(w->setupPage().TimePicker), 0);
-    w->marks.setMark(w->setupPage().DatePicker, 1);
+    EXPECT_EQ(w->marks().mark(w->setupPage().TimePicker), 0);
+    w->marks().setMark(w->setupPage().DatePicker, 1);
     w->setPickerDate(w->setupPage().DatePicker, QDate(2030, 5, 6));
-    EXPECT_EQ(w->marks.mark(w->setupPage().DatePicker), 1);
+    EXPECT_EQ(w->marks().mark(w->setupPage().DatePicker), 1);
     w->setPickerTime(w->setupPage().Picker_Zone4, QTime(18, 0));
-    EXPECT_EQ(w->marks.mark(w->setupPage().Picker_Zone4), 4);
+    EXPECT_EQ(w->marks().mark(w->setupPage().Picker_Zone4), 4);
 }

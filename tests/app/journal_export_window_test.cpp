@@ -27,12 +27,12 @@ WorkbookContents exported(JournalWindow& f, QPushButton* button)
 TEST(JournalExport, AnnualJournalRightAfterStartUpIsAllText)
 {
     JournalWindow f;
-    f.w->ReadNumber = 123;
+    f.w->meter().ReadNumber = 123;
     f.w->journalPage().BitBtn3->click();  // the read, still unanswered, empties cells that are empty
     const WorkbookContents book = exported(f, f.w->journalPage().BtnJournal);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
     EXPECT_EQ(QFileInfo(f.opened[0]).fileName(), QStringLiteral("Годовой журнал № 123 2026-12-12 22-10-05.xlsx"));
-    EXPECT_EQ(QFileInfo(f.opened[0]).dir().path(), f.w->exportDir);
+    EXPECT_EQ(QFileInfo(f.opened[0]).dir().path(), f.w->journalExport().exportDir);
     ASSERT_EQ(book.rows.size(), 14);
     EXPECT_EQ(book.cell(1, 1), QStringLiteral("s:Годовой журнал, Счетчик № 123"));
     const QStringList titles{"месяц", "1 тариф", "2 тариф", "3 тариф", "наработка"};
@@ -50,7 +50,7 @@ TEST(JournalExport, FullAnnualReadingHasNumericEnergiesAndTextElsewhere)
 {
     JournalWindow f;
     for (int m = 0; m < 12; ++m)
-        f.w->engine->dispatch.dispatch(FnReadAnnualJournal, annualReply(m, 0x07, 10000, -4, m, 5400 + m * 60));
+        f.w->meter().engine->dispatch.dispatch(FnReadAnnualJournal, annualReply(m, 0x07, 10000, -4, m, 5400 + m * 60));
     const WorkbookContents book = exported(f, f.w->journalPage().BtnJournal);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
     EXPECT_EQ(book.cell(1, 1), QStringLiteral("s:Годовой журнал"));  // meter number 0
@@ -79,9 +79,9 @@ TEST(JournalExport, EmptyConsumptionJournalHasTheTitleAndSevenCaptions)
 TEST(JournalExport, Full69PageConsumptionReading)
 {
     JournalWindow f;
-    f.w->ReadNumber = 104711;
+    f.w->meter().ReadNumber = 104711;
     for (int p = 0; p < 69; ++p)
-        f.w->engine->dispatch.dispatch(FnReadConsumptionJournal,
+        f.w->meter().engine->dispatch.dispatch(FnReadConsumptionJournal,
                                        consumptionReply(p, p + 1, p == 5 ? "00 10 29 02" : "30 14 05 03", 400 * (p + 1),
                                                         0, 1, 3600));
     const WorkbookContents book = exported(f, f.w->journalPage().BtnDiary);
@@ -140,7 +140,7 @@ TEST(JournalExport, AnUnwritableFolderShowsTheReasonAndOffersTheSaveQuestion)
     QFile plain(f.dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
-    f.w->exportDir = plain.fileName() + QStringLiteral("/exports");
+    f.w->journalExport().exportDir = plain.fileName() + QStringLiteral("/exports");
     f.saveAnswer = f.dir.filePath(QStringLiteral("сюда.xlsx"));
     f.w->journalPage().BtnJournal->click();
     EXPECT_TRUE(f.opened.isEmpty());
@@ -152,7 +152,7 @@ TEST(JournalExport, AnUnwritableFolderShowsTheReasonAndOffersTheSaveQuestion)
                                              .arg(plain.fileName()));
     ASSERT_EQ(f.askedToSave.size(), 1);
     EXPECT_EQ(f.presenter.boxes[1].text, QStringLiteral("Журнал сохранен в файле «%1».").arg(f.saveAnswer));
-    EXPECT_EQ(f.w->StatusBarExport->text(), f.presenter.boxes[1].text);
+    EXPECT_EQ(f.w->statusPanels().StatusBarExport->text(), f.presenter.boxes[1].text);
     EXPECT_EQ(readWorkbook(f.saveAnswer).cell(1, 1), QStringLiteral("s:Годовой журнал"));
     EXPECT_EQ(QDir(f.dir.path()).entryList({QStringLiteral(".сюда*")}, QDir::Files | QDir::Hidden), QStringList());
 
@@ -161,7 +161,7 @@ TEST(JournalExport, AnUnwritableFolderShowsTheReasonAndOffersTheSaveQuestion)
     f.saveAnswer.clear();
     f.w->journalPage().BtnJournal->click();
     EXPECT_EQ(f.presenter.boxes.size(), 1);
-    EXPECT_EQ(f.w->StatusBarExport->text(), QStringLiteral("Журнал не сохранен."));
+    EXPECT_EQ(f.w->statusPanels().StatusBarExport->text(), QStringLiteral("Журнал не сохранен."));
 }
 
 // The operator picks the written file itself under another path (the documents
@@ -170,9 +170,9 @@ TEST(JournalExport, SavingOverTheWrittenFileUnderAnotherPathKeepsIt)
 {
     JournalWindow f;
     f.desktopHasSpreadsheets = false;
-    ASSERT_TRUE(QDir().mkpath(f.w->exportDir));
+    ASSERT_TRUE(QDir().mkpath(f.w->journalExport().exportDir));
     const QString link = f.dir.filePath(QStringLiteral("Документы"));
-    ASSERT_TRUE(QFile::link(f.w->exportDir, link));
+    ASSERT_TRUE(QFile::link(f.w->journalExport().exportDir, link));
     f.saveAnswer = link + QStringLiteral("/Годовой журнал 2026-12-12 22-10-05.xlsx");
     f.w->journalPage().BtnJournal->click();
     ASSERT_EQ(f.askedToSave.size(), 1);
@@ -188,7 +188,7 @@ TEST(JournalExport, TheStatusBarSaysWhereTheWorkbookIs)
     JournalWindow f;
     f.w->journalPage().BtnDiary->click();
     ASSERT_EQ(f.opened.size(), 1);
-    EXPECT_EQ(f.w->StatusBarExport->text(), QStringLiteral("Журнал сохранен в файле «%1».").arg(f.opened[0]));
+    EXPECT_EQ(f.w->statusPanels().StatusBarExport->text(), QStringLiteral("Журнал сохранен в файле «%1».").arg(f.opened[0]));
 }
 
 // The journal carries the number of the meter that answered it, whatever the window
@@ -196,15 +196,15 @@ TEST(JournalExport, TheStatusBarSaysWhereTheWorkbookIs)
 TEST(JournalExport, TheJournalKeepsTheNumberOfTheMeterItWasReadFrom)
 {
     JournalWindow f;
-    f.w->ReadNumber = 4711;
+    f.w->meter().ReadNumber = 4711;
     f.w->setupPage().SpinEdit_Number->setValue(4711);
     f.w->journalPage().BitBtn3->click();
     f.w->journalPage().BitBtn5->click();
     f.exchange(annualReply(0, 0x07, 10000, 0, 0, 60));
     ASSERT_EQ(f.head()[0], char(FnReadAnnualJournal));
-    f.w->engine->Commands.clear();  // the rest is dropped, as after a time-out
+    f.w->meter().engine->Commands.clear();  // the rest is dropped, as after a time-out
     f.w->ClearMeterData();
-    f.w->ReadNumber = 815;  // another meter answers the next poll
+    f.w->meter().ReadNumber = 815;  // another meter answers the next poll
     f.w->setupPage().SpinEdit_Number->setValue(815);
     const WorkbookContents annual = exported(f, f.w->journalPage().BtnJournal);
     EXPECT_EQ(annual.cell(1, 1), QStringLiteral("s:Годовой журнал, Счетчик № 4711"));

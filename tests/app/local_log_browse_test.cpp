@@ -45,8 +45,8 @@ struct BrowseWindow : WindowFixture {
     }
     void expectClosed() const
     {
-        EXPECT_TRUE(w->ActionOpen->isEnabled());
-        EXPECT_FALSE(w->ActionClose->isEnabled());
+        EXPECT_TRUE(w->actionList().ActionOpen->isEnabled());
+        EXPECT_FALSE(w->actionList().ActionClose->isEnabled());
         EXPECT_EQ(grid()->rowCount(), 0);
         EXPECT_TRUE(w->databasePage().StatusBar2Panel0->text().isEmpty());
     }
@@ -55,7 +55,7 @@ struct BrowseWindow : WindowFixture {
         w->databasePage().SpinFilter->setValue(number);
         w->databasePage().DTP1->setDate(from);
         w->databasePage().DTP2->setDate(to);
-        w->ActionOpen->trigger();
+        w->actionList().ActionOpen->trigger();
     }
 };
 
@@ -101,8 +101,8 @@ TEST(LocalLogBrowse, TheFilterKeepsTheDateRangeInclusiveAndOneNumber)
         f.open(c.number, c.from, c.to);
         EXPECT_EQ(f.numbers(), c.numbers);
         EXPECT_EQ(f.w->databasePage().StatusBar2Panel0->text(), QStringLiteral(" Записей: %1").arg(c.numbers.size()));
-        EXPECT_FALSE(f.w->ActionOpen->isEnabled());
-        EXPECT_TRUE(f.w->ActionClose->isEnabled());
+        EXPECT_FALSE(f.w->actionList().ActionOpen->isEnabled());
+        EXPECT_TRUE(f.w->actionList().ActionClose->isEnabled());
         EXPECT_EQ(f.w->pages().PageControl1->currentWidget(), f.w->pages().TabSheet5);
     }
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
@@ -134,7 +134,7 @@ TEST(LocalLogBrowse, AnyFilterChangeClosesTheView)
         [&] { f.w->databasePage().SpinFilter->setValue(101); },
         [&] { f.w->databasePage().DTP1->setDate(May6); },
         [&] { f.w->databasePage().DTP2->setDate(May6); },
-        [&] { f.w->ActionClose->trigger(); },
+        [&] { f.w->actionList().ActionClose->trigger(); },
     };
     for (const auto& change : changes) {
         f.open(0, May5, May8);
@@ -153,15 +153,15 @@ TEST(LocalLogBrowse, ARowLoggedWhileOpenShowsAtOnceWithinTheFilter)
     f.w->setupPage().EditTariff2->setText("2");
     f.w->setupPage().EditTariff3->setText("3");
     f.w->setupPage().SpinEdit_Number->setValue(104);
-    f.w->now = [] { return QDateTime(May8, QTime(12, 0)); };
+    f.w->seams().now = [] { return QDateTime(May8, QTime(12, 0)); };
     f.w->recordFinishedWrite();
     EXPECT_EQ(f.numbers(), (QStringList{"101", "102", "101", "103", "104"}));
     EXPECT_EQ(f.w->databasePage().StatusBar2Panel0->text(), QStringLiteral(" Записей: 5"));
-    EXPECT_TRUE(f.w->ActionClose->isEnabled());
+    EXPECT_TRUE(f.w->actionList().ActionClose->isEnabled());
     EXPECT_EQ(f.w->pages().PageControl1->currentWidget(), f.w->pages().TabSheet1);  // the page stays where it was
 
     // A row outside the filter changes nothing shown.
-    f.w->now = [] { return QDateTime(May8.addDays(1), QTime(12, 0)); };
+    f.w->seams().now = [] { return QDateTime(May8.addDays(1), QTime(12, 0)); };
     f.w->recordFinishedWrite();
     EXPECT_EQ(f.grid()->rowCount(), 5);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
@@ -172,6 +172,6 @@ TEST(LocalLogBrowse, NotOfferedInProductionDatabaseMode)
     WindowFixture f;
     f.writeConfig("Sql=\n");
     auto w = f.start();
-    EXPECT_FALSE(w->ActionOpen->isEnabled());  // also after the filter dates were set at start-up
-    EXPECT_FALSE(w->ActionClose->isEnabled());
+    EXPECT_FALSE(w->actionList().ActionOpen->isEnabled());  // also after the filter dates were set at start-up
+    EXPECT_FALSE(w->actionList().ActionClose->isEnabled());
 }

@@ -89,12 +89,12 @@ TEST(LocalLogStartUp, TheNewestRowOfTheNewestDayComesBack)
     for (int zone = 0; zone < 6; ++zone) {
         EXPECT_EQ(tariffOf(*w, zone), QLatin1String(tariffs[zone])) << "zone " << zone;
         EXPECT_EQ(w->setupPage().Picker_Zone[zone]->time(), times[std::size_t(zone)]) << "zone " << zone;
-        EXPECT_EQ(w->marks.mark(w->setupPage().Picker_Zone[zone]), zone);  // the zone slots are untouched
+        EXPECT_EQ(w->marks().mark(w->setupPage().Picker_Zone[zone]), zone);  // the zone slots are untouched
     }
     const std::array<QCheckBox*, 4> display = {w->setupPage().CheckBox1, w->setupPage().CheckBox2, w->setupPage().CheckBox3, w->setupPage().CheckBox4};
     for (std::size_t i = 0; i < display.size(); ++i) {
         EXPECT_EQ(display[i]->isChecked(), i == 1 || i == 3) << "CheckBox" << i + 1;
-        EXPECT_EQ(w->marks.mark(display[i]), 0) << "start-up values carry no edit mark";
+        EXPECT_EQ(w->marks().mark(display[i]), 0) << "start-up values carry no edit mark";
     }
     // Clock, correction, billing day and hour and the write ticks keep the values of a
     // start-up without a table.

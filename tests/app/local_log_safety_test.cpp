@@ -48,7 +48,7 @@ struct StoredRows : WindowFixture {
     {
         w.databasePage().DTP1->setDate(QDate(2024, 1, 1));
         w.databasePage().DTP2->setDate(QDate(2024, 12, 31));
-        w.ActionOpen->trigger();
+        w.actionList().ActionOpen->trigger();
         return w.databasePage().DBGrid1->model()->rowCount();
     }
 };
@@ -78,11 +78,11 @@ TEST(LocalLogSafety, TableLockedByAnotherProgram)
 
     f.expectRefused(*w, "занята другой программой");
     f.presenter.boxes.clear();
-    w->ActionOpen->trigger();  // the view cannot read it either, and stays closed
+    w->actionList().ActionOpen->trigger();  // the view cannot read it either, and stays closed
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка БД"));
-    EXPECT_TRUE(w->ActionOpen->isEnabled());
-    EXPECT_FALSE(w->ActionClose->isEnabled());
+    EXPECT_TRUE(w->actionList().ActionOpen->isEnabled());
+    EXPECT_FALSE(w->actionList().ActionClose->isEnabled());
     EXPECT_TRUE(w->databasePage().StatusBar2Panel0->text().isEmpty());
 
     ::close(other);

@@ -20,7 +20,7 @@ struct LoggingWindow : WindowFixture {
 
     LoggingWindow()
     {
-        w->now = [] { return QDateTime(QDate(2024, 4, 1), QTime(9, 41, 30)); };
+        w->seams().now = [] { return QDateTime(QDate(2024, 4, 1), QTime(9, 41, 30)); };
     }
     QJsonArray rows() { return dbfreadRecords(settingPath(*this)); }
     void untickAll()
@@ -34,8 +34,8 @@ struct LoggingWindow : WindowFixture {
     {
         w->setupPage().SpinEdit_Number->setValue(4711);
         w->setupPage().LabeledVersion->setText(QStringLiteral("2.15"));
-        w->OperatingSeconds = 4000000000u;  // above the signed 32-bit range
-        w->StatusByte = 0x60;
+        w->meter().OperatingSeconds = 4000000000u;  // above the signed 32-bit range
+        w->meter().StatusByte = 0x60;
         w->setupPage().LabeledNCorrect->setText(QStringLiteral("12"));
         w->setupPage().CheckBox1->setChecked(true);
         w->setupPage().CheckBox2->setChecked(false);

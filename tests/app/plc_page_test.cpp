@@ -21,17 +21,17 @@ struct PlcWindow : WindowFixture {
 
     PlcWindow()
     {
-        w->ActionDisconnect->setEnabled(true);
-        w->ActionConnect->setEnabled(false);
+        w->actionList().ActionDisconnect->setEnabled(true);
+        w->actionList().ActionConnect->setEnabled(false);
     }
-    QList<QByteArray> queued() const { return w->engine->Commands.frames(); }
+    QList<QByteArray> queued() const { return w->meter().engine->Commands.frames(); }
     std::string row(int r) const
     {
         return (w->plcPage().ListRoute->item(r, 0)->text() + u'|' + w->plcPage().ListRoute->item(r, 1)->text() + u'|' +
                 w->plcPage().ListRoute->item(r, 2)->text())
             .toStdString();
     }
-    void routeReply(const char* payload) { w->engine->dispatch.dispatch(FnReadRoute, buildRequest(FnReadRoute, hexBytes(payload))); }
+    void routeReply(const char* payload) { w->meter().engine->dispatch.dispatch(FnReadRoute, buildRequest(FnReadRoute, hexBytes(payload))); }
 };
 
 // The preamble every write opens with: number, counters, access password as zeros.
@@ -57,7 +57,7 @@ TEST(PlcPage, WriteAddressQueuesPreambleThenGroupAndAddress)
     expectPreamble(frames);
     EXPECT_EQ(hexText(frames[3].chopped(2)).toStdString(), "0B 04 0C 22");
     // Outside the settings write: nothing to log, no write in progress.
-    EXPECT_FALSE(p.w->engine->WriteInProgress);
+    EXPECT_FALSE(p.w->meter().engine->WriteInProgress);
 }
 
 TEST(PlcPage, WriteAndDeleteRoute)
@@ -92,11 +92,11 @@ TEST(PlcPage, WritesWhileDisconnectedQueueNothing)
 {
     WindowFixture f;
     auto w = f.start();
-    ASSERT_FALSE(w->ActionDisconnect->isEnabled());
+    ASSERT_FALSE(w->actionList().ActionDisconnect->isEnabled());
     w->plcPage().BtnWriteAddress->click();
     w->plcPage().BtnWriteRoute->click();
     w->plcPage().ButtonDelRoute->click();
-    EXPECT_TRUE(w->engine->Commands.isEmpty());
+    EXPECT_TRUE(w->meter().engine->Commands.isEmpty());
 }
 
 TEST(PlcPage, EditNumbTakesWholeNumbersUpTo24Bits)

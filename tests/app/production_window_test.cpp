@@ -33,7 +33,7 @@ TEST(ProductionIdentification, MissingWorkstationOperatorOrPlantEndsTheProgram)
         for (const QString& statement : QString::fromUtf8(c.seed).split(QLatin1Char(';'), Qt::SkipEmptyParts))
             f.exec(statement);
         TFormMain& w = f.start();
-        w.userName = [&] { return c.login; };
+        w.seams().userName = [&] { return c.login; };
         w.IdentifyWorkstation();
         ASSERT_EQ(f.presenter.boxes.size(), 1);
         EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Warning);
@@ -74,20 +74,20 @@ TEST(ProductionIdentification, FindsTheIdsAndSelectsThePlantsPortWhateverItsCase
     ProductionWindow f;
     f.seedWorkstation(QStringLiteral("3"));
     TFormMain& w = f.start();
-    EXPECT_EQ(w.ComboPort->currentText(), QStringLiteral("COM1"));
+    EXPECT_EQ(w.toolBar().ComboPort->currentText(), QStringLiteral("COM1"));
     w.IdentifyWorkstation();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     EXPECT_EQ(f.ended, 0);
-    EXPECT_EQ(w.ComputerId, 1);
-    EXPECT_EQ(w.PersonId, 1);
-    EXPECT_EQ(w.PlantId, 1);
-    EXPECT_EQ(w.ComboPort->currentText(), QStringLiteral("COM3"));
-    EXPECT_EQ(w.MeterPortNum, 3);  // the next connect uses it
+    EXPECT_EQ(w.production().ComputerId, 1);
+    EXPECT_EQ(w.production().PersonId, 1);
+    EXPECT_EQ(w.production().PlantId, 1);
+    EXPECT_EQ(w.toolBar().ComboPort->currentText(), QStringLiteral("COM3"));
+    EXPECT_EQ(w.modes().MeterPortNum, 3);  // the next connect uses it
 
     // A port this machine does not have: no selection.
     f.exec(QStringLiteral("UPDATE plant SET port = '9'"));
     w.IdentifyWorkstation();
-    EXPECT_EQ(w.ComboPort->currentIndex(), -1);
+    EXPECT_EQ(w.toolBar().ComboPort->currentIndex(), -1);
 }
 
 TEST(ProductionClock, RefusedClockKeepsTheServersOffsetAndSaysSoOnce)
@@ -96,22 +96,22 @@ TEST(ProductionClock, RefusedClockKeepsTheServersOffsetAndSaysSoOnce)
     f.seedWorkstation();
     TFormMain& w = f.start();
     // The machine's clock is an hour behind the server's (SQLite's server is this machine).
-    w.now = [] { return QDateTime::currentDateTime().addSecs(-3600); };
+    w.seams().now = [] { return QDateTime::currentDateTime().addSecs(-3600); };
     w.IdentifyWorkstation();
     ASSERT_EQ(f.clockSettings.size(), 1);
     EXPECT_LE(qAbs(f.clockSettings[0].secsTo(QDateTime::currentDateTime())), 5);
     // What the program shows and writes into meters follows the server.
-    EXPECT_LE(qAbs(w.now().secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_LE(qAbs(w.seams().now().secsTo(QDateTime::currentDateTime())), 5);
     w.Timer3Timer();
     EXPECT_LE(qAbs(QDateTime(w.setupPage().DatePicker->date(), w.setupPage().TimePicker->time()).secsTo(QDateTime::currentDateTime())), 5);
-    ASSERT_NE(w.StatusBarClock, nullptr);
-    EXPECT_EQ(w.StatusBarClock->text(), QStringLiteral("Часы компьютера не переведены"));
-    EXPECT_TRUE(w.StatusBarClock->toolTip().contains(QStringLiteral("время сервера БД")));
+    ASSERT_NE(w.statusPanels().StatusBarClock, nullptr);
+    EXPECT_EQ(w.statusPanels().StatusBarClock->text(), QStringLiteral("Часы компьютера не переведены"));
+    EXPECT_TRUE(w.statusPanels().StatusBarClock->toolTip().contains(QStringLiteral("время сервера БД")));
 
     ASSERT_TRUE(w.SyncClockFromServer().ok());  // before a settings write
     EXPECT_EQ(f.clockSettings.size(), 2);
-    EXPECT_EQ(w.StatusBar1->findChildren<QLabel*>(QStringLiteral("StatusBarClock")).size(), 1);  // said once
-    EXPECT_LE(qAbs(w.now().secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_EQ(w.statusPanels().StatusBar1->findChildren<QLabel*>(QStringLiteral("StatusBarClock")).size(), 1);  // said once
+    EXPECT_LE(qAbs(w.seams().now().secsTo(QDateTime::currentDateTime())), 5);
 }
 
 TEST(ProductionClock, SetClockNeedsNoOffset)
@@ -121,11 +121,11 @@ TEST(ProductionClock, SetClockNeedsNoOffset)
     f.clockAllowed = true;
     TFormMain& w = f.start();
     const QDateTime machine(QDate(2030, 1, 1), QTime(12, 0));
-    w.now = [machine] { return machine; };  // as if the machine's clock had been set
+    w.seams().now = [machine] { return machine; };  // as if the machine's clock had been set
     w.IdentifyWorkstation();
     ASSERT_EQ(f.clockSettings.size(), 1);
-    EXPECT_EQ(w.now(), machine);
-    EXPECT_EQ(w.StatusBarClock, nullptr);
+    EXPECT_EQ(w.seams().now(), machine);
+    EXPECT_EQ(w.statusPanels().StatusBarClock, nullptr);
 }
 
 TEST(ProductionActivation, FirstDisplayAndReturnsFromProgramWindowsIdentifyOtherApplicationsDoNot)
@@ -134,7 +134,7 @@ TEST(ProductionActivation, FirstDisplayAndReturnsFromProgramWindowsIdentifyOther
     f.seedWorkstation();
     TFormMain& w = f.start();
     int identifications = 0;
-    w.computerName = [&] {
+    w.seams().computerName = [&] {
         ++identifications;
         return QStringLiteral("ws1");
     };
@@ -175,16 +175,16 @@ TEST(ProductionActivation, WindowShownButNeverActivatedIsIdentifiedAtItsFirstDis
         f.seedWorkstation();
         TFormMain& w = f.start();
         if (!described)
-            w.computerName = [] { return QStringLiteral("ws2"); };
+            w.seams().computerName = [] { return QStringLiteral("ws2"); };
         NeverActivated kiosk(w);
         w.show();
         QTest::qWait(50);
         if (described) {
             EXPECT_TRUE(f.presenter.boxes.isEmpty());
             EXPECT_EQ(f.ended, 0);
-            EXPECT_GT(w.PlantId, 0);
-            EXPECT_GT(w.PersonId, 0);
-            EXPECT_EQ(w.ComboPort->currentText(), QStringLiteral("COM3"));
+            EXPECT_GT(w.production().PlantId, 0);
+            EXPECT_GT(w.production().PersonId, 0);
+            EXPECT_EQ(w.toolBar().ComboPort->currentText(), QStringLiteral("COM3"));
             EXPECT_EQ(f.clockSettings.size(), 1);
         } else {
             ASSERT_EQ(f.presenter.boxes.size(), 1);
@@ -205,7 +205,7 @@ TEST(ProductionActivation, WriteOfAnUnidentifiedWorkstationIdentifiesFirstOrStop
         f.seedMeter(500);
         TFormMain& w = f.start();
         if (!described)
-            w.userName = [] { return QStringLiteral("stranger"); };
+            w.seams().userName = [] { return QStringLiteral("stranger"); };
         NeverActivated kiosk(w);
         w.show();
         finishedWrite(w, 500, 500, false);
@@ -269,10 +269,10 @@ namespace {
 // The window after a finished write of meter `number`, as the engine leaves it.
 void finishedWrite(TFormMain& w, int number, std::uint32_t readNumber, bool typed)
 {
-    w.engine->MeterTypeId = 8;
-    w.ReadNumber = readNumber;
+    w.meter().engine->MeterTypeId = 8;
+    w.meter().ReadNumber = readNumber;
     w.setupPage().SpinEdit_Number->setValue(number);
-    w.marks.setMark(w.setupPage().SpinEdit_Number, typed ? 1 : 0);
+    w.marks().setMark(w.setupPage().SpinEdit_Number, typed ? 1 : 0);
     w.setupPage().LabeledVersion->setText(QStringLiteral("2.14"));
     w.setupPage().EditTariff1->setText(QStringLiteral("12,5"));
     w.setupPage().EditTariff2->setText(QStringLiteral("1"));
@@ -320,7 +320,7 @@ TEST(ProductionLog, FailedInsertAlwaysShowsItsBoxEvenWithoutBillingReadings)
     TFormMain& w = f.identifiedWithMeter(500);
     finishedWrite(w, 500, 0, true);
     w.setupPage().LabeledTariff1->clear();  // no billing-day reading
-    w.PlantId = 77;             // a plant the database does not know: the operation is refused
+    w.production().PlantId = 77;             // a plant the database does not know: the operation is refused
     w.recordFinishedWrite();
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка БД"));
@@ -353,18 +353,18 @@ TEST(ProductionNumber, PlusProposesTheSmallestUnprogrammedNumberOfTheType)
     f.seedMeter(1001);
     f.seedMeter(7, 6);
     TFormMain& w = f.start();
-    w.engine->MeterTypeId = 8;
+    w.meter().engine->MeterTypeId = 8;
     w.BitBtn1Click();
     EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 1001);
-    EXPECT_EQ(w.marks.mark(w.setupPage().SpinEdit_Number), 1);
+    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 1);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 
     // Every meter of the one-tariff type programmed: the status bar says so.
     f.exec(QStringLiteral("INSERT INTO operation(type_id, electro_id, plant_id, person_id) VALUES(3, 3, 1, 1)"));
-    w.engine->MeterTypeId = 6;
+    w.meter().engine->MeterTypeId = 6;
     w.BitBtn1Click();
     EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 1001);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
-    EXPECT_EQ(w.StatusBarWrite->text(),
+    EXPECT_EQ(w.statusPanels().StatusBarWrite->text(),
               QStringLiteral("Все счетчики этого типа в БД уже запрограммированы: номер не предложен"));
 }

@@ -57,7 +57,7 @@ TEST_P(ScheduleShift, OperatorEditPushesLaterZonesFromTheDesignSchedule)
     EXPECT_EQ(tariffs(*w), c.tariffs);
     // The pickers' slots still hold their zone numbers.
     for (int zone = 0; zone < 6; ++zone)
-        EXPECT_EQ(w->marks.mark(w->setupPage().Picker_Zone[zone]), zone);
+        EXPECT_EQ(w->marks().mark(w->setupPage().Picker_Zone[zone]), zone);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,7 +84,7 @@ TEST(ScheduleEditor, AScheduleReplyIsShownAsTheMeterHasItWithoutShift)
     w->setupPage().CheckReadTarif->setChecked(false);
     // Zone 0 at 22:00 would push every later zone; zone 2's start is no time of day,
     // so its picker keeps 08:30, and zone 1 before it falls back to 01:00.
-    w->engine->dispatch.dispatch(FnReadSchedule, buildRequest(FnReadSchedule, hexBytes("03 22 00  01 01 00  02 25 00  "
+    w->meter().engine->dispatch.dispatch(FnReadSchedule, buildRequest(FnReadSchedule, hexBytes("03 22 00  01 01 00  02 25 00  "
                                                                                           "02 11 30  03 17 30  02 20 30")));
     EXPECT_EQ(pickerTimes(*w), "22:00 01:00 08:30 11:30 17:30 20:30");
     EXPECT_EQ(tariffs(*w), "312232");
@@ -100,18 +100,18 @@ TEST(ScheduleEditor, AnyRowChangeMarksTheTable)
     WindowFixture f;
     auto w = f.start();
     w->ClearEditMarks(w->pages().TabSheet1);
-    ASSERT_EQ(w->marks.mark(w->setupPage().ValueListEditor1), 0);
+    ASSERT_EQ(w->marks().mark(w->setupPage().ValueListEditor1), 0);
 
     // A shift that moves a tariff marks it.
     w->setupPage().Picker_Zone1->setTime(QTime(9, 0));
-    EXPECT_EQ(w->marks.mark(w->setupPage().ValueListEditor1), 1);
+    EXPECT_EQ(w->marks().mark(w->setupPage().ValueListEditor1), 1);
 
     // So does a change made by the program.
     w->ClearEditMarks(w->pages().TabSheet1);
     w->setupPage().ValueListEditor1->item(4, 1)->setText(QStringLiteral("1"));
-    EXPECT_EQ(w->marks.mark(w->setupPage().ValueListEditor1), 1);
+    EXPECT_EQ(w->marks().mark(w->setupPage().ValueListEditor1), 1);
     for (int zone = 0; zone < 6; ++zone)
-        EXPECT_EQ(w->marks.mark(w->setupPage().Picker_Zone[zone]), zone);
+        EXPECT_EQ(w->marks().mark(w->setupPage().Picker_Zone[zone]), zone);
 }
 
 TEST(ScheduleEditor, TariffCellsArePickedFromOneTwoThree)
@@ -140,7 +140,7 @@ TEST(ScheduleEditor, TariffCellsArePickedFromOneTwoThree)
     combo->setCurrentIndex(0);
     delegate->setModelData(combo, table->model(), cell);
     EXPECT_EQ(table->item(2, 1)->text(), QStringLiteral("1"));
-    EXPECT_EQ(w->marks.mark(table), 1);
+    EXPECT_EQ(w->marks().mark(table), 1);
 }
 
 TEST(ScheduleEditor, TypedTimePushesLaterZonesOnceWhenCommitted)

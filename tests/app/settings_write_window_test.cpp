@@ -38,16 +38,16 @@ struct WriteWindow : WindowFixture {
         auto p = std::make_unique<SilentPort>();
         port = p.get();
         w->setMeterPort(std::move(p));
-        w->engine->pause = [](int) {};
+        w->meter().engine->pause = [](int) {};
         // Connected, as far as the engine is concerned, and replies coming in.
-        w->ActionDisconnect->setEnabled(true);
-        w->ActionConnect->setEnabled(false);
-        w->ActionSetting->setEnabled(true);
+        w->actionList().ActionDisconnect->setEnabled(true);
+        w->actionList().ActionConnect->setEnabled(false);
+        w->actionList().ActionSetting->setEnabled(true);
         w->setupPage().DatePicker->setDate(QDate(2009, 12, 31));
         w->setupPage().TimePicker->setTime(QTime(23, 59, 59));
     }
 
-    QList<QByteArray> queued() const { return w->engine->Commands.frames(); }
+    QList<QByteArray> queued() const { return w->meter().engine->Commands.frames(); }
     QList<int> queuedCodes() const
     {
         QList<int> codes;
@@ -76,13 +76,13 @@ void typeInto(QWidget* field, const QString& text)
 TEST(SettingsWriteWindow, StartUpStateWritesOnlyTheClockAfterThePreamble)
 {
     WriteWindow f;
-    f.w->ActionSetting->trigger();
-    EXPECT_TRUE(f.w->engine->WriteInProgress);
+    f.w->actionList().ActionSetting->trigger();
+    EXPECT_TRUE(f.w->meter().engine->WriteInProgress);
     EXPECT_EQ(f.queued(), (QList<QByteArray>{f.frame(FnReadNumber), f.frame(FnReadCounters),
                                              buildRequest(FnAccessPassword, ZeroPassword),
                                              f.frame(FnWriteClock, "00 00 00 05 01 01 10 80")}));
     // The head is the request about to be sent.
-    EXPECT_EQ(f.w->engine->Request, f.frame(FnReadNumber));
+    EXPECT_EQ(f.w->meter().engine->Request, f.frame(FnReadNumber));
 }
 
 TEST(SettingsWriteWindow, EveryGroupTickedQueuesTheExactFrames)
@@ -113,7 +113,7 @@ TEST(SettingsWriteWindow, EveryGroupTickedQueuesTheExactFrames)
     w.setupPage().CheckBox4->setChecked(true);
     w.setupPage().CheckReset->setChecked(true);
 
-    w.ActionSetting->trigger();
+    w.actionList().ActionSetting->trigger();
     EXPECT_EQ(f.queued(), (QList<QByteArray>{
                               f.frame(FnReadNumber), f.frame(FnReadCounters),
                               buildRequest(FnAccessPassword, ZeroPassword),
@@ -140,7 +140,7 @@ TEST(SettingsWriteWindow, F12WhileAStartTimeIsTypedWritesItShiftedOnce)
     QTest::keyClicks(w.setupPage().Picker_Zone0, QStringLiteral("2358"));
     ASSERT_EQ(w.setupPage().Picker_Zone0->text(), "23:58");
 
-    w.ActionSetting->trigger();
+    w.actionList().ActionSetting->trigger();
     // Zone 0 as typed, zone 1 pushed one minute behind it with zone 0's tariff, the rest
     // as designed.
     EXPECT_TRUE(f.queued().contains(
@@ -164,9 +164,9 @@ TEST(SettingsWriteWindow, ANewPasswordEndingWithABlankIsRefusedWithAHint)
         ASSERT_EQ(w.setupPage().LabeledPass1->text(), QString::fromLatin1(c.typed));
         EXPECT_EQ(w.setupPage().LabeledPass1->hasAcceptableInput(), !c.refused) << c.typed;
 
-        w.ActionSetting->trigger();
+        w.actionList().ActionSetting->trigger();
         EXPECT_EQ(f.queued().isEmpty(), c.refused) << c.typed;
-        EXPECT_EQ(w.engine->WriteInProgress, !c.refused) << c.typed;
+        EXPECT_EQ(w.meter().engine->WriteInProgress, !c.refused) << c.typed;
         ASSERT_EQ(f.presenter.boxes.size(), c.refused ? 1 : 0) << c.typed;
         if (c.refused) {
             EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка"));
@@ -177,8 +177,8 @@ TEST(SettingsWriteWindow, ANewPasswordEndingWithABlankIsRefusedWithAHint)
     WriteWindow f;
     f.w->setupPage().LabeledPass1->setText(QStringLiteral("ab "));
     f.w->setupPage().CheckPassword->setChecked(false);
-    f.w->ActionSetting->trigger();
-    EXPECT_TRUE(f.w->engine->WriteInProgress);
+    f.w->actionList().ActionSetting->trigger();
+    EXPECT_TRUE(f.w->meter().engine->WriteInProgress);
 }
 
 TEST(SettingsWriteWindow, GroupsFollowTheirBoxesAndMarks)
@@ -215,7 +215,7 @@ TEST(SettingsWriteWindow, GroupsFollowTheirBoxesAndMarks)
          [](TFormMain& w) {
              w.setupPage().CheckTime->setChecked(false);
              w.setupPage().SpinEdit_Number->setValue(77);
-             w.marks.setMark(w.setupPage().SpinEdit_Number, 0);
+             w.marks().setMark(w.setupPage().SpinEdit_Number, 0);
          },
          {}},
         {"hidden reset box is not written",
@@ -229,7 +229,7 @@ TEST(SettingsWriteWindow, GroupsFollowTheirBoxesAndMarks)
     for (const Case& c : cases) {
         WriteWindow f;
         c.set(*f.w);
-        f.w->ActionSetting->trigger();
+        f.w->actionList().ActionSetting->trigger();
         EXPECT_EQ(f.queuedCodes(), (QList<int>{FnReadNumber, FnReadCounters, FnAccessPassword} + c.tail)) << c.name;
         if (c.tail.contains(FnWriteSchedule)) {
             EXPECT_EQ(f.queued().value(3), buildRequest(FnWriteSchedule)) << c.name;  // the short form
@@ -240,16 +240,16 @@ TEST(SettingsWriteWindow, GroupsFollowTheirBoxesAndMarks)
 TEST(SettingsWriteWindow, F12DuringAWriteOrWithoutConnectionQueuesNothing)
 {
     WriteWindow f;
-    f.w->ActionSetting->trigger();
+    f.w->actionList().ActionSetting->trigger();
     const auto frames = f.queued();
-    f.w->ActionSetting->trigger();
+    f.w->actionList().ActionSetting->trigger();
     EXPECT_EQ(f.queued(), frames);
 
     WriteWindow off;
-    off.w->ActionDisconnect->setEnabled(false);
-    off.w->ActionSetting->trigger();
+    off.w->actionList().ActionDisconnect->setEnabled(false);
+    off.w->actionList().ActionSetting->trigger();
     EXPECT_TRUE(off.queued().isEmpty());
-    EXPECT_FALSE(off.w->engine->WriteInProgress);
+    EXPECT_FALSE(off.w->meter().engine->WriteInProgress);
 }
 
 TEST(SettingsWriteWindow, BadZoneTariffQueuesNothing)
@@ -258,9 +258,9 @@ TEST(SettingsWriteWindow, BadZoneTariffQueuesNothing)
     f.w->setupPage().CheckShedule->setChecked(true);
     f.w->setupPage().CheckOneTarif->setChecked(false);
     f.w->setupPage().ValueListEditor1->item(4, 1)->setText(QStringLiteral("x"));
-    f.w->ActionSetting->trigger();
+    f.w->actionList().ActionSetting->trigger();
     EXPECT_TRUE(f.queued().isEmpty());
-    EXPECT_FALSE(f.w->engine->WriteInProgress);
+    EXPECT_FALSE(f.w->meter().engine->WriteInProgress);
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка");
 }
@@ -268,19 +268,19 @@ TEST(SettingsWriteWindow, BadZoneTariffQueuesNothing)
 TEST(SettingsWriteWindow, SqlModeSyncsTheClockFirstAndAFailureQueuesNothing)
 {
     WriteWindow f;
-    f.w->SqlMode = true;
+    f.w->modes().SqlMode = true;
     qsizetype queuedAtSync = -1;
-    f.w->syncClockFromServer = [&] { queuedAtSync = f.queued().size(); };
-    f.w->ActionSetting->trigger();
+    f.w->seams().syncClockFromServer = [&] { queuedAtSync = f.queued().size(); };
+    f.w->actionList().ActionSetting->trigger();
     EXPECT_EQ(queuedAtSync, 0);
     EXPECT_EQ(f.queued().size(), 4);
 
     WriteWindow g;
-    g.w->SqlMode = true;
-    g.w->syncClockFromServer = [] { throw std::runtime_error("нет связи с сервером"); };
-    g.w->ActionSetting->trigger();
+    g.w->modes().SqlMode = true;
+    g.w->seams().syncClockFromServer = [] { throw std::runtime_error("нет связи с сервером"); };
+    g.w->actionList().ActionSetting->trigger();
     EXPECT_TRUE(g.queued().isEmpty());
-    EXPECT_FALSE(g.w->engine->WriteInProgress);
+    EXPECT_FALSE(g.w->meter().engine->WriteInProgress);
     ASSERT_EQ(g.presenter.boxes.size(), 1);
     EXPECT_EQ(g.presenter.boxes[0].text, "нет связи с сервером");
 }
@@ -292,12 +292,12 @@ TEST(SettingsWriteWindow, PasswordIsFilledInOnlyInTheFrameBeingSent)
     w.setupPage().LabeledPass2->setText(QStringLiteral("abc"));
     w.setupPage().LabeledPass1->setText(QStringLiteral("пар"));
     w.setupPage().CheckPassword->setChecked(true);
-    w.ActionSetting->trigger();
-    ExchangeEngine& e = *w.engine;
+    w.actionList().ActionSetting->trigger();
+    ExchangeEngine& e = *w.meter().engine;
 
     // The meter read on the line: number bytes 01 02 03, counter 0.
-    w.ReadNumber = 0x030201;
-    w.OperatingSeconds = 0;
+    w.meter().ReadNumber = 0x030201;
+    w.meter().OperatingSeconds = 0;
     e.Commands.removeHead();  // code 1 answered
     e.Commands.removeHead();  // code 17 answered
     EXPECT_EQ(e.Request, f.frame(FnAccessPassword, "60 60 60 01 02 03"));
@@ -306,8 +306,8 @@ TEST(SettingsWriteWindow, PasswordIsFilledInOnlyInTheFrameBeingSent)
     EXPECT_EQ(f.port->sent, e.Request);
 
     // Only the low 16 bits of the counter count; Cyrillic goes as Windows-1251.
-    w.ReadNumber = 0;
-    w.OperatingSeconds = 0x10005;
+    w.meter().ReadNumber = 0;
+    w.meter().OperatingSeconds = 0x10005;
     e.Timer2.stop();
     e.Commands.removeHead();  // code 20 answered
     e.Commands.removeHead();  // code 5 answered
@@ -321,10 +321,10 @@ TEST(SettingsWriteWindow, NewPasswordReplyMakesItTheAccessPassword)
     TFormMain& w = *f.w;
     w.setupPage().LabeledPass2->setText(QStringLiteral("old"));
     w.setupPage().LabeledPass1->setText(QStringLiteral("new"));
-    w.engine->dispatch.dispatch(FnNewPassword, buildRequest(FnNewPassword));
+    w.meter().engine->dispatch.dispatch(FnNewPassword, buildRequest(FnNewPassword));
     EXPECT_EQ(w.setupPage().LabeledPass2->text(), "old");  // "Записать новый пароль" not ticked
     w.setupPage().CheckPassword->setChecked(true);
-    w.engine->dispatch.dispatch(FnNewPassword, buildRequest(FnNewPassword));
+    w.meter().engine->dispatch.dispatch(FnNewPassword, buildRequest(FnNewPassword));
     EXPECT_EQ(w.setupPage().LabeledPass2->text(), "new");
     EXPECT_EQ(w.setupPage().LabeledPass1->text(), "new");
 }
@@ -360,11 +360,11 @@ TEST(SettingsWriteWindow, PlusProposesTheNextLoggedNumberInLocalMode)
     WriteWindow f(true);
     TFormMain& w = *f.w;
     // No table, then an empty one: number 1.
-    const SettingTable table = SettingTable::inDirectory(w.workDir);
+    const SettingTable table = SettingTable::inDirectory(w.workDir());
     QFile::remove(table.path());
     w.setupPage().BitBtn1->click();
     EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 1);
-    EXPECT_EQ(w.marks.mark(w.setupPage().SpinEdit_Number), 1);
+    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 1);
     ASSERT_TRUE(table.createIfMissing().ok());
     w.setupPage().SpinEdit_Number->setValue(50);
     w.setupPage().BitBtn1->click();
@@ -375,10 +375,10 @@ TEST(SettingsWriteWindow, PlusProposesTheNextLoggedNumberInLocalMode)
         row.set(QStringLiteral("c_number"), number);
         ASSERT_TRUE(table.QueryInsert(row).ok());
     }
-    w.marks.setMark(w.setupPage().SpinEdit_Number, 0);
+    w.marks().setMark(w.setupPage().SpinEdit_Number, 0);
     w.setupPage().BitBtn1->click();
     EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 42);
-    EXPECT_EQ(w.marks.mark(w.setupPage().SpinEdit_Number), 1);
+    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 1);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 
     // The field's last number is taken: the operator is told, the field stays.
@@ -395,7 +395,7 @@ TEST(SettingsWriteWindow, PlusProposesTheNextLoggedNumberInLocalMode)
 TEST(SettingsWriteWindow, PlusShowsATableReadErrorAndKeepsTheNumber)
 {
     WriteWindow f(true);
-    QFile damaged(QDir(f.w->workDir).filePath(SettingTable::FileName));
+    QFile damaged(QDir(f.w->workDir()).filePath(SettingTable::FileName));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("not a table");
     damaged.close();
@@ -412,13 +412,13 @@ TEST(SettingsWriteWindow, PlusTakesTheSmallestUnprogrammedNumberInSqlMode)
 {
     WriteWindow f(true);
     TFormMain& w = *f.w;
-    w.SqlMode = true;
+    w.modes().SqlMode = true;
     w.chooseRecorder();
-    w.engine->MeterTypeId = 6;
+    w.meter().engine->MeterTypeId = 6;
     int askedType = -1;
     QVariant answer;
     bool fail = false;
-    w.queryMaxSql = [&](int typeId) -> DbOutcome<DbRows> {
+    w.seams().queryMaxSql = [&](int typeId) -> DbOutcome<DbRows> {
         askedType = typeId;
         if (fail)
             return DbStatus::failure(QStringLiteral("connection lost"));
@@ -428,18 +428,18 @@ TEST(SettingsWriteWindow, PlusTakesTheSmallestUnprogrammedNumberInSqlMode)
         return rows;
     };
     w.setupPage().SpinEdit_Number->setValue(5);
-    w.marks.setMark(w.setupPage().SpinEdit_Number, 0);
+    w.marks().setMark(w.setupPage().SpinEdit_Number, 0);
     w.setupPage().BitBtn1->click();  // no row
     EXPECT_EQ(askedType, 6);
     EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 5);
-    EXPECT_EQ(w.marks.mark(w.setupPage().SpinEdit_Number), 0);
+    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 0);
     answer = QVariant(QMetaType(QMetaType::Int));  // NULL: none left
     w.setupPage().BitBtn1->click();
     EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 5);
     answer = 777;
     w.setupPage().BitBtn1->click();
     EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 777);
-    EXPECT_EQ(w.marks.mark(w.setupPage().SpinEdit_Number), 1);
+    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 1);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     fail = true;
     w.setupPage().BitBtn1->click();

@@ -57,8 +57,8 @@ void fillWidest(TFormMain& w)
     w.setupPage().LabeledPass2->setText(QStringLiteral("888888"));
     w.setupPage().EditCorrect->setText(QStringLiteral("1874"));
     w.plcPage().EditNumb->setText(QStringLiteral("16777215"));
-    w.ComboPort->addItems({QStringLiteral("COM1"), QStringLiteral("COM12")});
-    w.ComboScaner->addItems({QStringLiteral("COM2"), QStringLiteral("COM16")});
+    w.toolBar().ComboPort->addItems({QStringLiteral("COM1"), QStringLiteral("COM12")});
+    w.toolBar().ComboScaner->addItems({QStringLiteral("COM2"), QStringLiteral("COM16")});
     w.showIndicator(true);
 }
 
@@ -68,7 +68,7 @@ QStringList faultsOnEveryPage(TFormMain& w)
     QStringList faults;
     w.show();
     QCoreApplication::processEvents();
-    if (w.width() < 633 || w.height() < 437 + w.MainMenu1->height())
+    if (w.width() < 633 || w.height() < 437 + w.menu().MainMenu1->height())
         faults << QStringLiteral("window %1 x %2 is smaller than its least size").arg(w.width()).arg(w.height());
     for (int page = 0; page < w.pages().PageControl1->count(); ++page) {
         if (!w.pages().PageControl1->isTabVisible(page))
@@ -81,7 +81,7 @@ QStringList faultsOnEveryPage(TFormMain& w)
         }
     }
     // Tool buttons pushed into the tool bar's overflow menu are out of sight.
-    for (const QToolButton* more : w.ToolBar1->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+    for (const QToolButton* more : w.toolBar().ToolBar1->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
         if (more->isVisible())
             faults << QStringLiteral("ToolBar1 overflows");
     faults.removeDuplicates();
@@ -109,8 +109,8 @@ TEST_P(WindowFit, MasterWindowWithEveryControlShown)
     f.writeConfig("Master=\n");
     auto w = f.start();
     w->setupPage().LabeledDelta->setVisible(true);
-    w->Panel5->setVisible(true);
-    w->ActionSpoilage->setVisible(true);
+    w->toolBar().Panel5->setVisible(true);
+    w->actionList().ActionSpoilage->setVisible(true);
     fillWidest(*w);
     const QStringList faults = faultsOnEveryPage(*w);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
@@ -125,10 +125,10 @@ TEST_P(WindowFit, TheLongestWriteResultShowsWhole)
     w->exchangeFailed({FnResetBilling, ExchangeFailure::Kind::Faulty, QStringLiteral("Отклик длиннее требуемого")});
     w->reportWriteFailure();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(w->StatusBarWrite->text().contains(QStringLiteral("Отклик длиннее требуемого")));
+    ASSERT_TRUE(w->statusPanels().StatusBarWrite->text().contains(QStringLiteral("Отклик длиннее требуемого")));
     const QStringList faults = faultsOnEveryPage(*w);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
-    EXPECT_LE(w->StatusBar1->geometry().bottom(), w->rect().bottom());
+    EXPECT_LE(w->statusPanels().StatusBar1->geometry().bottom(), w->rect().bottom());
 }
 
 // The longest scanner report (a code of the longest kept text): the status bar grows a
@@ -139,10 +139,10 @@ TEST_P(WindowFit, TheLongestScannerReportShowsWhole)
     w->show();
     w->Scanned(QString(ScanTextLimit, u'W'));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(w->ScanStatus->text().endsWith(QStringLiteral("Отсканируйте код еще раз.")));
+    ASSERT_TRUE(w->statusPanels().ScanStatus->text().endsWith(QStringLiteral("Отсканируйте код еще раз.")));
     const QStringList faults = faultsOnEveryPage(*w);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
-    EXPECT_LE(w->StatusBar1->geometry().bottom(), w->rect().bottom());
+    EXPECT_LE(w->statusPanels().StatusBar1->geometry().bottom(), w->rect().bottom());
 }
 
 TEST_P(WindowFit, OtherWindows)

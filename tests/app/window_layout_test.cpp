@@ -37,7 +37,7 @@ TEST_F(WindowLayout, ClientAreaAndPages)
     // As large as its contents, never less than the client area of 633 x 437, and not
     // resizable.
     EXPECT_GE(w->width(), 633);
-    EXPECT_GE(w->height() - w->MainMenu1->sizeHint().height(), 437);
+    EXPECT_GE(w->height() - w->menu().MainMenu1->sizeHint().height(), 437);
     EXPECT_EQ(w->minimumSize(), w->maximumSize());
 
     const QList<QWidget*> pages{w->pages().TabSheet1, w->pages().TabSheet6, w->pages().TabSheet3, w->pages().TabSheet4, w->pages().TabSheet5};
@@ -94,16 +94,16 @@ TEST_F(WindowLayout, GroupBoxesOfTheSetupPage)
 
 TEST_F(WindowLayout, EverythingFitsTheFixedWindow)
 {
-    w->Panel5->setVisible(true);  // the widest tool bar: scanner panel and indicator
-    w->ActionSpoilage->setVisible(true);
+    w->toolBar().Panel5->setVisible(true);  // the widest tool bar: scanner panel and indicator
+    w->actionList().ActionSpoilage->setVisible(true);
     w->show();  // local mode: activation identifies nobody
     w->showIndicator(true);
     QCoreApplication::processEvents();
     for (QGroupBox* box : w->pages().TabSheet1->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
         EXPECT_TRUE(w->pages().TabSheet1->rect().contains(box->geometry())) << box->objectName().toStdString();
     // The indicator at the right end of the tool bar is not pushed into an overflow menu.
-    EXPECT_TRUE(w->Shape1->isVisible());
-    EXPECT_LE(w->Shape1->mapTo(w->ToolBar1, QPoint(w->Shape1->width(), 0)).x(), w->ToolBar1->width());
+    EXPECT_TRUE(w->toolBar().Shape1->isVisible());
+    EXPECT_LE(w->toolBar().Shape1->mapTo(w->toolBar().ToolBar1, QPoint(w->toolBar().Shape1->width(), 0)).x(), w->toolBar().ToolBar1->width());
 }
 
 TEST_F(WindowLayout, ActionsInOrderWithCaptionsHintsKeysAndState)
@@ -126,10 +126,10 @@ TEST_F(WindowLayout, ActionsInOrderWithCaptionsHintsKeysAndState)
         {"ActionFocusCorrect", "", "", QKeySequence(Qt::Key_F8), true},
         {"ActionCountCorrect", "", "Пересчет коррекции", QKeySequence(Qt::Key_F9), false},
     };
-    ASSERT_EQ(w->ActionList1.size(), 9);
+    ASSERT_EQ(w->actionList().ActionList1.size(), 9);
     for (int i = 0; i < 9; ++i) {
         const Action& a = actions[i];
-        QAction* action = w->ActionList1[i];
+        QAction* action = w->actionList().ActionList1[i];
         SCOPED_TRACE(a.name);
         EXPECT_EQ(action->objectName(), QLatin1String(a.name));
         EXPECT_EQ(action->text(), QString::fromUtf8(a.caption));
@@ -141,13 +141,13 @@ TEST_F(WindowLayout, ActionsInOrderWithCaptionsHintsKeysAndState)
         EXPECT_EQ(action->isEnabled(), a.enabled && action->isVisible());
     }
     // Tool buttons show the hints; the open button its own.
-    EXPECT_EQ(w->ToolButton5->toolTip(), QStringLiteral("Записать установки"));
-    EXPECT_EQ(w->ToolButton9->toolTip(), QStringLiteral("Открыть таблицу"));
-    w->ActionOpen->setEnabled(false);
-    w->ActionOpen->setEnabled(true);
-    EXPECT_EQ(w->ToolButton9->toolTip(), QStringLiteral("Открыть таблицу"));
-    EXPECT_EQ(w->ToolButton1->defaultAction(), w->ActionConnect);
-    EXPECT_EQ(w->ToolButton11->defaultAction(), w->ActionSpoilage);
+    EXPECT_EQ(w->toolBar().ToolButton5->toolTip(), QStringLiteral("Записать установки"));
+    EXPECT_EQ(w->toolBar().ToolButton9->toolTip(), QStringLiteral("Открыть таблицу"));
+    w->actionList().ActionOpen->setEnabled(false);
+    w->actionList().ActionOpen->setEnabled(true);
+    EXPECT_EQ(w->toolBar().ToolButton9->toolTip(), QStringLiteral("Открыть таблицу"));
+    EXPECT_EQ(w->toolBar().ToolButton1->defaultAction(), w->actionList().ActionConnect);
+    EXPECT_EQ(w->toolBar().ToolButton11->defaultAction(), w->actionList().ActionSpoilage);
 }
 
 TEST_F(WindowLayout, MenusAndTheirItems)
@@ -158,30 +158,30 @@ TEST_F(WindowLayout, MenusAndTheirItems)
             out << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return out;
     };
-    EXPECT_EQ(texts(w->N1), (QStringList{"&Порт", "&Скорость", "-", "&Установить", "&Разорвать", "-", "В&ыход"}));
-    EXPECT_EQ(texts(w->NBaud), (QStringList{"1200", "2400", "4800", "9600"}));
-    EXPECT_EQ(texts(w->N6), (QStringList{"&Записать\tF12", "&Брак\tF4", "&Сброс изменений"}));
-    EXPECT_EQ(texts(w->N11), (QStringList{"&Открыть", "&Закрыть", "&Расшифровка статуса"}));
-    EXPECT_EQ(texts(w->N14), (QStringList{"&Справка", "-", "&О программе"}));
-    EXPECT_EQ(w->N1->title(), QStringLiteral("&Связь"));
-    EXPECT_EQ(w->N6->title(), QStringLiteral("&Установки"));
-    EXPECT_EQ(w->N11->title(), QStringLiteral("&База данных"));
-    EXPECT_EQ(w->N14->title(), QStringLiteral("&?"));
-    EXPECT_TRUE(w->NPort->actions().isEmpty());
+    EXPECT_EQ(texts(w->menu().N1), (QStringList{"&Порт", "&Скорость", "-", "&Установить", "&Разорвать", "-", "В&ыход"}));
+    EXPECT_EQ(texts(w->menu().NBaud), (QStringList{"1200", "2400", "4800", "9600"}));
+    EXPECT_EQ(texts(w->menu().N6), (QStringList{"&Записать\tF12", "&Брак\tF4", "&Сброс изменений"}));
+    EXPECT_EQ(texts(w->menu().N11), (QStringList{"&Открыть", "&Закрыть", "&Расшифровка статуса"}));
+    EXPECT_EQ(texts(w->menu().N14), (QStringList{"&Справка", "-", "&О программе"}));
+    EXPECT_EQ(w->menu().N1->title(), QStringLiteral("&Связь"));
+    EXPECT_EQ(w->menu().N6->title(), QStringLiteral("&Установки"));
+    EXPECT_EQ(w->menu().N11->title(), QStringLiteral("&База данных"));
+    EXPECT_EQ(w->menu().N14->title(), QStringLiteral("&?"));
+    EXPECT_TRUE(w->menu().NPort->actions().isEmpty());
 
-    EXPECT_TRUE(w->N48001->isChecked());
-    w->N96001->trigger();
-    EXPECT_TRUE(w->N96001->isChecked());
-    EXPECT_FALSE(w->N48001->isChecked());
-    EXPECT_EQ(w->N96001->data().toInt(), 3);
+    EXPECT_TRUE(w->menu().N48001->isChecked());
+    w->menu().N96001->trigger();
+    EXPECT_TRUE(w->menu().N96001->isChecked());
+    EXPECT_FALSE(w->menu().N48001->isChecked());
+    EXPECT_EQ(w->menu().N96001->data().toInt(), 3);
 
     // A bound item follows its action and runs it.
-    EXPECT_FALSE(w->N4->isEnabled());
-    w->ActionDisconnect->setEnabled(true);
-    EXPECT_TRUE(w->N4->isEnabled());
+    EXPECT_FALSE(w->menu().N4->isEnabled());
+    w->actionList().ActionDisconnect->setEnabled(true);
+    EXPECT_TRUE(w->menu().N4->isEnabled());
     int runs = 0;
-    QObject::connect(w->ActionReset, &QAction::triggered, [&runs] { ++runs; });
-    w->N10->trigger();
+    QObject::connect(w->actionList().ActionReset, &QAction::triggered, [&runs] { ++runs; });
+    w->menu().N10->trigger();
     EXPECT_EQ(runs, 1);
 }
 
@@ -203,7 +203,7 @@ TEST_F(WindowLayout, ControlDefaults)
         EXPECT_EQ(s.box->value(), s.value);
     }
     // CheckOneTarif: ticked by the restore of the last settings at start-up.
-    const QList<QCheckBox*> checked{w->setupPage().CheckBoxClock, w->setupPage().CheckTime, w->setupPage().CheckReadTarif, w->setupPage().CheckNoIndi, w->CheckBox5,
+    const QList<QCheckBox*> checked{w->setupPage().CheckBoxClock, w->setupPage().CheckTime, w->setupPage().CheckReadTarif, w->setupPage().CheckNoIndi, w->toolBar().CheckBox5,
                                     w->setupPage().CheckOneTarif};
     for (QCheckBox* box : w->findChildren<QCheckBox*>()) {
         if (box == w->setupPage().CheckCorrect || box == w->logPage().CheckBox_Terminal)
@@ -211,7 +211,7 @@ TEST_F(WindowLayout, ControlDefaults)
         EXPECT_EQ(box->isChecked(), checked.contains(box)) << box->objectName().toStdString();
     }
     EXPECT_FALSE(w->setupPage().CheckSummer->isEnabled());
-    EXPECT_TRUE(w->Shape1->isHidden());
+    EXPECT_TRUE(w->toolBar().Shape1->isHidden());
     EXPECT_TRUE(w->journalPage().Gauge1->isHidden());
     EXPECT_TRUE(w->journalPage().Gauge2->isHidden());
 
@@ -225,7 +225,7 @@ TEST_F(WindowLayout, ControlDefaults)
         EXPECT_TRUE(field->isReadOnly()) << field->objectName().toStdString();
     EXPECT_EQ(w->setupPage().LabeledCurTimeLabel->text(), QStringLiteral("Время : "));
     EXPECT_EQ(w->setupPage().LabeledTariff2Label->text(), QStringLiteral("2-й тариф "));
-    EXPECT_EQ(w->ComboBaud->count(), 4);
+    EXPECT_EQ(w->toolBar().ComboBaud->count(), 4);
 }
 
 TEST_F(WindowLayout, ScheduleEditor)
@@ -241,7 +241,7 @@ TEST_F(WindowLayout, ScheduleEditor)
         EXPECT_EQ(table->item(row, 1)->text(), tariffs[row]);
         EXPECT_EQ(w->setupPage().Picker_Zone[row]->time().toString(QStringLiteral("HH:mm")), times[row]);
         EXPECT_EQ(w->setupPage().Picker_Zone[row]->displayFormat(), QStringLiteral("HH:mm"));
-        EXPECT_EQ(w->marks.mark(w->setupPage().Picker_Zone[row]), row);
+        EXPECT_EQ(w->marks().mark(w->setupPage().Picker_Zone[row]), row);
     }
     EXPECT_EQ(w->setupPage().Picker_Zone3, w->setupPage().Picker_Zone[3]);
 
@@ -293,8 +293,8 @@ TEST_F(WindowLayout, Timers)
         int interval;
         bool running;
     };
-    const Timer timers[] = {{w->Timer1, 50, false},     {w->Timer2, 200, false},    {w->Timer3, 500, true},
-                            {w->TimerStart, 100, false}, {w->TimerShape, 2000, false}};
+    const Timer timers[] = {{w->timers().Timer1, 50, false},     {w->timers().Timer2, 200, false},    {w->timers().Timer3, 500, true},
+                            {w->timers().TimerStart, 100, false}, {w->timers().TimerShape, 2000, false}};
     for (const Timer& t : timers) {
         SCOPED_TRACE(t.timer->objectName().toStdString());
         EXPECT_EQ(t.timer->interval(), t.interval);
@@ -316,7 +316,7 @@ TEST_F(WindowLayout, EveryControlHasAnAccessibleName)
     }
     EXPECT_GT(checked, 100);
     for (QAction* action : w->findChildren<QAction*>()) {
-        if (!action->objectName().isEmpty() && action != w->ActionFocusCorrect) {
+        if (!action->objectName().isEmpty() && action != w->actionList().ActionFocusCorrect) {
             EXPECT_FALSE(action->text().isEmpty() && action->toolTip().isEmpty()) << action->objectName().toStdString();
         }
     }
@@ -338,9 +338,9 @@ TEST(WindowOthers, MenuItemsOpenTheirWindowsModally)
     // The reject window opens only for a meter the production database lists: its own
     // tests open it.
     auto w = f.start();
-    w->AboutBox = new TAboutBox(w.get());
-    w->FormStatus = createStatusWindow(w.get());
-    w->FormHelp = new TFormHelp(w.get());
+    w->windows().AboutBox = new TAboutBox(w.get());
+    w->windows().FormStatus = createStatusWindow(w.get());
+    w->windows().FormHelp = new TFormHelp(w.get());
 
     struct Case {
         QAction* trigger;
@@ -348,9 +348,9 @@ TEST(WindowOthers, MenuItemsOpenTheirWindowsModally)
         const char* caption;
     };
     const Case cases[] = {
-        {w->N15, w->AboutBox, "О программе"},
-        {w->N17, w->FormStatus, "Расшифровка статуса"},
-        {w->N19, w->FormHelp, "Справка"},
+        {w->menu().N15, w->windows().AboutBox, "О программе"},
+        {w->menu().N17, w->windows().FormStatus, "Расшифровка статуса"},
+        {w->menu().N19, w->windows().FormHelp, "Справка"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);

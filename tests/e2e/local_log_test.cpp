@@ -42,8 +42,8 @@ TEST(LocalLogE2e, ASettingsWriteLogsOneRowOfWhatTheWindowHeldAndTheBrowsePageSho
     TFormMain& w = f.start();
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 1));
-    ASSERT_TRUE(f.waitUntil([&] { return w.ActionSetting->isEnabled() && w.setupPage().SpinEdit_Number->value() == 31415; }));
-    const QString logPath = SettingTable::inDirectory(w.workDir).path();
+    ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled() && w.setupPage().SpinEdit_Number->value() == 31415; }));
+    const QString logPath = SettingTable::inDirectory(w.workDir()).path();
     ASSERT_EQ(dbfreadRecords(logPath).size(), 0);
 
     // What to write: clock, password, schedule and display set.
@@ -73,18 +73,18 @@ TEST(LocalLogE2e, ASettingsWriteLogsOneRowOfWhatTheWindowHeldAndTheBrowsePageSho
     // What the window shows of the meter as the write starts.
     const QString version = w.setupPage().LabeledVersion->text();
     const int corrections = w.setupPage().LabeledNCorrect->text().toInt();
-    const std::uint8_t status = w.StatusByte;
-    const std::uint32_t operating = w.OperatingSeconds;
+    const std::uint8_t status = w.meter().StatusByte;
+    const std::uint32_t operating = w.meter().OperatingSeconds;
     const double billing[3] = {shownNumber(w.setupPage().LabeledTariff1), shownNumber(w.setupPage().LabeledTariff2), shownNumber(w.setupPage().LabeledTariff3)};
     const double current[3] = {shownNumber(w.setupPage().EditTariff1), shownNumber(w.setupPage().EditTariff2), shownNumber(w.setupPage().EditTariff3)};
     ASSERT_EQ(version, QStringLiteral("2.7"));
 
     // The browse view is open on today while the write runs.
-    w.ActionOpen->trigger();
+    w.actionList().ActionOpen->trigger();
     ASSERT_EQ(w.databasePage().StatusBar2Panel0->text(), QStringLiteral(" Записей: 0"));
 
-    w.ActionSetting->trigger();
-    ASSERT_TRUE(f.waitUntil([&] { return !w.Shape1->isHidden() && w.Shape1->fill() == QColor(0, 255, 0); }, 10000));
+    w.actionList().ActionSetting->trigger();
+    ASSERT_TRUE(f.waitUntil([&] { return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == QColor(0, 255, 0); }, 10000));
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     // The open view lists the new row as soon as it is logged.
     EXPECT_EQ(w.databasePage().StatusBar2Panel0->text(), QStringLiteral(" Записей: 1"));
@@ -127,7 +127,7 @@ TEST(LocalLogE2e, ASettingsWriteLogsOneRowOfWhatTheWindowHeldAndTheBrowsePageSho
     w.databasePage().DTP1->setDate(QDate::currentDate().addDays(-1));
     w.databasePage().DTP2->setDate(QDate::currentDate().addDays(1));
     w.databasePage().SpinFilter->setValue(31415);
-    w.ActionOpen->trigger();
+    w.actionList().ActionOpen->trigger();
     EXPECT_EQ(w.pages().PageControl1->currentWidget(), w.pages().TabSheet5);
     EXPECT_EQ(w.databasePage().StatusBar2Panel0->text(), QStringLiteral(" Записей: 1"));
     ASSERT_EQ(w.databasePage().DBGrid1->model()->rowCount(), 1);

@@ -98,20 +98,20 @@ TEST(PollDisplay, EveryMeterDataFieldAfterOnePollCycle)
 
     EXPECT_EQ(w.setupPage().LabeledVersion->text(), QStringLiteral("1.12"));
     EXPECT_EQ(w.setupPage().EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (3т.)"));
-    EXPECT_EQ(w.engine->MeterTypeId, 8);
+    EXPECT_EQ(w.meter().engine->MeterTypeId, 8);
     EXPECT_EQ(w.setupPage().SpinEdit_Number->text(), QStringLiteral("4711"));
-    EXPECT_EQ(w.ReadNumber, 4711u);
+    EXPECT_EQ(w.meter().ReadNumber, 4711u);
     EXPECT_FALSE(w.setupPage().SpinEdit_Number->isEnabled());
     EXPECT_FALSE(w.setupPage().BitBtn1->isEnabled());
 
     EXPECT_TRUE(meterClockTexts(before, after).contains(w.setupPage().LabeledCurTime->text())) << w.setupPage().LabeledCurTime->text().toStdString();
     EXPECT_TRUE(w.setupPage().CheckSummer->isChecked());
-    EXPECT_EQ(w.StatusByte, 0xE0);
+    EXPECT_EQ(w.meter().StatusByte, 0xE0);
     EXPECT_EQ(w.setupPage().Memo1->toPlainText(),
               QStringLiteral("Дата и время таймера не установлены.\nНеисправность таймера календаря."));
     EXPECT_EQ(w.setupPage().LabeledDelta->text(), QString());  // drift only with the production database
 
-    const std::uint32_t s = w.OperatingSeconds;
+    const std::uint32_t s = w.meter().OperatingSeconds;
     EXPECT_GE(s, 3725u);
     EXPECT_LE(s, 3725u + std::uint32_t(before.secsTo(after)) + 1);
     EXPECT_EQ(w.setupPage().LabeledOff->text(), QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s % 3600 / 60, 2, 10, QChar('0')).arg(s % 60, 2, 10, QChar('0')));
@@ -138,7 +138,7 @@ TEST(PollDisplay, EveryMeterDataFieldAfterOnePollCycle)
     // Polled values leave no edit marks behind.
     for (QWidget* c : std::initializer_list<QWidget*>{w.setupPage().SpinEdit_Number, w.setupPage().SpinClock, w.setupPage().SpinDay, w.setupPage().SpinHour, w.setupPage().CheckSummer,
                                                       w.setupPage().CheckBox1, w.setupPage().CheckBox3, w.setupPage().LabeledDelta})
-        EXPECT_EQ(w.marks.mark(c), 0) << c->objectName().toStdString();
+        EXPECT_EQ(w.marks().mark(c), 0) << c->objectName().toStdString();
     const QString log = w.logPage().Memo_Terminal->toPlainText();
     for (const char* warning : {"ошибоч", "Некорректный", "короче"})
         EXPECT_FALSE(log.contains(QString::fromUtf8(warning))) << log.toStdString();
@@ -162,8 +162,8 @@ TEST(PollDisplay, AnOperatorNumberSurvivesTheNextPoll)
     const qsizetype edited = f.meter.receivedFrames().size();
     ASSERT_TRUE(E2eFixture::waitUntil([&] { return answeredSince(f.meter, {FnReadNumber, FnReadCounters}, edited); }, 20000));
     EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 12345);
-    EXPECT_EQ(w.marks.mark(w.setupPage().SpinEdit_Number), 1);
-    EXPECT_EQ(w.ReadNumber, 0u);
+    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 1);
+    EXPECT_EQ(w.meter().ReadNumber, 0u);
     // The rest of the cycle still comes in.
     EXPECT_EQ(w.setupPage().EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (3т.)"));
     EXPECT_EQ(w.setupPage().LabeledNCorrect->text(), QStringLiteral("3"));
@@ -182,7 +182,7 @@ TEST(PollDisplay, AOneTariffMeterIsOnlyAskedForItsIdentification)
         EXPECT_EQ(frame.toHex(' ').toStdString(), buildRequest(FnIdentification).toHex(' ').toStdString());
     EXPECT_EQ(w.setupPage().EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (1т.)"));
     EXPECT_EQ(w.setupPage().LabeledVersion->text(), QString());
-    EXPECT_EQ(w.engine->MeterTypeId, 0);
+    EXPECT_EQ(w.meter().engine->MeterTypeId, 0);
 }
 
 TEST(PollDisplay, ReadingsShowAt1200Baud)
@@ -192,9 +192,9 @@ TEST(PollDisplay, ReadingsShowAt1200Baud)
     E2eFixture f(knownState());
     f.meter.setPacing(true);
     TFormMain& w = f.start();
-    w.ComboBaud->setCurrentIndex(0);
+    w.toolBar().ComboBaud->setCurrentIndex(0);
     w.ComboBaudChange();
-    ASSERT_EQ(w.ComboBaud->currentText(), QStringLiteral("1200"));
+    ASSERT_EQ(w.toolBar().ComboBaud->currentText(), QStringLiteral("1200"));
     ASSERT_TRUE(f.connect());
     EXPECT_TRUE(E2eFixture::waitUntil([&] { return !w.setupPage().EditTariff1->text().isEmpty(); }, 20000));
     EXPECT_EQ(lineTexts({w.setupPage().EditTariff1, w.setupPage().EditTariff2, w.setupPage().EditTariff3}),

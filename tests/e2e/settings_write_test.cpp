@@ -32,7 +32,7 @@ int loggedRows(const QString& workDir)
 
 bool indicatorShows(const TFormMain& w, const QColor& colour)
 {
-    return !w.Shape1->isHidden() && w.Shape1->fill() == colour;
+    return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == colour;
 }
 
 // Wall-clock readings as plain numbers, the way the meter keeps its clock.
@@ -71,13 +71,13 @@ struct WriteE2e : E2eFixture {
         TFormMain& w = start();
         EXPECT_TRUE(connect());
         EXPECT_TRUE(pollFrames(ExchangeEngine::PollSteps + 1));
-        EXPECT_TRUE(waitUntil([&] { return w.ActionSetting->isEnabled(); }));
+        EXPECT_TRUE(waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));
         return w;
     }
     // Runs F12 and waits for the write's outcome on the indicator.
     bool write(TFormMain& w, const QColor& outcome)
     {
-        w.ActionSetting->trigger();
+        w.actionList().ActionSetting->trigger();
         return waitUntil([&] { return indicatorShows(w, outcome); }, 10000);
     }
 };
@@ -91,7 +91,7 @@ TEST(SettingsWriteE2e, EveryGroupProgramsTheMeterLogsOnceAndIsReadBack)
     initial.billingReadings = TariffEnergy{400, 800, 1200};
     WriteE2e f(initial);
     TFormMain& w = f.ready();
-    ASSERT_EQ(loggedRows(w.workDir), 0);
+    ASSERT_EQ(loggedRows(w.workDir()), 0);
 
     w.setupPage().LabeledPass2->setText(QStringLiteral("Ключ1"));
     w.setupPage().LabeledPass1->setText(QStringLiteral("qwerty"));
@@ -150,7 +150,7 @@ TEST(SettingsWriteE2e, EveryGroupProgramsTheMeterLogsOnceAndIsReadBack)
 
     // The new password is now the access password.
     EXPECT_EQ(w.setupPage().LabeledPass2->text(), "qwerty");
-    EXPECT_EQ(loggedRows(w.workDir), 1);
+    EXPECT_EQ(loggedRows(w.workDir()), 1);
 
     // Polling resumes and shows the meter's new values.
     // A numbered meter keeps its number: the field is locked for it.
@@ -161,7 +161,7 @@ TEST(SettingsWriteE2e, EveryGroupProgramsTheMeterLogsOnceAndIsReadBack)
                !w.setupPage().CheckBox1->isChecked() && w.setupPage().CheckBox4->isChecked();
     }));
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps));
-    EXPECT_EQ(loggedRows(w.workDir), 1);  // logged exactly once
+    EXPECT_EQ(loggedRows(w.workDir()), 1);  // logged exactly once
 }
 
 TEST(SettingsWriteE2e, WrongAccessPasswordChangesNothing)
@@ -188,7 +188,7 @@ TEST(SettingsWriteE2e, WrongAccessPasswordChangesNothing)
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка");
     EXPECT_TRUE(f.presenter.boxes[0].text.startsWith("Во время записи установок произошла ошибка."));
-    EXPECT_FALSE(w.engine->WriteInProgress);
+    EXPECT_FALSE(w.meter().engine->WriteInProgress);
     EXPECT_EQ(frozen(f.meter.state()), frozen(before));
     // Nothing behind the refused password went out, and polling goes on.
     EXPECT_TRUE(f.pollFrames(3));
@@ -196,7 +196,7 @@ TEST(SettingsWriteE2e, WrongAccessPasswordChangesNothing)
     EXPECT_TRUE(codes.contains(FnAccessPassword));
     for (int code : WriteCodes)
         EXPECT_FALSE(codes.contains(code)) << code;
-    EXPECT_EQ(loggedRows(w.workDir), 0);
+    EXPECT_EQ(loggedRows(w.workDir()), 0);
 }
 
 TEST(SettingsWriteE2e, TimeOutInTheMiddleDropsTheRestAndPollingResumes)
@@ -236,7 +236,7 @@ TEST(SettingsWriteE2e, TimeOutInTheMiddleDropsTheRestAndPollingResumes)
     ASSERT_GT(frames.size(), silent + 1);
     for (qsizetype i = silent + 1; i < frames.size(); ++i)
         EXPECT_TRUE(polls.contains(frames[i])) << "request " << i << ": " << frames[i].toHex(' ').data();
-    EXPECT_EQ(loggedRows(w.workDir), 0);
+    EXPECT_EQ(loggedRows(w.workDir()), 0);
 }
 
 TEST(SettingsWriteE2e, LateReplyWhileTheFailureBoxIsOpenProgramsNothingMore)
@@ -259,7 +259,7 @@ TEST(SettingsWriteE2e, LateReplyWhileTheFailureBoxIsOpenProgramsNothingMore)
     w.setupPage().CheckBox1->setChecked(false);
     w.setupPage().CheckShedule->setChecked(true);
     w.setupPage().CheckOneTarif->setChecked(true);
-    w.ActionSetting->trigger();
+    w.actionList().ActionSetting->trigger();
     ASSERT_TRUE(f.waitUntil([&] { return f.presenter.boxes.size() == 1; }, 10000));
     f.presenter.openMs = 0;
     ASSERT_TRUE(f.pollFrames(3));
@@ -273,6 +273,6 @@ TEST(SettingsWriteE2e, LateReplyWhileTheFailureBoxIsOpenProgramsNothingMore)
     const QList<int> codes = codesOf(f.meter.receivedFrames());
     EXPECT_FALSE(codes.contains(FnWriteDisplay));
     EXPECT_FALSE(codes.contains(FnWriteSchedule));
-    EXPECT_EQ(loggedRows(w.workDir), 0);
+    EXPECT_EQ(loggedRows(w.workDir()), 0);
     EXPECT_EQ(f.presenter.boxes.size(), 1);
 }

@@ -105,7 +105,7 @@ public:
     // Connected, and a whole poll cycle read.
     void connect()
     {
-        window->ActionConnect->trigger();
+        window->actionList().ActionConnect->trigger();
         const auto target = meter_.receivedFrames().size() + 2 * 14;
         waitFor("two poll cycles", [&] { return meter_.receivedFrames().size() >= target; }, 15000);
     }
@@ -155,8 +155,8 @@ int main(int argc, char** argv)
 
         // F12 with the default groups (the time): the green light and a row in the log.
         w.setupPage().LabeledPass2->setText(QStringLiteral("123456"));
-        w.ActionSetting->trigger();
-        waitFor("the write's indicator", [&] { return w.Shape1->isVisible(); }, 10000);
+        w.actionList().ActionSetting->trigger();
+        waitFor("the write's indicator", [&] { return w.toolBar().Shape1->isVisible(); }, 10000);
         save(&w, out, QStringLiteral("setup-written"));
         s.exchanges(2 * 14, 15000);  // the meter's data again after the write
 
@@ -176,7 +176,7 @@ int main(int argc, char** argv)
         w.pages().PageControl1->setCurrentWidget(w.pages().TabSheet4);
         save(&w, out, QStringLiteral("log"));
         w.pages().PageControl1->setCurrentWidget(w.pages().TabSheet5);
-        w.ActionOpen->trigger();
+        w.actionList().ActionOpen->trigger();
         save(&w, out, QStringLiteral("database"));
 
         w.pages().PageControl1->setCurrentWidget(w.pages().TabSheet1);
@@ -195,9 +195,9 @@ int main(int argc, char** argv)
         Session s(dir, "Master=\n");
         TFormMain& w = *s.window;
         w.setupPage().LabeledDelta->setVisible(true);
-        w.Panel5->setVisible(true);
-        w.ActionSpoilage->setVisible(true);
-        w.ComboScaner->addItem(QStringLiteral("COM2"));
+        w.toolBar().Panel5->setVisible(true);
+        w.actionList().ActionSpoilage->setVisible(true);
+        w.toolBar().ComboScaner->addItem(QStringLiteral("COM2"));
         w.logPage().CheckBox_Terminal->setChecked(true);
         s.connect();
         save(&w, out, QStringLiteral("setup-master"));

@@ -17,7 +17,7 @@ QList<Figure> journalFigures(BenchSession& session)
     const QString name = QStringLiteral("consumption journal / ideal");
     TFormMain& w = session.window();
     QString error;
-    if (!w.ActionDisconnect->isEnabled() && !session.connectMeter(4800, &error))
+    if (!w.actionList().ActionDisconnect->isEnabled() && !session.connectMeter(4800, &error))
         return {{name, QStringLiteral("not measured: ") + error, {}}};
 
     const qsizetype before = session.exchanges().size();
