@@ -1,7 +1,9 @@
 #pragma once
-// The main window: every control under its name, the operating modes, the meter data
-// and the exchange engine. Its code is split by subsystem over the formmain_*.cpp files;
-// the files marked "filled by ..." below hold the steps other subsystems complete.
+// The main window: it builds the menus, the tool bar, the status bar and the pages (each
+// page a class of its own owning its controls) and wires them to the exchange engine. It
+// keeps no public data: its parts are small records reached through accessors. Its code is
+// split by subsystem over the formmain_*.cpp files; the sections marked "filled by ..."
+// hold the steps other subsystems complete.
 #include "app/config_store.h"
 #include "app/edit_marks.h"
 #include "app/meter_port_slot.h"
@@ -407,13 +409,9 @@ public:
     // Reply to the new-password request (code 21): the password fields come into step.
     void PasswordReply(const QByteArray& reply);
     void BitBtn1Click();
-    // Change handler of both password fields: the field's hint shows its bytes.
-    void LabeledPass1Change(QLineEdit* sender);
     void WireSettingsWrite();
 
     // ---- Schedule editing (formmain_schedule.cpp) -----------------------------------
-    // Step 10 of start-up: the pick lists of the zone table.
-    void SetupScheduleEditor();
     void WireSchedule();
     // The operator changed the start of `zone`: later zones that would no longer start
     // after it are pushed behind it. Code that sets a zone picker blocks its signals

@@ -1,17 +1,9 @@
-// The schedule editor: zone table pick lists and the zone pickers' rules.
+// The schedule editor: the zone pickers' rules and the zone table's edit mark.
 #include "app/formmain.h"
-#include "app/pick_list_delegate.h"
 #include "programming/schedule.h"
-#include <QAbstractItemView>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimeEdit>
-
-namespace {
-
-constexpr int TariffColumn = 1;
-
-} // namespace
 
 void TFormMain::WireSchedule()
 {
@@ -27,16 +19,6 @@ void TFormMain::WireSchedule()
     connect(setupPage().ValueListEditor1, &QTableWidget::itemChanged, this, [this] { ValueListEditor1StringsChange(); });
 }
 
-void TFormMain::SetupScheduleEditor()
-{
-    // The tariff cells can be picked from "1", "2", "3" but not typed into.
-    setupPage().ValueListEditor1->setItemDelegateForColumn(
-        TariffColumn,
-        new PickListDelegate({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, setupPage().ValueListEditor1));
-    setupPage().ValueListEditor1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                                      QAbstractItemView::EditKeyPressed);
-}
-
 void TFormMain::Picker_Zone0Change(int zone)
 {
     // Which zones move depends on the start times only; the rows of the zone table are
@@ -46,13 +28,13 @@ void TFormMain::Picker_Zone0Change(int zone)
         before[j].start = setupPage().Picker_Zone[j]->time();
     const Schedule after = shiftLaterZones(before, zone);
     // A moved zone takes the changed zone's tariff cell as it stands.
-    const QString tariff = setupPage().ValueListEditor1->item(zone, TariffColumn)->text();
+    const QString tariff = setupPage().ValueListEditor1->item(zone, SetupPage::ZoneTariffColumn)->text();
     for (int j = zone + 1; j < ZoneCount; ++j) {
         if (after[j].start == before[j].start)
             continue;
         const QSignalBlocker quiet(setupPage().Picker_Zone[j]);
         setPickerTime(setupPage().Picker_Zone[j], after[j].start);
-        setupPage().ValueListEditor1->item(j, TariffColumn)->setText(tariff);
+        setupPage().ValueListEditor1->item(j, SetupPage::ZoneTariffColumn)->setText(tariff);
     }
 }
 

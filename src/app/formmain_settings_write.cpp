@@ -1,8 +1,7 @@
-// The settings write (F12), the password frame and its reply, the password fields'
-// hints and the "+" button beside the factory number.
+// The settings write (F12), the password frame and its reply and the "+" button beside
+// the factory number.
 #include "app/formmain.h"
 #include "app/message_presenter.h"
-#include "programming/cp1251.h"
 #include "programming/number_proposal.h"
 #include "programming/password.h"
 #include "programming/settings_write.h"
@@ -14,30 +13,10 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimeEdit>
-#include <QToolTip>
-#include <QValidator>
 #include <exception>
 #include <optional>
 
 namespace {
-
-// Refuses any text with a character the meter's code page (Windows-1251) cannot carry,
-// so a password is never sent with a character silently replaced.
-// The new password may be typed with a blank at the end (another character may follow),
-// but is not acceptable while it ends with one.
-class PasswordValidator : public QValidator {
-public:
-    PasswordValidator(bool newPassword, QObject* parent) : QValidator(parent), newPassword_(newPassword) {}
-    State validate(QString& input, int&) const override
-    {
-        if (!isCp1251Encodable(input))
-            return Invalid;
-        return newPassword_ && endsWithBlank(input) ? Intermediate : Acceptable;
-    }
-
-private:
-    bool newPassword_;
-};
 
 // The tariff of a zone row of the editor, 1..3 when the cell holds a whole number.
 std::optional<int> zoneTariff(const QTableWidget* editor, int row)
@@ -52,16 +31,7 @@ std::optional<int> zoneTariff(const QTableWidget* editor, int row)
 
 void TFormMain::WireSettingsWrite()
 {
-    for (QLineEdit* field : {setupPage().LabeledPass1, setupPage().LabeledPass2}) {
-        field->setMaxLength(PasswordLength);
-        field->setValidator(new PasswordValidator(field == setupPage().LabeledPass1, field));
-        connect(field, &QLineEdit::textChanged, this, [this, field] { LabeledPass1Change(field); });
-        // A refused keystroke or paste: say why, unless the field was simply full.
-        connect(field, &QLineEdit::inputRejected, this, [field] {
-            if (field->text().size() < field->maxLength())
-                QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), PasswordCharacterHint, field);
-        });
-    }
+    setupPage().wirePasswordFields();
     connect(setupPage().BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     // The code-21 reply reaches PasswordReply through the reply handler table.
 }
@@ -153,13 +123,6 @@ void TFormMain::PasswordReply(const QByteArray&)
     const PasswordFields fields =
         afterNewPasswordReply(PasswordFields{setupPage().LabeledPass2->text(), setupPage().LabeledPass1->text()}, setupPage().CheckPassword->isChecked());
     setupPage().LabeledPass2->setText(fields.LabeledPass2);
-}
-
-void TFormMain::LabeledPass1Change(QLineEdit* sender)
-{
-    sender->setToolTip(passwordHint(sender->text()));
-    if (sender == setupPage().LabeledPass1 && endsWithBlank(sender->text()) && sender->hasFocus())
-        QToolTip::showText(sender->mapToGlobal(QPoint(0, sender->height())), PasswordTrailingBlankHint, sender);
 }
 
 void TFormMain::BitBtn1Click()

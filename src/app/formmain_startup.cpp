@@ -66,7 +66,7 @@ void TFormMain::FormCreate()
     meter().engine->ReplyBuffer.clear();
 
     // 10. Pick lists of the schedule editor.
-    SetupScheduleEditor();
+    setupPage().setupScheduleEditor();
 
     // 11.
     toolBar().ComboBaud->setCurrentIndex(toolBar().ComboBaud->findText(QStringLiteral("4800")));

@@ -23,6 +23,16 @@ public:
     // action the recalculation button runs and whose enabled state it follows.
     SetupPage(const QDateTime& current, QAction* countCorrect, QWidget* parent = nullptr);
 
+    // The column of ValueListEditor1 that holds the zones' tariffs.
+    static constexpr int ZoneTariffColumn = 1;
+    // The password fields take only what the meter's code page carries, say why a
+    // keystroke was refused and show their bytes as a hint.
+    void wirePasswordFields();
+    // Change handler of both password fields: the field's hint shows its bytes.
+    void passwordChanged(QLineEdit* field);
+    // The tariff cells of the zone table are picked from a list, not typed.
+    void setupScheduleEditor();
+
     // GroupBox1 " О счетчике "
     QGroupBox* GroupBox1;
     QLineEdit* LabeledCurTime;
