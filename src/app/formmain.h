@@ -481,7 +481,7 @@ public:
     // The server's time onto the workstation clock; a failure when the server cannot be
     // asked. When the system refuses to set the clock, `now` keeps the server's offset.
     DbStatus SyncClockFromServer();
-    // The production-database seams above, wired to Database1.
+    // The production-database seams of seams(), wired to Database1.
     void WireDatabase();
     // The connection of the production database from the configuration group
     // [Database], made on first use; a failure when the group cannot be used.
