@@ -37,27 +37,27 @@ public:
 void TFormMain::WirePlc()
 {
     // The route replies reach RouteReply through the poll reply handlers.
-    EditNumb->setValidator(new RouteNumberValidator(EditNumb));
+    plcPage().EditNumb->setValidator(new RouteNumberValidator(plcPage().EditNumb));
 }
 
 void TFormMain::BtnWriteAddressClick()
 {
-    const QList<QByteArray> frames = plcAddressWrite(SpinGroup->value(), SpinAddress->value());
+    const QList<QByteArray> frames = plcAddressWrite(plcPage().SpinGroup->value(), plcPage().SpinAddress->value());
     session_->queuePlcWrite(frames, QStringLiteral("Группа и адрес PLC-модема записаны"),
                             QStringLiteral("Группа и адрес PLC-модема не записаны"));
 }
 
 void TFormMain::BtnWriteRouteClick()
 {
-    const int route = SpinRoute->value();
-    const QList<QByteArray> frames = routeWrite(route, SpinAddr->value(), routeNumberFromText(EditNumb->text()));
+    const int route = plcPage().SpinRoute->value();
+    const QList<QByteArray> frames = routeWrite(route, plcPage().SpinAddr->value(), routeNumberFromText(plcPage().EditNumb->text()));
     session_->queuePlcWrite(frames, QStringLiteral("Маршрут %1 записан").arg(route),
                             QStringLiteral("Маршрут %1 не записан").arg(route));
 }
 
 void TFormMain::ButtonDelRouteClick()
 {
-    const int route = SpinRoute->value();
+    const int route = plcPage().SpinRoute->value();
     const QList<QByteArray> frames = routeDelete(route);
     session_->queuePlcWrite(frames, QStringLiteral("Маршрут %1 удален").arg(route),
                             QStringLiteral("Маршрут %1 не удален").arg(route));
@@ -67,6 +67,6 @@ void TFormMain::RouteReply(int index)
 {
     // A route not set carries empty texts: both cells are emptied.
     const ::RouteReply& route = *session_->data().routes[std::size_t(index)];
-    ListRoute->item(index, AddressColumn)->setText(route.address);
-    ListRoute->item(index, NumberColumn)->setText(route.number);
+    plcPage().ListRoute->item(index, AddressColumn)->setText(route.address);
+    plcPage().ListRoute->item(index, NumberColumn)->setText(route.number);
 }

@@ -24,11 +24,11 @@ class TFormMain::Operator : public SessionOperator {
 public:
     explicit Operator(TFormMain& w) : w_(w) {}
     bool terminalEnabled() const override { return w_.terminalEnabled(); }
-    bool masterMode() const override { return w_.MasterMode; }
-    bool readsSchedule() const override { return !w_.CheckReadTarif->isChecked(); }
-    bool readsDisplaySet() const override { return !w_.CheckNoIndi->isChecked(); }
-    bool measuresDrift() const override { return w_.SqlMode; }
-    QDateTime now() const override { return w_.now(); }
+    bool masterMode() const override { return w_.modes().MasterMode; }
+    bool readsSchedule() const override { return !w_.setupPage().CheckReadTarif->isChecked(); }
+    bool readsDisplaySet() const override { return !w_.setupPage().CheckNoIndi->isChecked(); }
+    bool measuresDrift() const override { return w_.modes().SqlMode; }
+    QDateTime now() const override { return w_.seams().now(); }
     void refreshPassword(QByteArray& request) override { w_.RefreshPasswordFrame(request); }
 
 private:
@@ -41,31 +41,31 @@ namespace {
 template <typename Write>
 void writeKeepingMark(TFormMain& w, QWidget* control, Write write)
 {
-    const int mark = w.marks.mark(control);
+    const int mark = w.marks().mark(control);
     write();
-    w.marks.setMark(control, mark);
+    w.marks().setMark(control, mark);
 }
 
 // A control the operator may edit: written only while it carries no edit mark.
 void setUnmarkedSpin(TFormMain& w, QSpinBox* spin, int value)
 {
     // An unchanged value is not set again: every set repaints the field.
-    if (w.marks.mark(spin) != 0 || spin->value() == value)
+    if (w.marks().mark(spin) != 0 || spin->value() == value)
         return;
     spin->setValue(value);  // the control clamps to its range
-    w.marks.setMark(spin, 0);
+    w.marks().setMark(spin, 0);
 }
 
 void showIdentity(TFormMain& w, const MeterData& m)
 {
-    w.LabeledVersion->setText(m.identity ? m.identity->versionText : QString());
-    w.EditType->setText(m.identity ? m.identity->typeName : QString());
+    w.setupPage().LabeledVersion->setText(m.identity ? m.identity->versionText : QString());
+    w.setupPage().EditType->setText(m.identity ? m.identity->typeName : QString());
 }
 
 void showNumber(TFormMain& w, std::uint32_t number)
 {
-    QSpinBox* field = w.SpinEdit_Number;
-    if (w.marks.mark(field) != 0)
+    QSpinBox* field = w.setupPage().SpinEdit_Number;
+    if (w.marks().mark(field) != 0)
         return;  // the operator's number stays
     const int before = field->value();
     // 24 bits; the control clamps to its range. An unchanged number is not set again:
@@ -75,8 +75,8 @@ void showNumber(TFormMain& w, std::uint32_t number)
     // A meter without a number may be numbered by the operator.
     const bool unnumbered = field->value() == 0;
     field->setEnabled(unnumbered);
-    w.BitBtn1->setEnabled(unnumbered);
-    w.marks.setMark(field, 0);
+    w.setupPage().BitBtn1->setEnabled(unnumbered);
+    w.marks().setMark(field, 0);
     // LastSettingTime for the number now shown. A failing query must not stop the rest
     // of the reply's handling: the date is then unknown, so no drift is measured
     // against another meter's date.
@@ -86,26 +86,26 @@ void showNumber(TFormMain& w, std::uint32_t number)
 
 void showClock(TFormMain& w, const MeterData& m)
 {
-    writeKeepingMark(w, w.LabeledDelta, [&] { w.LabeledDelta->setText(m.driftText); });
+    writeKeepingMark(w, w.setupPage().LabeledDelta, [&] { w.setupPage().LabeledDelta->setText(m.driftText); });
     // A reply with neither a valid date nor a valid time leaves the field as it was.
     if (m.clock->clockText)
-        w.LabeledCurTime->setText(*m.clock->clockText);
-    writeKeepingMark(w, w.CheckSummer, [&] { w.CheckSummer->setChecked(m.clock->summerTime); });
+        w.setupPage().LabeledCurTime->setText(*m.clock->clockText);
+    writeKeepingMark(w, w.setupPage().CheckSummer, [&] { w.setupPage().CheckSummer->setChecked(m.clock->summerTime); });
 }
 
 void showSchedule(TFormMain& w, const ScheduleReply& r)
 {
-    w.CheckOneTarif->setChecked(r.oneTariff);
+    w.setupPage().CheckOneTarif->setChecked(r.oneTariff);
     if (!r.hasZones)
         return;
     for (int z = 0; z < 6; ++z) {
         const ScheduleReplyZone& zone = r.zones[z];
-        setZoneTariffText(w.ValueListEditor1, z, QString::number(zone.tariff));
+        setZoneTariffText(w.setupPage().ValueListEditor1, z, QString::number(zone.tariff));
         if (!zone.startValid)
             continue;  // reported among the warnings; the picker keeps its time
         // A start time from the meter is not an operator's edit: the zone ordering
         // that follows a picker's change must not run for it.
-        QTimeEdit* picker = w.Picker_Zone[z];
+        QTimeEdit* picker = w.setupPage().Picker_Zone[z];
         const QSignalBlocker quiet(picker);
         w.setPickerTime(picker, zone.start);
     }
@@ -113,21 +113,21 @@ void showSchedule(TFormMain& w, const ScheduleReply& r)
 
 void showDisplaySet(TFormMain& w, const DisplaySetReply& r)
 {
-    const std::array<QCheckBox*, 4> boxes{w.CheckBox1, w.CheckBox2, w.CheckBox3, w.CheckBox4};
+    const std::array<QCheckBox*, 4> boxes{w.setupPage().CheckBox1, w.setupPage().CheckBox2, w.setupPage().CheckBox3, w.setupPage().CheckBox4};
     for (QCheckBox* box : boxes) {
-        if (w.marks.mark(box) != 0)
+        if (w.marks().mark(box) != 0)
             return;  // the operator is choosing the set: leave all four alone
     }
     for (int i = 0; i < 4; ++i)
         boxes[i]->setChecked(r.checkBoxes[i]);
     for (QCheckBox* box : boxes)
-        w.marks.setMark(box, 0);
+        w.marks().setMark(box, 0);
 }
 
 void showReadings(TFormMain& w, const ReadingsReply& r)
 {
-    const std::array<QLineEdit*, 3> current{w.EditTariff1, w.EditTariff2, w.EditTariff3};
-    const std::array<QLineEdit*, 3> billing{w.LabeledTariff1, w.LabeledTariff2, w.LabeledTariff3};
+    const std::array<QLineEdit*, 3> current{w.setupPage().EditTariff1, w.setupPage().EditTariff2, w.setupPage().EditTariff3};
+    const std::array<QLineEdit*, 3> billing{w.setupPage().LabeledTariff1, w.setupPage().LabeledTariff2, w.setupPage().LabeledTariff3};
     for (int t = 0; t < 3; ++t) {
         current[t]->setText(r.currentText[t]);
         billing[t]->setText(r.billingText[t]);  // empty when the reply has no billing-day part
@@ -150,11 +150,11 @@ void TFormMain::createSession()
 {
     operator_ = std::make_unique<Operator>(*this);
     session_ = std::make_unique<MeterSession>(*operator_);
-    engine = &session_->engine();
-    Timer1 = &engine->Timer1;
-    Timer2 = &engine->Timer2;
-    TimerShape = &engine->TimerShape;
-    TimerStart = &session_->startTimer();
+    meter().engine = &session_->engine();
+    timers().Timer1 = &meter().engine->Timer1;
+    timers().Timer2 = &meter().engine->Timer2;
+    timers().TimerShape = &meter().engine->TimerShape;
+    timers().TimerStart = &session_->startTimer();
 }
 
 void TFormMain::ObserveSession()
@@ -167,7 +167,7 @@ void TFormMain::ObserveSession()
     connect(s, &MeterSession::settingAllowed, this, &TFormMain::setSettingEnabled);
     connect(s, &MeterSession::indicatorShown, this, &TFormMain::showIndicator);
     connect(s, &MeterSession::indicatorHidden, this, &TFormMain::hideIndicator);
-    connect(s, &MeterSession::pollingStarts, this, [this] { Memo_Terminal->clear(); });
+    connect(s, &MeterSession::pollingStarts, this, [this] { logPage().Memo_Terminal->clear(); });
     connect(s, &MeterSession::writeFinished, this, &TFormMain::recordFinishedWrite);
     connect(s, &MeterSession::writeFailed, this, &TFormMain::showWriteFailure);
     connect(s, &MeterSession::writeStatusChanged, this, &TFormMain::showWriteStatus);
@@ -180,22 +180,22 @@ void TFormMain::ObserveSession()
     connect(s, &MeterSession::numberRead, this, [this](std::uint32_t number) { showNumber(*this, number); });
     connect(s, &MeterSession::clockRead, this, [this, &m] { showClock(*this, m); });
     connect(s, &MeterSession::statusChanged, this,
-            [this, &m] { Memo1->setPlainText(m.clock->statusLines.join(u'\n')); });
-    connect(s, &MeterSession::correctionRead, this, [this, &m] { setUnmarkedSpin(*this, SpinClock, *m.correction); });
+            [this, &m] { setupPage().Memo1->setPlainText(m.clock->statusLines.join(u'\n')); });
+    connect(s, &MeterSession::correctionRead, this, [this, &m] { setUnmarkedSpin(*this, setupPage().SpinClock, *m.correction); });
     connect(s, &MeterSession::scheduleRead, this, [this, &m] { showSchedule(*this, *m.schedule); });
     connect(s, &MeterSession::plcAddressRead, this, [this, &m] {
-        EditGroup->setText(QString::number(m.plcAddress->group));
-        EditAddress->setText(QString::number(m.plcAddress->address));
+        plcPage().EditGroup->setText(QString::number(m.plcAddress->group));
+        plcPage().EditAddress->setText(QString::number(m.plcAddress->address));
     });
     connect(s, &MeterSession::displaySetRead, this, [this, &m] { showDisplaySet(*this, *m.displaySet); });
     connect(s, &MeterSession::readingsRead, this, [this, &m] { showReadings(*this, *m.readings); });
     connect(s, &MeterSession::countersRead, this, [this, &m] {
-        LabeledOff->setText(m.counters->operatingText);
-        LabeledNCorrect->setText(m.counters->correctionCountText);
+        setupPage().LabeledOff->setText(m.counters->operatingText);
+        setupPage().LabeledNCorrect->setText(m.counters->correctionCountText);
     });
     connect(s, &MeterSession::billingRead, this, [this, &m] {
-        setUnmarkedSpin(*this, SpinDay, m.billing->day);
-        setUnmarkedSpin(*this, SpinHour, m.billing->hour);
+        setUnmarkedSpin(*this, setupPage().SpinDay, m.billing->day);
+        setUnmarkedSpin(*this, setupPage().SpinHour, m.billing->hour);
     });
     connect(s, &MeterSession::routeRead, this, [this](int index) { RouteReply(index); });
     connect(s, &MeterSession::writeAcknowledged, this, [this](std::uint8_t code) {

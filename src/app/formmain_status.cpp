@@ -30,38 +30,38 @@ QString failedWriteBoxText()
 
 void TFormMain::WireStatusMessages()
 {
-    StatusBar1Panel0->setToolTip(QStringLiteral("Запросов отправлено счетчику с момента установки связи"));
+    statusPanels().StatusBar1Panel0->setToolTip(QStringLiteral("Запросов отправлено счетчику с момента установки связи"));
 
-    StatusBarAnswer = new QLabel(StatusBar1);
-    StatusBarAnswer->setObjectName(QStringLiteral("StatusBarAnswer"));
-    StatusBarAnswer->setAccessibleName(QStringLiteral("Ответ счетчика"));
-    StatusBarAnswer->setToolTip(QStringLiteral("Счетчик не ответил на шесть запросов подряд: проверьте, что он "
+    statusPanels().StatusBarAnswer = new QLabel(statusPanels().StatusBar1);
+    statusPanels().StatusBarAnswer->setObjectName(QStringLiteral("StatusBarAnswer"));
+    statusPanels().StatusBarAnswer->setAccessibleName(QStringLiteral("Ответ счетчика"));
+    statusPanels().StatusBarAnswer->setToolTip(QStringLiteral("Счетчик не ответил на шесть запросов подряд: проверьте, что он "
                                                "подключен к порту и включен. Надпись исчезнет с первым ответом."));
-    StatusBar1->insertWidget(1, StatusBarAnswer);
+    statusPanels().StatusBar1->insertWidget(1, statusPanels().StatusBarAnswer);
 
-    StatusBarWrite = new QLabel(StatusBar1);
-    StatusBarWrite->setObjectName(QStringLiteral("StatusBarWrite"));
-    StatusBarWrite->setAccessibleName(QStringLiteral("Результат записи"));
+    statusPanels().StatusBarWrite = new QLabel(statusPanels().StatusBar1);
+    statusPanels().StatusBarWrite->setObjectName(QStringLiteral("StatusBarWrite"));
+    statusPanels().StatusBarWrite->setAccessibleName(QStringLiteral("Результат записи"));
     // A long result never widens the window: it wraps, and the status bar grows a line.
-    StatusBarWrite->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    StatusBarWrite->setWordWrap(true);
-    StatusBar1->addWidget(StatusBarWrite, 2);
+    statusPanels().StatusBarWrite->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusPanels().StatusBarWrite->setWordWrap(true);
+    statusPanels().StatusBar1->addWidget(statusPanels().StatusBarWrite, 2);
 
-    StatusBarExport = new QLabel(StatusBar1);
-    StatusBarExport->setObjectName(QStringLiteral("StatusBarExport"));
-    StatusBarExport->setAccessibleName(QStringLiteral("Экспорт журнала"));
-    StatusBarExport->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    StatusBarExport->setWordWrap(true);
-    StatusBarExport->setVisible(false);  // until the first export
-    StatusBar1->addWidget(StatusBarExport, 2);
+    statusPanels().StatusBarExport = new QLabel(statusPanels().StatusBar1);
+    statusPanels().StatusBarExport->setObjectName(QStringLiteral("StatusBarExport"));
+    statusPanels().StatusBarExport->setAccessibleName(QStringLiteral("Экспорт журнала"));
+    statusPanels().StatusBarExport->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusPanels().StatusBarExport->setWordWrap(true);
+    statusPanels().StatusBarExport->setVisible(false);  // until the first export
+    statusPanels().StatusBar1->addWidget(statusPanels().StatusBarExport, 2);
 
     // A lost device is reported through the port's error event. The handler runs while
     // the port's watcher waits for it, so the port is closed only after it returns.
-    TVaCommEvents events = VaComm1->MonitorEvents();
+    TVaCommEvents events = ports().VaComm1->MonitorEvents();
     events.insert(ceError);
-    VaComm1->SetMonitorEvents(events);
-    VaComm1->OnError = [this](TVaCustomComm*, int) {
-        if (VaComm1->DeviceLost())
+    ports().VaComm1->SetMonitorEvents(events);
+    ports().VaComm1->OnError = [this](TVaCustomComm*, int) {
+        if (ports().VaComm1->DeviceLost())
             QTimer::singleShot(0, this, [this] { PortLost(); });
     };
 
@@ -71,44 +71,44 @@ void TFormMain::WireStatusMessages()
 void TFormMain::setMeterDataLive(bool live)
 {
     for (QWidget* field : std::initializer_list<QWidget*>{
-             LabeledCurTime, LabeledVersion, EditType, LabeledNCorrect, LabeledOff, LabeledDelta, LabeledTariff1,
-             LabeledTariff2, LabeledTariff3, EditTariff1, EditTariff2, EditTariff3, EditGroup, EditAddress, ListRoute})
+             setupPage().LabeledCurTime, setupPage().LabeledVersion, setupPage().EditType, setupPage().LabeledNCorrect, setupPage().LabeledOff, setupPage().LabeledDelta, setupPage().LabeledTariff1,
+             setupPage().LabeledTariff2, setupPage().LabeledTariff3, setupPage().EditTariff1, setupPage().EditTariff2, setupPage().EditTariff3, plcPage().EditGroup, plcPage().EditAddress, plcPage().ListRoute})
         field->setEnabled(live);
     if (!live)
-        StatusBarAnswer->clear();
+        statusPanels().StatusBarAnswer->clear();
 }
 
 void TFormMain::meterAnswering(bool answering)
 {
-    StatusBarAnswer->setText(answering || !isConnected() ? QString() : NoAnswerText);
+    statusPanels().StatusBarAnswer->setText(answering || !isConnected() ? QString() : NoAnswerText);
     // A device that refused the requests as gone, without a hang-up of its own.
-    if (!answering && VaComm1->DeviceLost())
+    if (!answering && ports().VaComm1->DeviceLost())
         QTimer::singleShot(0, this, [this] { PortLost(); });
 }
 
 void TFormMain::showWriteStatus()
 {
     const WriteStatus& status = session_->writeStatus();
-    StatusBarWrite->setText(status.text);
-    StatusBarWrite->setToolTip(status.kind == WriteStatus::Kind::Result ? status.text : QString());
+    statusPanels().StatusBarWrite->setText(status.text);
+    statusPanels().StatusBarWrite->setToolTip(status.kind == WriteStatus::Kind::Result ? status.text : QString());
 }
 
 void TFormMain::showWriteFailure(const QString& detail)
 {
-    presenter.error(QStringLiteral("Ошибка"), failedWriteBoxText() + QStringLiteral("\n\n") + detail);
+    presenter().error(QStringLiteral("Ошибка"), failedWriteBoxText() + QStringLiteral("\n\n") + detail);
 }
 
 void TFormMain::PortLost()
 {
     if (!isConnected())
         return;
-    const QString name = ComboPort->currentText().isEmpty() ? VaComm1->PortName() : ComboPort->currentText();
-    const QString path = VaComm1->DevicePath();
+    const QString name = toolBar().ComboPort->currentText().isEmpty() ? ports().VaComm1->PortName() : toolBar().ComboPort->currentText();
+    const QString path = ports().VaComm1->DevicePath();
     portLost_ = true;
     ActionDisconnectExecute();
     portLost_ = false;
-    StatusBar1Panel1->setText(QStringLiteral("Порт потерян"));
-    presenter.error(QStringLiteral("Ошибка"),
+    statusPanels().StatusBar1Panel1->setText(QStringLiteral("Порт потерян"));
+    presenter().error(QStringLiteral("Ошибка"),
                     QStringLiteral("Связь со счетчиком потеряна: порт %1 (%2) больше недоступен — адаптер "
                                    "отключен от компьютера или устройство перестало отвечать. Связь разорвана.\n\n"
                                    "Подключите адаптер, выберите порт и нажмите «Установить» "

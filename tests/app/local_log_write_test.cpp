@@ -20,44 +20,44 @@ struct LoggingWindow : WindowFixture {
 
     LoggingWindow()
     {
-        w->now = [] { return QDateTime(QDate(2024, 4, 1), QTime(9, 41, 30)); };
+        w->seams().now = [] { return QDateTime(QDate(2024, 4, 1), QTime(9, 41, 30)); };
     }
     QJsonArray rows() { return dbfreadRecords(settingPath(*this)); }
     void untickAll()
     {
-        for (QCheckBox* box : {w->CheckIndi, w->CheckTime, w->CheckCorrect, w->CheckPassword, w->CheckShedule,
-                               w->CheckOneTarif, w->CheckReset})
+        for (QCheckBox* box : {w->setupPage().CheckIndi, w->setupPage().CheckTime, w->setupPage().CheckCorrect, w->setupPage().CheckPassword, w->setupPage().CheckShedule,
+                               w->setupPage().CheckOneTarif, w->setupPage().CheckReset})
             box->setChecked(false);
     }
     // The window as a finished write of meter 4711 leaves it.
     void fillControls()
     {
-        w->SpinEdit_Number->setValue(4711);
+        w->setupPage().SpinEdit_Number->setValue(4711);
         MeterData& meter = w->session().data();  // what the meter reported
         meter.identity.emplace().versionText = QStringLiteral("2.15");
         meter.OperatingSeconds = 4000000000u;  // above the signed 32-bit range
         meter.StatusByte = 0x60;
         meter.counters.emplace().correctionCountText = QStringLiteral("12");
-        w->CheckBox1->setChecked(true);
-        w->CheckBox2->setChecked(false);
-        w->CheckBox3->setChecked(true);
-        w->CheckBox4->setChecked(true);
-        w->DatePicker->setDate(QDate(2024, 3, 31));
-        w->TimePicker->setTime(QTime(7, 5, 9));
-        w->CheckBoxClock->setChecked(true);
-        w->SpinClock->setValue(-7);
-        w->LabeledPass1->setText(QStringLiteral("0a12B3"));
+        w->setupPage().CheckBox1->setChecked(true);
+        w->setupPage().CheckBox2->setChecked(false);
+        w->setupPage().CheckBox3->setChecked(true);
+        w->setupPage().CheckBox4->setChecked(true);
+        w->setupPage().DatePicker->setDate(QDate(2024, 3, 31));
+        w->setupPage().TimePicker->setTime(QTime(7, 5, 9));
+        w->setupPage().CheckBoxClock->setChecked(true);
+        w->setupPage().SpinClock->setValue(-7);
+        w->setupPage().LabeledPass1->setText(QStringLiteral("0a12B3"));
         meter.readings.emplace();
         meter.readings->billingText = {QStringLiteral("12,5"), QStringLiteral("0,125"), QStringLiteral("3")};
         meter.readings->currentText = {QStringLiteral("100,25"), QStringLiteral("200"), QStringLiteral("0")};
         const int tariffs[6] = {3, 1, 2, 3, 1, 2};
         const QTime starts[6] = {QTime(0, 0), QTime(5, 0), QTime(7, 0), QTime(12, 0), QTime(18, 0), QTime(22, 15)};
         for (int zone = 0; zone < 6; ++zone) {
-            w->ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
-            w->Picker_Zone[zone]->setTime(starts[zone]);  // rising: no zone is pushed
+            w->setupPage().ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
+            w->setupPage().Picker_Zone[zone]->setTime(starts[zone]);  // rising: no zone is pushed
         }
-        w->SpinDay->setValue(15);
-        w->SpinHour->setValue(23);
+        w->setupPage().SpinDay->setValue(15);
+        w->setupPage().SpinHour->setValue(23);
     }
 };
 
@@ -87,7 +87,7 @@ TEST(LocalLogWrite, EveryControlGoesIntoItsColumn)
     LoggingWindow f;
     f.fillControls();
     f.untickAll();
-    for (QCheckBox* box : {f.w->CheckIndi, f.w->CheckTime, f.w->CheckCorrect, f.w->CheckPassword, f.w->CheckShedule})
+    for (QCheckBox* box : {f.w->setupPage().CheckIndi, f.w->setupPage().CheckTime, f.w->setupPage().CheckCorrect, f.w->setupPage().CheckPassword, f.w->setupPage().CheckShedule})
         box->setChecked(true);
 
     f.w->session().logFinishedWrite();  // the engine's seam; SqlMode is off
@@ -130,19 +130,19 @@ TEST(LocalLogWrite, TheTicksDecideWhichColumnsAreFilled)
     };
     const Case cases[] = {
         {"nothing", [](TFormMain&) {}, {}},
-        {"reset only", [](TFormMain& w) { w.CheckReset->setChecked(true); }, {}},
-        {"display set", [](TFormMain& w) { w.CheckIndi->setChecked(true); }, {"indicator"}},
-        {"clock", [](TFormMain& w) { w.CheckTime->setChecked(true); }, {"c_date", "c_time", "summer"}},
-        {"correction", [](TFormMain& w) { w.CheckCorrect->setChecked(true); }, {"correct"}},
-        {"password", [](TFormMain& w) { w.CheckPassword->setChecked(true); }, {"pass"}},
+        {"reset only", [](TFormMain& w) { w.setupPage().CheckReset->setChecked(true); }, {}},
+        {"display set", [](TFormMain& w) { w.setupPage().CheckIndi->setChecked(true); }, {"indicator"}},
+        {"clock", [](TFormMain& w) { w.setupPage().CheckTime->setChecked(true); }, {"c_date", "c_time", "summer"}},
+        {"correction", [](TFormMain& w) { w.setupPage().CheckCorrect->setChecked(true); }, {"correct"}},
+        {"password", [](TFormMain& w) { w.setupPage().CheckPassword->setChecked(true); }, {"pass"}},
         {"one-tariff schedule",
          [](TFormMain& w) {
-             w.CheckShedule->setChecked(true);
-             w.CheckOneTarif->setChecked(true);
+             w.setupPage().CheckShedule->setChecked(true);
+             w.setupPage().CheckOneTarif->setChecked(true);
          },
          {"zone_0", "account_d", "account_h"}},
         {"schedule",
-         [](TFormMain& w) { w.CheckShedule->setChecked(true); },
+         [](TFormMain& w) { w.setupPage().CheckShedule->setChecked(true); },
          zones + QSet<QString>{"account_d", "account_h"}},
     };
 
@@ -199,12 +199,12 @@ TEST(LocalLogWrite, ATableRemovedSinceStartUpIsCreatedAgainAndSaidInTheLog)
     LoggingWindow f;
     f.fillControls();
     ASSERT_TRUE(QFile::remove(settingPath(f)));
-    f.w->Memo_Terminal->clear();
+    f.w->logPage().Memo_Terminal->clear();
 
     f.w->recordFinishedWrite();
 
     EXPECT_EQ(f.rows().size(), 1);
-    EXPECT_EQ(f.w->Memo_Terminal->toPlainText(), QStringLiteral("Создана таблица Setting.DBF"));
+    EXPECT_EQ(f.w->logPage().Memo_Terminal->toPlainText(), QStringLiteral("Создана таблица Setting.DBF"));
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 }
 
@@ -215,7 +215,7 @@ TEST(LocalLogWrite, UnknownCurrentReadingsAreLoggedEmptyAndNamedInTheLog)
     f.fillControls();
     for (QString& reading : f.w->session().data().readings->currentText)
         reading.clear();
-    f.w->Memo_Terminal->clear();
+    f.w->logPage().Memo_Terminal->clear();
 
     f.w->recordFinishedWrite();
 
@@ -225,7 +225,7 @@ TEST(LocalLogWrite, UnknownCurrentReadingsAreLoggedEmptyAndNamedInTheLog)
         EXPECT_TRUE(rows[0].toObject().value(QLatin1String(column)).isNull()) << column;
     EXPECT_EQ(rows[0].toObject().value("c_number"), QJsonValue(4711));
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
-    EXPECT_EQ(f.w->Memo_Terminal->toPlainText(),
+    EXPECT_EQ(f.w->logPage().Memo_Terminal->toPlainText(),
               QStringLiteral("Текущие показания Т1, Т2, Т3 не были считаны со счетчика: в журнале они пустые"));
 }
 
@@ -234,16 +234,16 @@ TEST(LocalLogWrite, LogLinesFollowTheTerminalSwitch)
     // With "Включен" off nothing reaches the log and nothing beeps.
     LoggingWindow f;
     f.fillControls();
-    f.w->EditTariff2->clear();
+    f.w->setupPage().EditTariff2->clear();
     ASSERT_TRUE(QFile::remove(settingPath(f)));
-    f.w->Memo_Terminal->clear();
-    f.w->CheckBox_Terminal->setChecked(false);
+    f.w->logPage().Memo_Terminal->clear();
+    f.w->logPage().CheckBox_Terminal->setChecked(false);
     const int beeps = f.beeps;
 
     f.w->recordFinishedWrite();
 
     EXPECT_EQ(f.rows().size(), 1);
-    EXPECT_TRUE(f.w->Memo_Terminal->toPlainText().isEmpty()) << f.w->Memo_Terminal->toPlainText().toStdString();
+    EXPECT_TRUE(f.w->logPage().Memo_Terminal->toPlainText().isEmpty()) << f.w->logPage().Memo_Terminal->toPlainText().toStdString();
     EXPECT_EQ(f.beeps, beeps);
 }
 
@@ -254,8 +254,8 @@ TEST(LocalLogWrite, DecodedValuesAreLoggedAsTheMeterReportedThem)
 {
     LoggingWindow f;
     f.fillControls();
-    for (QLineEdit* field : {f.w->LabeledVersion, f.w->LabeledNCorrect, f.w->LabeledTariff1, f.w->LabeledTariff2,
-                             f.w->LabeledTariff3, f.w->EditTariff1, f.w->EditTariff2, f.w->EditTariff3})
+    for (QLineEdit* field : {f.w->setupPage().LabeledVersion, f.w->setupPage().LabeledNCorrect, f.w->setupPage().LabeledTariff1, f.w->setupPage().LabeledTariff2,
+                             f.w->setupPage().LabeledTariff3, f.w->setupPage().EditTariff1, f.w->setupPage().EditTariff2, f.w->setupPage().EditTariff3})
         field->setText(QStringLiteral("9"));
 
     f.w->recordFinishedWrite();

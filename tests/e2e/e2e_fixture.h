@@ -53,7 +53,7 @@ struct E2eFixture {
         // Only the configured link is a port: the machine's own ports stay out of it.
         const PortSource ports{dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }};
         window = std::make_unique<TFormMain>(ConfigStore::iniFile(configPath()), presenter, dir.path(), ports);
-        window->beep = [this] { ++beeps; };
+        window->seams().beep = [this] { ++beeps; };
         return *window;
     }
 
@@ -66,8 +66,8 @@ struct E2eFixture {
         if (!window)
             start();
         meter.clearReceived();
-        window->ActionConnect->trigger();
-        return window->ActionDisconnect->isEnabled() && meter.waitForFrames(frames, 0)
+        window->actionList().ActionConnect->trigger();
+        return window->actionList().ActionDisconnect->isEnabled() && meter.waitForFrames(frames, 0)
             ? true
             : waitUntil([&] { return meter.receivedFrames().size() >= frames; });
     }
