@@ -4,6 +4,7 @@
 // keeps no public data: its parts are small records reached through accessors. Its code is
 // split by subsystem over the formmain_*.cpp files; the sections marked "filled by ..."
 // hold the steps other subsystems complete.
+#include "app/bench/bench_window.h"
 #include "app/config_store.h"
 #include "app/edit_marks.h"
 #include "app/pages/database_page.h"
@@ -18,10 +19,12 @@
 #include "records/db_outcome.h"
 #include "records/db_rows.h"
 #include "records/recorder.h"
+#include "programming/settings_write.h"
 #include "records/sql_database.h"
 #include "session/meter_session.h"
 #include <QDateTime>
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -188,6 +191,7 @@ public:
         QAction* N96001 = nullptr;
         QAction* N3 = nullptr;
         QAction* N4 = nullptr;
+        QAction* NBench = nullptr;  // "Стенд…": the bench window
         QAction* NExit = nullptr;
         QMenu* N6 = nullptr;
         QAction* N7 = nullptr;
@@ -309,6 +313,9 @@ public:
     void showNotices(const RecorderNotices& notices);
     // A finished settings write handed to the recorder.
     void recordFinishedWrite();
+    // A finished write of a bench position, recorded as a single write is, with that
+    // meter's own number and values; what the recorder reports is the caller's to show.
+    RecordOutcome recordBenchWrite(const MeterSession& position);
     // The date of the shown meter's last programming into LastSettingTime, where the
     // recorder keeps a history.
     void fetchLastProgramming(int number);
@@ -377,6 +384,12 @@ public:
     void ActionDisconnectExecute();
     void WireConnection();
 
+    // ---- The bench (formmain_bench.cpp) -----------------------------------------------
+    // Opens the window "Стенд" (made on first use) with the positions of [Bench].
+    void NBenchClick();
+    // The bench window; null until it is opened.
+    BenchWindow* benchWindow() const { return benchWindow_; }
+
     // ---- Scanner (formmain_scanner.cpp) ---------------------------------------------
     void OpenScannerAtStart();
     void CloseScanner();
@@ -393,6 +406,12 @@ public:
 
     // ---- Settings write (formmain_settings_write.cpp) -------------------------------
     void ActionSettingExecute();
+    // Why the settings chosen on "Установка" cannot be written as they are; empty when
+    // they can (a new password ending in a blank).
+    QString passwordRefusal() const;
+    // The settings chosen on "Установка" as a write's input (F12 and the bench's
+    // "Записать все"); no input, and the reason, when a zone's tariff is not a number.
+    SettingsWriteRead settingsWriteInput();
     void RefreshPasswordFrame(QByteArray& request);
     // The meter took the new password (code 21): the password fields come into step.
     void PasswordReply();
@@ -521,6 +540,7 @@ private:
     std::unique_ptr<SessionOperator> operator_;
     std::unique_ptr<MeterSession> session_;
     bool trimmingLog_ = false;
+    QPointer<BenchWindow> benchWindow_;
 
     bool portLost_ = false;  // the disconnect under way is a lost port's
     // Production database: the workstation clock before the server's offset, the offset

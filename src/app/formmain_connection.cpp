@@ -1,6 +1,7 @@
 // Port lists, the port and speed choices kept in step, connect and disconnect.
 #include "app/formmain.h"
 #include "app/message_presenter.h"
+#include "app/meter_comm.h"
 #include "app/port_open_error.h"
 #include "app/vacomm_meter_port.h"
 #include "serial/vacomm.h"
@@ -45,14 +46,7 @@ void TFormMain::WireConnection()
 {
     ports().VaComm1 = new TVaComm(this);
     ports().VaComm1->setObjectName(QStringLiteral("VaComm1"));
-    ports().VaComm1->SetBaudrate(br4800);
-    ports().VaComm1->SetParity(paMark);
-    ports().VaComm1->FlowControl().SetControlRts(rtsEnabled);
-    ports().VaComm1->SetMonitorEvents({ceBreak, ceRxChar});
-    // Requests are written straight to the device rather than through the writer
-    // thread: the function code is then in the driver when the 10 ms pause starts, so
-    // a busy machine cannot let the switch to space parity overtake it.
-    ports().VaComm1->SetDirectWrite(true);
+    configureMeterComm(*ports().VaComm1);
     ports().VaComm1->SetPortNum(1);
     ports().VaComm1->DevicePathResolver = [this](const QString& name) { return devicePathOf(name); };
     ports().VaComm1->OnRxChar = [this](TVaCustomComm*, int) { meter().engine->VaComm1RxChar(); };
@@ -202,18 +196,22 @@ void TFormMain::ActionConnectExecute()
     statusPanels().StatusBar1Panel0->clear();
     statusPanels().StatusBar1Panel1->clear();
     const int n = selectedPortNumber(toolBar().ComboPort);
+    modes().MeterPortNum = n > 0 ? n : 1;
+    const QString failure = openMeterComm(*ports().VaComm1, modes().MeterPortNum, toolBar().ComboPort->currentText());
+    if (!failure.isEmpty()) {
+        presenter().error(QStringLiteral("Ошибка"), failure);
+        return;
+    }
     try {
-        modes().MeterPortNum = n > 0 ? n : 1;
-        ports().VaComm1->SetPortNum(modes().MeterPortNum);
-        ports().VaComm1->Open();
         statusPanels().StatusBar1Panel1->setText(ports().VaComm1->GetModemState(2) ? QString() : QStringLiteral("DSR не установлен"));
-        session_->beginConnection();
-        setConnectedControls(true);
     } catch (const std::exception& e) {
         presenter().error(QStringLiteral("Ошибка"),
-                        portOpenMessage(QStringLiteral("Ошибка открытия порта ") + toolBar().ComboPort->currentText(),
-                                        ports().VaComm1->DevicePath(), e));
+                          portOpenMessage(QStringLiteral("Ошибка открытия порта ") + toolBar().ComboPort->currentText(),
+                                          ports().VaComm1->DevicePath(), e));
+        return;
     }
+    session_->beginConnection();
+    setConnectedControls(true);
 }
 
 void TFormMain::ActionDisconnectExecute()

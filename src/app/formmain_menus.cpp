@@ -116,8 +116,11 @@ void TFormMain::createMenus()
     menu().N3 = makeBoundItem(menu().N1, "N3", actionList().ActionConnect);
     menu().N4 = makeBoundItem(menu().N1, "N4", actionList().ActionDisconnect);
     menu().N1->addSeparator();
+    menu().NBench = makeItem(menu().N1, "NBench", QStringLiteral("С&тенд…"));
+    menu().N1->addSeparator();
     menu().NExit = makeItem(menu().N1, "NExit", QStringLiteral("В&ыход"));
     connect(menu().NExit, &QAction::triggered, this, [this] { NExitClick(); });
+    connect(menu().NBench, &QAction::triggered, this, [this] { NBenchClick(); });
     menu().MainMenu1->addMenu(menu().N1);
 
     menu().N6 = makeMenu(this, "N6", QStringLiteral("&Установки"));

@@ -13,16 +13,18 @@
 
 namespace {
 
-FinishedProgramming finishedProgrammingOf(const TFormMain& w)
+// A finished write into the meter of `session`: the operator's choices from the
+// controls, the meter's values from the session.
+FinishedProgramming finishedProgrammingOf(const TFormMain& w, const MeterSession& session)
 {
     FinishedProgramming done;
-    static_cast<WrittenSettings&>(done) = writtenSettingsOf(w);
-    done.statusByte = w.session().data().StatusByte;
+    static_cast<WrittenSettings&>(done) = writtenSettingsOf(w, session);
+    done.statusByte = session.data().StatusByte;
     done.now = w.seams().now();
     done.numberMarked = w.marks().mark(w.setupPage().SpinEdit_Number) != 0;
-    done.readNumber = w.session().data().ReadNumber;
-    done.meterTypeId = w.meter().engine->MeterTypeId;
-    done.deltaText = w.session().data().driftText;
+    done.readNumber = session.data().ReadNumber;
+    done.meterTypeId = session.engine().MeterTypeId;
+    done.deltaText = session.data().driftText;
     return done;
 }
 
@@ -79,12 +81,21 @@ void TFormMain::RestoreLastSettings()
 
 void TFormMain::recordFinishedWrite()
 {
-    const RecordOutcome outcome = recorder->recordProgramming(finishedProgrammingOf(*this));
+    const RecordOutcome outcome = recorder->recordProgramming(finishedProgrammingOf(*this, session()));
     showNotices(outcome.notices);
     // An open browse view shows the new row at once; one that can no longer be read is
     // closed rather than left showing old rows.
     if (outcome.recorded && actionList().ActionClose->isEnabled() && !reloadBrowseView())
         ActionCloseExecute();
+}
+
+RecordOutcome TFormMain::recordBenchWrite(const MeterSession& position)
+{
+    // The bench never writes the factory number: each meter keeps its own.
+    FinishedProgramming done = finishedProgrammingOf(*this, position);
+    done.number = position.data().ReadNumber;
+    done.numberMarked = false;
+    return recorder->recordProgramming(done);
 }
 
 void TFormMain::fetchLastProgramming(int number)

@@ -44,9 +44,8 @@ void TFormMain::ActionSettingExecute()
     if (meter().engine->WriteInProgress || !isConnected())
         return;
 
-    // A new password the log could not keep as it is never reaches the meter.
-    if (setupPage().CheckPassword->isChecked() && endsWithBlank(setupPage().LabeledPass1->text())) {
-        presenter().error(QStringLiteral("Ошибка"), PasswordTrailingBlankHint);
+    if (const QString refusal = passwordRefusal(); !refusal.isEmpty()) {
+        presenter().error(QStringLiteral("Ошибка"), refusal);
         return;
     }
 
@@ -64,6 +63,26 @@ void TFormMain::ActionSettingExecute()
         }
     }
 
+    const SettingsWriteRead read = settingsWriteInput();
+    if (!read.input) {
+        presenter().error(QStringLiteral("Ошибка"), read.error);
+        return;
+    }
+
+    // 2.-10. The whole sequence in one go; the engine sends it request by request.
+    session_->startSettingsWrite(buildSettingsWrite(*read.input));
+}
+
+QString TFormMain::passwordRefusal() const
+{
+    // A new password the log could not keep as it is never reaches the meter.
+    if (setupPage().CheckPassword->isChecked() && endsWithBlank(setupPage().LabeledPass1->text()))
+        return PasswordTrailingBlankHint;
+    return {};
+}
+
+SettingsWriteRead TFormMain::settingsWriteInput()
+{
     // A start time still being typed is committed first, so the zones it pushes move
     // once and the write carries what the pickers show.
     for (QTimeEdit* picker : setupPage().Picker_Zone)
@@ -91,11 +110,8 @@ void TFormMain::ActionSettingExecute()
             continue;
         const std::optional<int> tariff = zoneTariff(setupPage().ValueListEditor1, zone);
         // Checked before anything is queued, so a bad cell never leaves half a write.
-        if (!tariff) {
-            presenter().error(QStringLiteral("Ошибка"),
-                            QStringLiteral("Тариф зоны %1 должен быть целым числом").arg(zone));
-            return;
-        }
+        if (!tariff)
+            return {std::nullopt, QStringLiteral("Тариф зоны %1 должен быть целым числом").arg(zone)};
         in.zones[zone].tariff = *tariff;
     }
     in.SpinDay = setupPage().SpinDay->value();
@@ -104,9 +120,7 @@ void TFormMain::ActionSettingExecute()
     in.CheckBox2 = setupPage().CheckBox2->isChecked();
     in.CheckBox3 = setupPage().CheckBox3->isChecked();
     in.CheckBox4 = setupPage().CheckBox4->isChecked();
-
-    // 2.-10. The whole sequence in one go; the engine sends it request by request.
-    session_->startSettingsWrite(buildSettingsWrite(in));
+    return {in, QString()};
 }
 
 void TFormMain::RefreshPasswordFrame(QByteArray& request)

@@ -21,7 +21,7 @@ int zoneRow(const QTableWidget* editor, int zone)
 
 } // namespace
 
-WrittenSettings writtenSettingsOf(const TFormMain& w)
+WrittenSettings writtenSettingsOf(const TFormMain& w, const MeterSession& session)
 {
     WrittenSettings s;
     s.checkIndi = w.setupPage().CheckIndi->isChecked();
@@ -32,7 +32,7 @@ WrittenSettings writtenSettingsOf(const TFormMain& w)
     s.checkOneTarif = w.setupPage().CheckOneTarif->isChecked();
     // What the program decoded comes from the session; what the operator set, from the
     // controls.
-    const MeterData& meter = w.session().data();
+    const MeterData& meter = session.data();
     s.number = w.setupPage().SpinEdit_Number->value();
     s.version = meter.identity ? meter.identity->versionText : QString();
     s.operatingSeconds = meter.OperatingSeconds;

@@ -4,11 +4,13 @@
 #include "records/written_settings.h"
 #include <QString>
 
+class MeterSession;
 class QTableWidget;
 class TFormMain;
 
-// The settings that a finished write records, as the controls hold them now.
-WrittenSettings writtenSettingsOf(const TFormMain& w);
+// The settings that a finished write into the meter of `session` records: the
+// operator's choices as the controls hold them now, the meter's values from `session`.
+WrittenSettings writtenSettingsOf(const TFormMain& w, const MeterSession& session);
 
 // The tariff of a zone as its text; empty when the zone has no row.
 QString zoneTariffText(const QTableWidget* editor, int zone);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTime>
 #include <cstdint>
+#include <optional>
 
 // Everything the write reads from the main window, under the names of its controls.
 struct SettingsWriteInput {
@@ -42,6 +43,12 @@ struct SettingsWriteInput {
     bool CheckBox2 = false;
     bool CheckBox3 = false;
     bool CheckBox4 = false;
+};
+
+// The input as read from the window, or why the settings cannot be written as they are.
+struct SettingsWriteRead {
+    std::optional<SettingsWriteInput> input;
+    QString error;
 };
 
 // Two decimal digits in one byte, tens in the high nibble.

@@ -158,7 +158,7 @@ TEST_F(WindowLayout, MenusAndTheirItems)
             out << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return out;
     };
-    EXPECT_EQ(texts(w->menu().N1), (QStringList{"&Порт", "&Скорость", "-", "&Установить", "&Разорвать", "-", "В&ыход"}));
+    EXPECT_EQ(texts(w->menu().N1), (QStringList{"&Порт", "&Скорость", "-", "&Установить", "&Разорвать", "-", "С&тенд…", "-", "В&ыход"}));
     EXPECT_EQ(texts(w->menu().NBaud), (QStringList{"1200", "2400", "4800", "9600"}));
     EXPECT_EQ(texts(w->menu().N6), (QStringList{"&Записать\tF12", "&Брак\tF4", "&Сброс изменений"}));
     EXPECT_EQ(texts(w->menu().N11), (QStringList{"&Открыть", "&Закрыть", "&Расшифровка статуса"}));

@@ -1,0 +1,30 @@
+#pragma once
+// What the bench asks of the program around it: the operator's choices of the main
+// window (the settings of "Установка", the "Не считывать" boxes, the port speed), the
+// workstation clock, and the recorder that keeps every finished write. Tests answer
+// it themselves.
+#include "programming/settings_write.h"
+#include "records/recorder.h"
+#include "serial/vacomm_settings.h"
+#include <QDateTime>
+#include <functional>
+
+class MeterSession;
+
+struct BenchHost {
+    std::function<bool()> masterMode = [] { return false; };
+    std::function<bool()> readsSchedule = [] { return true; };
+    std::function<bool()> readsDisplaySet = [] { return true; };
+    std::function<bool()> measuresDrift = [] { return false; };
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    std::function<TVaBaudrate()> baudrate = [] { return br4800; };
+    // The settings chosen on "Установка"; the bench switches the number's write off.
+    std::function<SettingsWriteRead()> settings;
+    // Before writes start (the workstation clock from the server in the production
+    // mode): why they cannot start, empty when they can.
+    std::function<QString()> prepareWrite = [] { return QString(); };
+    // A finished write of a position, recorded as a single write is.
+    std::function<RecordOutcome(const MeterSession&)> record;
+    // A line for the main window's terminal log (the recorder's warnings).
+    std::function<void(const QString&)> terminalLine = [](const QString&) {};
+};

@@ -1,0 +1,263 @@
+// A position of the bench: the main window's way of running one meter, once per port.
+#include "app/bench/bench_position.h"
+#include "app/meter_comm.h"
+#include "app/vacomm_meter_port.h"
+#include "serial/vacomm.h"
+#include "session/meter_session.h"
+#include <QTimer>
+
+namespace {
+
+const QString NoAnswer = QStringLiteral("Нет ответа");
+
+} // namespace
+
+BenchPosition::BenchPosition(const BenchPositionConfig& config, BenchHost& host, QObject* parent)
+    : QObject(parent), config_(config), host_(host)
+{
+    comm_ = new TVaComm(this);
+    comm_->setObjectName(QStringLiteral("BenchComm_") + config_.portName);
+    configureMeterComm(*comm_);
+    // The configuration named the device; the port's own number only labels it.
+    const QString path = config_.devicePath;
+    comm_->DevicePathResolver = [path](const QString&) { return path; };
+    session_ = std::make_unique<MeterSession>(*this);
+    session_->setPort(std::make_unique<VaCommMeterPort>(*comm_));
+    comm_->OnRxChar = [this](TVaCustomComm*, int) { session_->engine().VaComm1RxChar(); };
+    comm_->OnBreak = [this](TVaCustomComm*) { session_->engine().VaComm1Break(); };
+    TVaCommEvents events = comm_->MonitorEvents();
+    events.insert(ceError);
+    comm_->SetMonitorEvents(events);
+    comm_->OnError = [this](TVaCustomComm*, int) {
+        if (comm_->DeviceLost())
+            QTimer::singleShot(0, this, [this] { portLost(); });
+    };
+    wireSession();
+    setState(config_.problem.isEmpty() ? QStringLiteral("Не подключен") : QStringLiteral("Ошибка настройки"));
+    setResult(config_.problem);
+}
+
+BenchPosition::~BenchPosition()
+{
+    // The session's engine stops before the port it writes to goes.
+    session_->setPort(nullptr);
+    try {
+        comm_->Close();
+    } catch (...) {
+        // Closing on the way out: nothing is left to tell the operator.
+    }
+}
+
+void BenchPosition::wireSession()
+{
+    MeterSession* s = session_.get();
+    connect(s, &MeterSession::identityChanged, this, [this] { heard(); });
+    connect(s, &MeterSession::numberRead, this, [this] { heard(); });
+    connect(s, &MeterSession::clockRead, this, [this] { heard(); });
+    connect(s, &MeterSession::readingsRead, this, [this] { readingsIn(); });
+    connect(s, &MeterSession::answeringChanged, this, [this](bool answering) {
+        if (!answering)
+            silent();
+    });
+    connect(s, &MeterSession::meterDataCleared, this, &BenchPosition::changed);
+    connect(s, &MeterSession::writeFinished, this, [this] { writeFinished(); });
+    connect(s, &MeterSession::writeFailed, this, [this] { writeFailed(); });
+}
+
+bool BenchPosition::isOpen() const { return comm_->Active(); }
+
+bool BenchPosition::connectPort()
+{
+    if (!config_.problem.isEmpty() || isOpen())
+        return isOpen();
+    comm_->SetBaudrate(host_.baudrate());
+    const int number = portNumberOf(config_.portName);
+    const QString failure = openMeterComm(*comm_, number > 0 ? number : 1, config_.portName);
+    if (!failure.isEmpty()) {
+        setState(QStringLiteral("Порт не открыт"));
+        setResult(failure);
+        return false;
+    }
+    heard_ = false;
+    setResult(QString());
+    setState(QStringLiteral("Опрос…"));
+    session_->beginConnection();
+    return true;
+}
+
+void BenchPosition::disconnectPort()
+{
+    if (!isOpen())
+        return;
+    try {
+        comm_->Close();
+    } catch (const std::exception& e) {
+        setResult(QStringLiteral("Ошибка закрытия порта %1: %2").arg(config_.portName, QString::fromUtf8(e.what())));
+    }
+    session_->endConnection();
+    session_->clearMeterData();
+    heard_ = false;
+    writing_ = false;
+    setState(QStringLiteral("Не подключен"));
+}
+
+void BenchPosition::portLost()
+{
+    if (!isOpen())
+        return;
+    try {
+        comm_->Close();
+    } catch (...) {
+        // The device is gone already; the row says so below.
+    }
+    session_->endConnection(true);
+    session_->clearMeterData();
+    heard_ = false;
+    writing_ = false;
+    setState(QStringLiteral("Порт потерян"));
+    setResult(QStringLiteral("Порт %1 (%2) больше недоступен — адаптер отключен от компьютера или устройство "
+                             "перестало отвечать. Подключите адаптер и нажмите «Подключить все».")
+                  .arg(config_.portName, config_.devicePath));
+}
+
+bool BenchPosition::writing() const { return writing_; }
+
+bool BenchPosition::startWrite(SettingsWriteInput input)
+{
+    if (writing_)
+        return false;
+    if (!isOpen() || !heard_ || !session_->answering()) {
+        setResult(QStringLiteral("Не записан: счетчик не отвечает"));
+        return false;
+    }
+    // Each meter keeps its own factory number.
+    input.SpinEdit_NumberMarked = false;
+    passwords_ = PasswordFields{input.LabeledPass2, input.LabeledPass1};
+    writing_ = true;
+    setResult(QStringLiteral("Запись…"));
+    session_->startSettingsWrite(buildSettingsWrite(input));
+    if (!session_->engine().WriteInProgress) {  // the engine took nothing: the line is down
+        writing_ = false;
+        setResult(QStringLiteral("Не записан: нет связи со счетчиком"));
+        return false;
+    }
+    return true;
+}
+
+void BenchPosition::refreshPassword(QByteArray& request)
+{
+    const MeterData& meter = session_->data();
+    ::RefreshPasswordFrame(request, passwords_, meter.ReadNumber, meter.OperatingSeconds);
+}
+
+void BenchPosition::setAutomatic(bool on)
+{
+    automatic_ = on;
+    // Ticked again: what is at the position now counts as arrived, unless written last.
+    if (on && conveyor_.phase != ConveyorState::Phase::Writing)
+        conveyor_.phase = ConveyorState::Phase::Waiting;
+}
+
+void BenchPosition::heard()
+{
+    if (!heard_) {
+        heard_ = true;
+        setState(QStringLiteral("На связи"));
+    }
+    emit changed();
+}
+
+void BenchPosition::silent()
+{
+    heard_ = false;
+    setState(NoAnswer);
+    conveyor({ConveyorEvent::Kind::Silence, 0});
+}
+
+void BenchPosition::readingsIn()
+{
+    heard();
+    conveyor({ConveyorEvent::Kind::ReadingsIn, session_->data().ReadNumber});
+}
+
+void BenchPosition::conveyor(ConveyorEvent event)
+{
+    const ConveyorStep step = conveyorStep(conveyor_, event);
+    if (!automatic_) {
+        // Without the conveyor only what was written is remembered, so that ticking it
+        // does not write the meter just written by hand.
+        if (event.kind == ConveyorEvent::Kind::Written || event.kind == ConveyorEvent::Kind::Failed)
+            conveyor_ = step.next;
+        return;
+    }
+    conveyor_ = step.next;
+    if (!step.write)
+        return;
+    const SettingsWriteRead read = host_.settings();
+    QString refusal = read.input ? host_.prepareWrite() : read.error;
+    if (refusal.isEmpty() && !startWrite(*read.input))
+        refusal = resultText();
+    if (!refusal.isEmpty()) {
+        setResult(refusal);
+        conveyor_ = conveyorStep(conveyor_, {ConveyorEvent::Kind::Failed, event.number}).next;
+        emit writeEnded(false);
+    }
+}
+
+void BenchPosition::writeFinished()
+{
+    if (!writing_)
+        return;  // not this bench's write
+    writing_ = false;
+    const RecordOutcome outcome = host_.record(*session_);
+    QStringList told;
+    for (const RecorderNotice& notice : outcome.notices) {
+        if (notice.kind == RecorderNotice::Kind::TerminalLine)
+            host_.terminalLine(notice.text);
+        else if (notice.kind == RecorderNotice::Kind::WriteResult)
+            session_->setWriteResult(notice.text);
+        else
+            told.append(notice.text);
+    }
+    const QString written = session_->writeStatus().text;
+    setResult(told.isEmpty() ? written : written + QStringLiteral("; ") + told.join(QStringLiteral("; ")));
+    const std::uint32_t number = session_->data().ReadNumber;
+    conveyor({outcome.recorded ? ConveyorEvent::Kind::Written : ConveyorEvent::Kind::Failed, number});
+    emit writeEnded(outcome.recorded);
+}
+
+void BenchPosition::writeFailed()
+{
+    if (!writing_)
+        return;
+    writing_ = false;
+    setResult(session_->writeStatus().text);
+    conveyor({ConveyorEvent::Kind::Failed, session_->data().ReadNumber});
+    emit writeEnded(false);
+}
+
+QString BenchPosition::numberText() const
+{
+    const MeterData& m = session_->data();
+    return heard_ && m.ReadNumber != 0 ? QString::number(m.ReadNumber) : QString();
+}
+
+QString BenchPosition::versionText() const
+{
+    const MeterData& m = session_->data();
+    return m.identity ? m.identity->versionText : QString();
+}
+
+QString BenchPosition::clockText() const { return session_->data().clockText; }
+
+void BenchPosition::setState(const QString& text)
+{
+    state_ = text;
+    emit changed();
+}
+
+void BenchPosition::setResult(const QString& text)
+{
+    result_ = text;
+    emit changed();
+}

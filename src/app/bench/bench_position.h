@@ -1,0 +1,87 @@
+#pragma once
+// One position of the bench: its own serial port and meter session (engine, timers,
+// polling), exactly as the main window runs one meter, and what its row shows. A
+// position's silence, fault or lost port touches no other position.
+#include "app/bench/bench_config.h"
+#include "app/bench/bench_host.h"
+#include "app/bench/conveyor.h"
+#include "programming/password.h"
+#include "session/session_operator.h"
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class MeterSession;
+class TVaComm;
+
+class BenchPosition : public QObject, public SessionOperator {
+    Q_OBJECT
+public:
+    BenchPosition(const BenchPositionConfig& config, BenchHost& host, QObject* parent = nullptr);
+    ~BenchPosition() override;
+
+    const QString& portName() const { return config_.portName; }
+    const QString& devicePath() const { return config_.devicePath; }
+    MeterSession& session() { return *session_; }
+    const MeterSession& session() const { return *session_; }
+
+    bool isOpen() const;
+    // Opens the port and starts polling; false when it cannot, and the row says why.
+    bool connectPort();
+    void disconnectPort();
+
+    // A meter answers here: it has replied since the port was opened or since it last
+    // fell silent.
+    bool meterAnswers() const { return heard_; }
+    bool writing() const;
+    // Writes `input` into the meter here, its factory number left as it is; false (and
+    // the row says why) when no meter answers or a write is under way.
+    bool startWrite(SettingsWriteInput input);
+
+    // The conveyor: with `on`, a meter that arrives is written by itself.
+    void setAutomatic(bool on);
+
+    // The row's cells.
+    QString numberText() const;
+    QString versionText() const;
+    QString clockText() const;
+    const QString& stateText() const { return state_; }
+    const QString& resultText() const { return result_; }
+
+    // ---- SessionOperator --------------------------------------------------------------
+    bool terminalEnabled() const override { return false; }
+    bool masterMode() const override { return host_.masterMode(); }
+    bool readsSchedule() const override { return host_.readsSchedule(); }
+    bool readsDisplaySet() const override { return host_.readsDisplaySet(); }
+    bool measuresDrift() const override { return host_.measuresDrift(); }
+    QDateTime now() const override { return host_.now(); }
+    void refreshPassword(QByteArray& request) override;
+
+signals:
+    void changed();                 // a cell of the row changed
+    void writeEnded(bool success);  // a write here ended, recorded or failed
+
+private:
+    void wireSession();
+    void setState(const QString& text);
+    void setResult(const QString& text);
+    void heard();
+    void silent();
+    void readingsIn();
+    void writeFinished();
+    void writeFailed();
+    void conveyor(ConveyorEvent event);
+    void portLost();
+
+    BenchPositionConfig config_;
+    BenchHost& host_;
+    TVaComm* comm_ = nullptr;
+    std::unique_ptr<MeterSession> session_;
+    PasswordFields passwords_;  // the write's passwords, as they were when it started
+    ConveyorState conveyor_;
+    bool automatic_ = false;
+    bool heard_ = false;
+    bool writing_ = false;
+    QString state_;
+    QString result_;
+};

@@ -1,0 +1,61 @@
+// The bench window opened from the main window: its positions from the configuration,
+// and the main window's choices, clock and recorder as the bench's host.
+#include "app/formmain.h"
+#include "serial/vacomm.h"
+#include "app/bench/bench_config.h"
+#include "app/bench/bench_window.h"
+#include <QCheckBox>
+#include <QSettings>
+#include <exception>
+
+namespace {
+
+// `[Bench] Positions=`: the settings file parses a list of names by itself.
+QString benchPositionsValue(QSettings& settings)
+{
+    const QVariant value = settings.value(QStringLiteral("Bench/Positions"));
+    return value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
+}
+
+} // namespace
+
+void TFormMain::NBenchClick()
+{
+    if (!benchWindow_) {
+        const auto settings = config().open(false);
+        const QList<BenchPositionConfig> positions =
+            parseBenchPositions(settings ? benchPositionsValue(*settings) : QString(), ports().PortList);
+        BenchHost host;
+        host.masterMode = [this] { return modes().MasterMode; };
+        host.readsSchedule = [this] { return !setupPage().CheckReadTarif->isChecked(); };
+        host.readsDisplaySet = [this] { return !setupPage().CheckNoIndi->isChecked(); };
+        host.measuresDrift = [this] { return modes().SqlMode; };
+        host.now = [this] { return seams().now(); };
+        host.baudrate = [this] { return ports().VaComm1->Baudrate(); };  // the speed chosen for the meter port
+        host.settings = [this]() -> SettingsWriteRead {
+            if (const QString refusal = passwordRefusal(); !refusal.isEmpty())
+                return {std::nullopt, refusal};
+            return settingsWriteInput();
+        };
+        host.prepareWrite = [this]() -> QString {
+            // The meters take their time from the workstation, which follows the server.
+            if (!modes().SqlMode)
+                return {};
+            try {
+                seams().syncClockFromServer();
+                return {};
+            } catch (const std::exception& e) {
+                return QString::fromUtf8(e.what());
+            } catch (...) {
+                return QStringLiteral("Не удалось получить время сервера БД");
+            }
+        };
+        host.record = [this](const MeterSession& position) { return recordBenchWrite(position); };
+        host.terminalLine = [this](const QString& line) { terminalWarning(line); };
+        benchWindow_ = new BenchWindow(positions, std::move(host), this);
+        benchWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    benchWindow_->show();
+    benchWindow_->raise();
+    benchWindow_->activateWindow();
+}
