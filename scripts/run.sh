@@ -5,8 +5,17 @@
 # what was programmed into it in run/meter-state.json from one run to the next.
 set -euo pipefail
 # --sql: production-database mode against a seeded SQLite file, in run/sql/ (sql-demo.sh).
+# --bench: four more virtual meters, numbers 1001 to 1004, on COM3 to COM6, which are
+# the positions of the bench (menu «Связь» → «Стенд…»).
 sql=false
-if [ "${1:-}" = "--sql" ]; then sql=true; shift; fi
+bench=false
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --sql) sql=true; shift ;;
+    --bench) bench=true; shift ;;
+    *) break ;;
+  esac
+done
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 # Only the program and the virtual meter: the test suite is not needed to run them.
@@ -55,19 +64,41 @@ fi
 grep -q '^Scaner=' "$conf" || sed -i "1i Scaner=2" "$conf"
 cp -u "$root/assets/Help_lentar_3dm.rtf" "$data/"
 
+# The bench: COM3..COM6 and [Bench] are rewritten on every run with --bench; a line of
+# one meter present for a day gives each virtual meter its own factory number.
+benchLinks=()
+if $bench; then
+  sed -i -e '/^COM[3-6]=/d' "$conf"
+  awk '/^\[Bench\]$/ { skip = 1; next } /^\[.*\]$/ { skip = 0 } !skip' "$conf" > "$conf.new" && mv "$conf.new" "$conf"
+  for i in 3 4 5 6; do
+    benchLinks+=("$data/bench-meter$i")
+    sed -i "/^\[Ports\]/a COM$i=$data/bench-meter$i" "$conf"
+  done
+  printf '\n[Bench]\nPositions=COM3,COM4,COM5,COM6\n' >> "$conf"
+fi
+
 "$build/tools/meter-sim/lentar-meter-sim" --link "$link" --state "$data/meter-state.json" &
 sim=$!
 codes=$data/scanner-codes
 : >> "$codes"
 tail -n 0 -f --pid=$$ "$codes" | "$build/tools/scanner-sim/lentar-scanner-sim" --link "$scanner" &
 scan=$!
-trap 'kill $sim $scan 2>/dev/null; wait $sim $scan 2>/dev/null || true' EXIT
+sims=($sim $scan)
+for i in "${!benchLinks[@]}"; do
+  "$build/tools/meter-sim/lentar-meter-sim" --link "${benchLinks[$i]}" --line "1,86400000,0,$((1001 + i))" &
+  sims+=($!)
+done
+trap 'kill ${sims[*]} 2>/dev/null; wait ${sims[*]} 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -e "$link" ] && [ -e "$scanner" ] && break; sleep 0.1; done
 echo "Virtual meter on $link (COM1, selected in the «Порт:» list)."
 echo "To connect: the ▶ button right of the «Скорость :» list on the tool bar (tool tip «Установить связь»),"
 echo "or the menu «Связь» → «Установить»."
 echo "Virtual scanner on $scanner (COM2, production-database mode: run.sh --sql): scan a number with"
 echo "  echo 12345 >> $codes"
+if $bench; then
+  echo "Bench: four virtual meters (numbers 1001 to 1004) on COM3 to COM6: menu «Связь» → «Стенд…»,"
+  echo "then «Подключить все» and «Записать все» (F12 in the bench window), or tick «Автоматически»."
+fi
 
 cd "$data"
 export XDG_CONFIG_HOME=$data/config

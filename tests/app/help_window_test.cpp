@@ -32,7 +32,8 @@ TEST(HelpWindow, ShowsTheShippedManual)
     const QString text = help.RichEdit1->toPlainText();
     // Every subject of the manual is there, in readable Russian.
     for (const char* subject : {"Подключение счетчика", "F12", "зеленый", "красный", "Plc-модем", "Журнал",
-                                "Экспорт", "База данных", "Брак", "Сканер", "Терминал", "dialout"})
+                                "Экспорт", "База данных", "Брак", "Сканер", "Терминал", "dialout", "Стенд",
+                                "Записать все", "Автоматически"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(subject))) << subject;
     EXPECT_FALSE(text.contains(u'\uFFFD'));
     EXPECT_FALSE(text.contains(QLatin1String("\\")));  // no control word shown as text
