@@ -84,6 +84,9 @@ void TFormMain::focusFirstEditable(QWidget* page)
 
 TFormMain::~TFormMain()
 {
+    // The bench goes first: its positions record through this window's recorder and
+    // ask its controls, which must outlive them.
+    delete benchWindow_.data();
     // FormDestroy: the queue goes with the session's engine. Its timers stop first so
     // no tick reaches a window that is half gone.
     session_->startTimer().stop();

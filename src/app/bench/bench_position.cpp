@@ -52,14 +52,23 @@ void BenchPosition::wireSession()
 {
     MeterSession* s = session_.get();
     connect(s, &MeterSession::identityChanged, this, [this] { heard(); });
-    connect(s, &MeterSession::numberRead, this, [this] { heard(); });
+    connect(s, &MeterSession::numberRead, this, [this] {
+        numberIn_ = true;
+        heard();
+        arrivalCheck();
+    });
     connect(s, &MeterSession::clockRead, this, [this] { heard(); });
     connect(s, &MeterSession::readingsRead, this, [this] { readingsIn(); });
     connect(s, &MeterSession::answeringChanged, this, [this](bool answering) {
         if (!answering)
             silent();
     });
-    connect(s, &MeterSession::meterDataCleared, this, &BenchPosition::changed);
+    // The session forgets the meter's number on silence and after every write: the
+    // arrival is decided again once it has been read afresh.
+    connect(s, &MeterSession::meterDataCleared, this, [this] {
+        numberIn_ = readingsIn_ = false;
+        emit changed();
+    });
     connect(s, &MeterSession::writeFinished, this, [this] { writeFinished(); });
     connect(s, &MeterSession::writeFailed, this, [this] { writeFailed(); });
 }
@@ -78,7 +87,7 @@ bool BenchPosition::connectPort()
         setResult(failure);
         return false;
     }
-    heard_ = false;
+    heard_ = numberIn_ = readingsIn_ = false;
     setResult(QString());
     setState(QStringLiteral("Опрос…"));
     session_->beginConnection();
@@ -96,7 +105,7 @@ void BenchPosition::disconnectPort()
     }
     session_->endConnection();
     session_->clearMeterData();
-    heard_ = false;
+    heard_ = numberIn_ = readingsIn_ = false;
     writing_ = false;
     setState(QStringLiteral("Не подключен"));
 }
@@ -112,7 +121,7 @@ void BenchPosition::portLost()
     }
     session_->endConnection(true);
     session_->clearMeterData();
-    heard_ = false;
+    heard_ = numberIn_ = readingsIn_ = false;
     writing_ = false;
     setState(QStringLiteral("Порт потерян"));
     setResult(QStringLiteral("Порт %1 (%2) больше недоступен — адаптер отключен от компьютера или устройство "
@@ -170,14 +179,25 @@ void BenchPosition::heard()
 void BenchPosition::silent()
 {
     heard_ = false;
+    numberIn_ = false;
+    readingsIn_ = false;
     setState(NoAnswer);
     conveyor({ConveyorEvent::Kind::Silence, 0});
 }
 
 void BenchPosition::readingsIn()
 {
+    readingsIn_ = true;
     heard();
-    conveyor({ConveyorEvent::Kind::ReadingsIn, session_->data().ReadNumber});
+    arrivalCheck();
+}
+
+void BenchPosition::arrivalCheck()
+{
+    // Decided only on the number of the meter now answering: a forgotten number (0)
+    // would look like another meter.
+    if (numberIn_ && readingsIn_)
+        conveyor({ConveyorEvent::Kind::ReadingsIn, session_->data().ReadNumber});
 }
 
 void BenchPosition::conveyor(ConveyorEvent event)

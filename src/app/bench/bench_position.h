@@ -68,6 +68,8 @@ private:
     void heard();
     void silent();
     void readingsIn();
+    // The meter now answering has sent its number and readings: it may have arrived.
+    void arrivalCheck();
     void writeFinished();
     void writeFailed();
     void conveyor(ConveyorEvent event);
@@ -81,6 +83,8 @@ private:
     ConveyorState conveyor_;
     bool automatic_ = false;
     bool heard_ = false;
+    bool numberIn_ = false;    // the number has been read since the meter last fell silent
+    bool readingsIn_ = false;  // so have the readings
     bool writing_ = false;
     QString state_;
     QString result_;

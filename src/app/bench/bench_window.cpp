@@ -97,7 +97,12 @@ BenchWindow::BenchWindow(const QList<BenchPositionConfig>& positions, BenchHost 
     showStatus();
 }
 
-BenchWindow::~BenchWindow() = default;
+BenchWindow::~BenchWindow()
+{
+    // The positions use the host, a member: they go (and close their ports) before it.
+    qDeleteAll(positions_);
+    positions_.clear();
+}
 
 void BenchWindow::connectAll()
 {
