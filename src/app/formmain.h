@@ -27,6 +27,7 @@ class JournalChart;
 class MessagePresenter;
 class TAboutBox;
 class TFormHelp;
+class ThrottledLabelText;
 class TVaComm;
 class QActionGroup;
 class QCheckBox;
@@ -589,6 +590,7 @@ private:
 
     MeterPortSlot meterPort_;
     bool trimmingLog_ = false;
+    ThrottledLabelText* requestCount_ = nullptr;  // StatusBar1Panel0's text
 
     // Status bar messages (formmain_status.cpp).
     struct PlcWrite {

@@ -200,7 +200,7 @@ void TFormMain::setConnectedControls(bool connected)
 
 void TFormMain::ActionConnectExecute()
 {
-    StatusBar1Panel0->clear();
+    setStatusPanel(0, QString());
     StatusBar1Panel1->clear();
     const int n = selectedPortNumber(ComboPort);
     try {
@@ -222,7 +222,7 @@ void TFormMain::ActionDisconnectExecute()
 {
     if (!ActionDisconnect->isEnabled())
         return;
-    StatusBar1Panel0->clear();
+    setStatusPanel(0, QString());
     StatusBar1Panel1->clear();
     try {
         VaComm1->Close();

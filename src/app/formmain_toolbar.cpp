@@ -2,6 +2,7 @@
 #include "app/formmain.h"
 #include "app/indicator_shape.h"
 #include "app/labeled_edit.h"
+#include "app/throttled_label_text.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -156,6 +157,7 @@ void TFormMain::createStatusBar()
     StatusBar1Panel0->setFixedHeight(StatusBar1Panel0->sizeHint().height());
     StatusBar1Panel0->setAutoFillBackground(true);
     StatusBar1Panel0->setAccessibleName(QStringLiteral("Отправлено запросов"));
+    requestCount_ = new ThrottledLabelText(StatusBar1Panel0);
     StatusBar1Panel1 = new QLabel(StatusBar1);
     StatusBar1Panel1->setObjectName(QStringLiteral("StatusBar1Panel1"));
     StatusBar1Panel1->setMinimumWidth(50);
