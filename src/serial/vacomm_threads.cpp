@@ -286,19 +286,25 @@ void TVaCommEventThread::watchDevice(bool on)
 void TVaCommEventThread::handOver(std::uint32_t events)
 {
     handing_ = true;
-    gui_.Post([this, events] {
+    // The hand-over is cancelled before this object goes, so a queued call never reaches
+    // a deleted thread. A handler may still close the port while it runs (from a message
+    // box's event loop): then the thread is gone when it returns, and `alive` tells.
+    std::weak_ptr<void> alive = alive_;
+    gui_.Post([this, alive, events, dispatch = dispatch_] {
         // Only once the batch is handled is the device asked for its next events, even
-        // when a handler throws. The hand-over is cancelled before this object goes,
-        // so a queued call never reaches a deleted thread.
+        // when a handler throws.
         struct WatchAgain {
             TVaCommEventThread* thread;
+            std::weak_ptr<void> alive;
             ~WatchAgain()
             {
+                if (alive.expired())
+                    return;
                 thread->handing_ = false;
                 thread->watchDevice(true);
             }
-        } watchAgain{this};
-        dispatch_(events);
+        } watchAgain{this, alive};
+        dispatch(events);
     });
 }
 

@@ -170,6 +170,8 @@ private:
     int wakeFd_ = -1;
     // A batch is with the GUI thread: the counters are not looked at meanwhile.
     std::atomic<bool> handing_{false};
+    // Gone with this object: a hand-over whose handler closed the port sees it.
+    std::shared_ptr<void> alive_ = std::make_shared<int>(0);
     bool counters_ = false;
     struct Counts {
         int cts = 0, dsr = 0, rng = 0, dcd = 0, brk = 0, errors = 0;

@@ -139,6 +139,32 @@ TEST(VaCommEvents, AnArrivalWakesThePortOnce)
     EXPECT_EQ(received, QByteArray(arrivals, 'a'));
 }
 
+TEST(VaCommEvents, AHandlerThatClosesThePort)
+{
+    // The operator can disconnect from a message box that a handler shows: the port
+    // closes (its threads end) while the handler runs, and opens again afterwards.
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    int events = 0;
+    QByteArray received;
+    comm.OnRxChar = [&](TVaCustomComm* sender, int) {
+        ++events;
+        received += sender->ReadText();
+        if (events == 1)
+            sender->Close();
+    };
+    comm.Open();
+    pty.send("x");
+    ASSERT_TRUE(waitFor([&] { return events == 1; }));
+    QTest::qWait(50);
+    EXPECT_FALSE(comm.Active());
+    comm.Open();
+    pty.send("y");
+    ASSERT_TRUE(waitFor([&] { return events == 2; }));
+    EXPECT_EQ(received, QByteArray("xy"));
+}
+
 TEST(VaCommEvents, RxThresholdHoldsTheEventUntilEnoughBytesWait)
 {
     Pty pty;
