@@ -43,12 +43,12 @@ int runApplication(int argc, char** argv, bool desktop)
 
     // The five windows, in this order; the other four belong to the main window.
     TFormMain main(ConfigStore::native(), presenter, QDir::currentPath());
-    main.AboutBox = new TAboutBox(&main);
-    main.FormSpoilage = createSpoilageWindow(&main);
-    main.FormStatus = createStatusWindow(&main);
-    main.FormHelp = new TFormHelp(&main);
-    main.setSystemClock = setMachineClock;
-    main.FormHelp->FormCreate(QDir::currentPath(), presenter,
+    main.windows().AboutBox = new TAboutBox(&main);
+    main.windows().FormSpoilage = createSpoilageWindow(&main);
+    main.windows().FormStatus = createStatusWindow(&main);
+    main.windows().FormHelp = new TFormHelp(&main);
+    main.seams().setSystemClock = setMachineClock;
+    main.windows().FormHelp->FormCreate(QDir::currentPath(), presenter,
                               installedHelpFile(QCoreApplication::applicationDirPath()));
 
     // Centred on the screen.

@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -16,14 +19,14 @@ namespace {
 // and never less than a client area of 633 x 437 below the menu bar.
 void fitToContents(TFormMain* w)
 {
-    w->setFixedSize(w->sizeHint().expandedTo(QSize(633, 437 + w->MainMenu1->sizeHint().height())));
+    w->setFixedSize(w->sizeHint().expandedTo(QSize(633, 437 + w->menu().MainMenu1->sizeHint().height())));
 }
 
 } // namespace
 
-TFormMain::TFormMain(ConfigStore config_, MessagePresenter& presenter_, const QString& workDir_, PortSource ports,
+TFormMain::TFormMain(ConfigStore configStore, MessagePresenter& messages, const QString& dir, PortSource ports,
                      QWidget* parent)
-    : QMainWindow(parent), config(std::move(config_)), presenter(presenter_), workDir(workDir_),
+    : QMainWindow(parent), config_(std::move(configStore)), presenter_(messages), workDir_(dir),
       portSource(std::move(ports))
 {
     setObjectName(QStringLiteral("FormMain"));
@@ -31,13 +34,10 @@ TFormMain::TFormMain(ConfigStore config_, MessagePresenter& presenter_, const QS
     // A fixed single border with the system menu and the minimise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    beep = [] { QApplication::beep(); };
-    now = [] { return QDateTime::currentDateTime(); };
+    seams().beep = [] { QApplication::beep(); };
+    seams().now = [] { return QDateTime::currentDateTime(); };
 
-    engine = std::make_unique<ExchangeEngine>(*this, meterPort_, this);
-    Timer1 = &engine->Timer1;
-    Timer2 = &engine->Timer2;
-    TimerShape = &engine->TimerShape;
+    createSession();
 
     createActions();
     createMenus();
@@ -47,7 +47,7 @@ TFormMain::TFormMain(ConfigStore config_, MessagePresenter& presenter_, const QS
     createTimers();
     wireEditMarks();
 
-    InstallReplyHandlers();
+    ObserveSession();
     WireConnection();
     WireScanner();
     WireSettingsWrite();
@@ -62,7 +62,7 @@ TFormMain::TFormMain(ConfigStore config_, MessagePresenter& presenter_, const QS
 
     // Shaped for its modes, the window takes the size of its contents.
     fitToContents(this);
-    focusFirstEditable(TabSheet1);
+    focusFirstEditable(pages().TabSheet1);
 }
 
 void TFormMain::focusFirstEditable(QWidget* page)
@@ -84,38 +84,59 @@ void TFormMain::focusFirstEditable(QWidget* page)
 
 TFormMain::~TFormMain()
 {
-    // FormDestroy: the queue goes with the engine. Stop the engine's timers first so no
-    // tick reaches a window that is half gone.
-    engine->Timer1.stop();
-    engine->Timer2.stop();
-    engine->TimerShape.stop();
+    // FormDestroy: the queue goes with the session's engine. Its timers stop first so
+    // no tick reaches a window that is half gone.
+    session_->startTimer().stop();
+    meter().engine->Timer1.stop();
+    meter().engine->Timer2.stop();
+    meter().engine->TimerShape.stop();
 }
 
 void TFormMain::createPages()
 {
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setAccessibleName(QStringLiteral("Страницы"));
-    PageControl1->addTab(createSetupPage(), QStringLiteral("Установка"));
-    PageControl1->addTab(createPlcPage(), QStringLiteral("Plc-модем"));
-    PageControl1->addTab(createJournalPage(), QStringLiteral("Журнал"));
-    PageControl1->addTab(createLogPage(), QString());  // caption set at start-up
-    PageControl1->addTab(createDatabasePage(), QStringLiteral("База данных"));
-    setCentralWidget(PageControl1);
+    pages_.PageControl1 = new QTabWidget(this);
+    pages_.PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    pages_.PageControl1->setAccessibleName(QStringLiteral("Страницы"));
+
+    pages_.TabSheet1 = new SetupPage(seams().now(), actionList().ActionCountCorrect);
+    // The zone pickers' slot holds their zone number.
+    QList<const QWidget*> zoneSlots;
+    for (const QTimeEdit* picker : pages_.TabSheet1->Picker_Zone)
+        zoneSlots.append(picker);
+    marks().setZoneSlots(zoneSlots);
+    pages_.PageControl1->addTab(pages_.TabSheet1, QStringLiteral("Установка"));
+
+    pages_.TabSheet6 = new PlcPage;
+    connect(pages_.TabSheet6->BtnWriteAddress, &QPushButton::clicked, this, [this] { BtnWriteAddressClick(); });
+    connect(pages_.TabSheet6->BtnWriteRoute, &QPushButton::clicked, this, [this] { BtnWriteRouteClick(); });
+    connect(pages_.TabSheet6->ButtonDelRoute, &QPushButton::clicked, this, [this] { ButtonDelRouteClick(); });
+    pages_.PageControl1->addTab(pages_.TabSheet6, QStringLiteral("Plc-модем"));
+
+    pages_.TabSheet3 = new JournalPage;
+    journalExport().exportDir = defaultExportDir();
+    journalExport().workbookDesktop = WorkbookDesktop::system(this);
+    connect(pages_.TabSheet3->BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+    connect(pages_.TabSheet3->BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
+    connect(pages_.TabSheet3->BtnJournal, &QPushButton::clicked, this, [this] { BtnJournalClick(); });
+    connect(pages_.TabSheet3->BtnDiary, &QPushButton::clicked, this, [this] { BtnDiaryClick(); });
+    pages_.PageControl1->addTab(pages_.TabSheet3, QStringLiteral("Журнал"));
+
+    pages_.TabSheet4 = new LogPage;
+    connect(pages_.TabSheet4->Memo_Terminal, &QPlainTextEdit::textChanged, this, [this] { Memo_TerminalChange(); });
+    pages_.PageControl1->addTab(pages_.TabSheet4, QString());  // caption set at start-up
+
+    pages_.TabSheet5 = new DatabasePage;
+    pages_.PageControl1->addTab(pages_.TabSheet5, QStringLiteral("База данных"));
+    setCentralWidget(pages_.PageControl1);
 }
 
 void TFormMain::createTimers()
 {
-    Timer3 = new QTimer(this);
-    Timer3->setObjectName(QStringLiteral("Timer3"));
-    Timer3->setInterval(500);
-    connect(Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
-    Timer3->start();
-
-    TimerStart = new QTimer(this);
-    TimerStart->setObjectName(QStringLiteral("TimerStart"));
-    TimerStart->setInterval(100);
-    connect(TimerStart, &QTimer::timeout, this, [this] { TimerStartTimer(); });
+    timers().Timer3 = new QTimer(this);
+    timers().Timer3->setObjectName(QStringLiteral("Timer3"));
+    timers().Timer3->setInterval(500);
+    connect(timers().Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
+    timers().Timer3->start();
 }
 
 bool TFormMain::event(QEvent* e)

@@ -10,31 +10,31 @@
 
 void TFormMain::WireCorrection()
 {
-    connect(EditCorrect, &QLineEdit::textChanged, this, [this] { EditCorrectChange(); });
+    connect(setupPage().EditCorrect, &QLineEdit::textChanged, this, [this] { EditCorrectChange(); });
     // The correction is typed with at most two characters ("-9" to "31").
-    new TextLengthLimit(SpinClock, 2);
+    new TextLengthLimit(setupPage().SpinClock, 2);
 }
 
 void TFormMain::EditCorrectChange()
 {
-    ActionCountCorrect->setEnabled(acceptedMeasuredFigure(EditCorrect->text()).has_value());
+    actionList().ActionCountCorrect->setEnabled(acceptedMeasuredFigure(setupPage().EditCorrect->text()).has_value());
 }
 
 void TFormMain::ActionCountCorrectExecute()
 {
-    if (!MasterMode)
+    if (!modes().MasterMode)
         return;
-    const auto figure = acceptedMeasuredFigure(EditCorrect->text());
+    const auto figure = acceptedMeasuredFigure(setupPage().EditCorrect->text());
     if (!figure)
         return;
     // SpinClock's own change handler gives it the edit mark, so the next poll reply
     // does not overwrite the recalculated value.
-    SpinClock->setValue(limitCorrection(correctionFromFigure(*figure)));
+    setupPage().SpinClock->setValue(limitCorrection(correctionFromFigure(*figure)));
 }
 
 void TFormMain::ActionFocusCorrectExecute()
 {
-    if (!MasterMode)
+    if (!modes().MasterMode)
         return;
-    EditCorrect->setFocus();
+    setupPage().EditCorrect->setFocus();
 }

@@ -55,14 +55,14 @@ QString quoted(const QString& text)
 
 void TFormMain::WireDatabase()
 {
-    computerName = hostName;
-    userName = loginName;
-    endProgram = [this] {
+    seams().computerName = hostName;
+    seams().userName = loginName;
+    seams().endProgram = [this] {
         hide();
         QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     };
 
-    lastProgrammingQuery = [this](int number, int typeId) {
+    seams().lastProgrammingQuery = [this](int number, int typeId) {
         const DbOutcome<SqlConnection*> db = productionDatabase();
         if (!db.ok())
             throw std::runtime_error(db.error().toStdString());
@@ -71,16 +71,16 @@ void TFormMain::WireDatabase()
             throw std::runtime_error(last.error().toStdString());
         return last.value();
     };
-    queryMaxSql = [this](int typeId) -> DbOutcome<DbRows> {
+    seams().queryMaxSql = [this](int typeId) -> DbOutcome<DbRows> {
         const DbOutcome<SqlConnection*> db = productionDatabase();
         if (!db.ok())
             return db.status();
         return smallestUnprogrammedNumber(*db.value(), typeId);
     };
-    syncClockFromServer = [this] {
+    seams().syncClockFromServer = [this] {
         // Nothing is programmed for a workstation the database does not know: the write
         // could not be recorded. Identification syncs the clock itself.
-        if (ComputerId == 0 || PersonId == 0 || PlantId == 0) {
+        if (production().ComputerId == 0 || production().PersonId == 0 || production().PlantId == 0) {
             if (!ensureWorkstationIdentified())
                 throw std::runtime_error("Рабочее место не опознано, запись не начата");
             return;
@@ -111,24 +111,24 @@ bool TFormMain::returnsFromProgramWindow()
 
 DbOutcome<SqlConnection*> TFormMain::productionDatabase()
 {
-    if (Database1)
-        return Database1.get();
+    if (production().Database1)
+        return production().Database1.get();
     SqlSettings settings;
-    if (const std::unique_ptr<QSettings> key = config.open(false)) {
+    if (const std::unique_ptr<QSettings> key = config().open(false)) {
         DbOutcome<SqlSettings> configured = sqlSettingsFromConfig(*key);
         if (!configured.ok())
             return configured.status();
         settings = configured.value();
     }
-    Database1 = std::make_unique<SqlConnection>(settings);
-    return Database1.get();
+    production().Database1 = std::make_unique<SqlConnection>(settings);
+    return production().Database1.get();
 }
 
 void TFormMain::stopProgram(const QString& text)
 {
     ending_ = true;
-    presenter.warning(StoppedCaption, text);
-    endProgram();
+    presenter().warning(StoppedCaption, text);
+    seams().endProgram();
 }
 
 void TFormMain::IdentifyWorkstation()
@@ -139,8 +139,8 @@ void TFormMain::IdentifyWorkstation()
     identifying_ = true;
     const auto done = qScopeGuard([this] { identifying_ = false; });
 
-    const QString computer = computerName();
-    const QString login = userName();
+    const QString computer = seams().computerName();
+    const QString login = seams().userName();
     DbOutcome<WorkstationIdentity> found = DbStatus::failure(QString());
     if (const DbOutcome<SqlConnection*> db = productionDatabase(); db.ok())
         found = identifyWorkstation(*db.value(), computer, login);
@@ -156,27 +156,27 @@ void TFormMain::IdentifyWorkstation()
     }
 
     // 1-2.
-    ComputerId = found->ComputerId;
-    if (ComputerId == 0) {
+    production().ComputerId = found->ComputerId;
+    if (production().ComputerId == 0) {
         stopProgram(QStringLiteral("Компьютер ") + quoted(computer) + QStringLiteral(" не описан в БД."));
         return;
     }
     // 3-4.
-    PersonId = found->PersonId;
-    if (PersonId == 0) {
+    production().PersonId = found->PersonId;
+    if (production().PersonId == 0) {
         stopProgram(QStringLiteral("Пользователь ") + quoted(login) + QStringLiteral(" не описан в БД."));
         return;
     }
     // 5. The plant's port for the next connect; an open connection stays on its port.
-    PlantId = found->PlantId;
+    production().PlantId = found->PlantId;
     QStringList entries;
-    for (int i = 0; i < ComboPort->count(); ++i)
-        entries.append(ComboPort->itemText(i));
-    ComboPort->setCurrentIndex(plantPortIndex(entries, found->port));
-    if (ComboPort->currentIndex() >= 0 && !isConnected())
+    for (int i = 0; i < toolBar().ComboPort->count(); ++i)
+        entries.append(toolBar().ComboPort->itemText(i));
+    toolBar().ComboPort->setCurrentIndex(plantPortIndex(entries, found->port));
+    if (toolBar().ComboPort->currentIndex() >= 0 && !isConnected())
         ComboPortChange();
     // 6.
-    if (PlantId == 0) {
+    if (production().PlantId == 0) {
         stopProgram(QStringLiteral("Установка не описана в БД."));
         return;
     }
@@ -189,7 +189,7 @@ void TFormMain::IdentifyWorkstation()
 
 bool TFormMain::ensureWorkstationIdentified()
 {
-    const auto identified = [this] { return !ending_ && ComputerId != 0 && PersonId != 0 && PlantId != 0; };
+    const auto identified = [this] { return !ending_ && production().ComputerId != 0 && production().PersonId != 0 && production().PlantId != 0; };
     if (identified())
         return true;
     IdentifyWorkstation();
@@ -207,20 +207,20 @@ DbStatus TFormMain::SyncClockFromServer()
 
     // From the first sync on, the window's clock is the machine's plus the offset.
     if (!systemClock_) {
-        systemClock_ = now;
-        now = [this] { return systemClock_().addMSecs(serverClockOffsetMs_); };
+        systemClock_ = seams().now;
+        seams().now = [this] { return systemClock_().addMSecs(serverClockOffsetMs_); };
     }
-    if (setSystemClock(server.value())) {
+    if (seams().setSystemClock(server.value())) {
         serverClockOffsetMs_ = 0;
     } else {
         serverClockOffsetMs_ = systemClock_().msecsTo(server.value());
-        if (!StatusBarClock) {
+        if (!statusPanels().StatusBarClock) {
             // Said once, and kept: the other panels of the status bar stay as they are.
-            StatusBarClock = new QLabel(ClockNotSetText, StatusBar1);
-            StatusBarClock->setObjectName(QStringLiteral("StatusBarClock"));
-            StatusBarClock->setAccessibleName(QStringLiteral("Часы компьютера"));
-            StatusBarClock->setToolTip(ClockNotSetDetail);
-            StatusBar1->addPermanentWidget(StatusBarClock);
+            statusPanels().StatusBarClock = new QLabel(ClockNotSetText, statusPanels().StatusBar1);
+            statusPanels().StatusBarClock->setObjectName(QStringLiteral("StatusBarClock"));
+            statusPanels().StatusBarClock->setAccessibleName(QStringLiteral("Часы компьютера"));
+            statusPanels().StatusBarClock->setToolTip(ClockNotSetDetail);
+            statusPanels().StatusBar1->addPermanentWidget(statusPanels().StatusBarClock);
         }
     }
     return DbStatus::success();
@@ -229,21 +229,21 @@ DbStatus TFormMain::SyncClockFromServer()
 void TFormMain::databaseError(const QString& caption, const QString& whatToDo, const QString& engineText)
 {
     appendLogLine(whatToDo + QLatin1Char(' ') + engineText);
-    presenter.error(caption, databaseBoxText(whatToDo, engineText));
+    presenter().error(caption, databaseBoxText(whatToDo, engineText));
 }
 
 QString TFormMain::databaseBoxText(const QString& whatToDo, const QString& engineText)
 {
     const QString server = serverMessageForBox(engineText);
-    if (!Database1 || Database1->isOpen())
+    if (!production().Database1 || production().Database1->isOpen())
         return whatToDo + QStringLiteral("\nСообщение сервера: ") + server;
     // The connection itself could not be opened.
-    const SqlSettings& tried = Database1->settings();
+    const SqlSettings& tried = production().Database1->settings();
     QString where = tried.host.isEmpty() ? QStringLiteral("локальном сервере") : QStringLiteral("сервере ") + tried.host;
     if (tried.port > 0)
         where += QStringLiteral(", порт %1").arg(tried.port);
     return QStringLiteral("Программа работает в режиме БД производства и без этой БД работать не может. "
                           "Не удалось подключиться к БД %1 на %2 (драйвер %3): %4\n"
                           "Подключение задается в группе [Database] файла настроек %5.")
-        .arg(quoted(tried.name), where, tried.driver, server, config.fileName());
+        .arg(quoted(tried.name), where, tried.driver, server, config().fileName());
 }

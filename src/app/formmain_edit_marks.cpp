@@ -8,7 +8,7 @@
 
 void TFormMain::SpinEdit_AddrChange(QWidget* sender)
 {
-    marks.setMark(sender, 1);
+    marks().setMark(sender, 1);
 }
 
 void TFormMain::wireEditMarks()
@@ -16,12 +16,12 @@ void TFormMain::wireEditMarks()
     // These signals fire for the program's own changes too, so code that sets one of
     // these controls from a meter's reply leaves its mark as it was (writeKeepingMark,
     // setPickerDate): only what the operator changed is marked for the next write.
-    connect(DatePicker, &QDateEdit::dateChanged, this, [this] { SpinEdit_AddrChange(DatePicker); });
-    connect(TimePicker, &QTimeEdit::timeChanged, this, [this] { SpinEdit_AddrChange(TimePicker); });
-    for (QSpinBox* box : {SpinClock, SpinEdit_Number, SpinDay, SpinHour})
+    connect(setupPage().DatePicker, &QDateEdit::dateChanged, this, [this] { SpinEdit_AddrChange(setupPage().DatePicker); });
+    connect(setupPage().TimePicker, &QTimeEdit::timeChanged, this, [this] { SpinEdit_AddrChange(setupPage().TimePicker); });
+    for (QSpinBox* box : {setupPage().SpinClock, setupPage().SpinEdit_Number, setupPage().SpinDay, setupPage().SpinHour})
         connect(box, &QSpinBox::valueChanged, this, [this, box] { SpinEdit_AddrChange(box); });
-    connect(LabeledDelta, &QLineEdit::textChanged, this, [this] { SpinEdit_AddrChange(LabeledDelta); });
-    for (QCheckBox* box : {CheckBoxClock, CheckSummer, CheckBox1, CheckBox2, CheckBox3, CheckBox4})
+    connect(setupPage().LabeledDelta, &QLineEdit::textChanged, this, [this] { SpinEdit_AddrChange(setupPage().LabeledDelta); });
+    for (QCheckBox* box : {setupPage().CheckBoxClock, setupPage().CheckSummer, setupPage().CheckBox1, setupPage().CheckBox2, setupPage().CheckBox3, setupPage().CheckBox4})
         connect(box, &QCheckBox::toggled, this, [this, box] { SpinEdit_AddrChange(box); });
 }
 
@@ -30,9 +30,9 @@ void TFormMain::setPickerDate(QDateEdit* picker, const QDate& date)
     // The clock's date is set twice a second; an unchanged one would only repaint.
     if (picker->date() == date)
         return;
-    const int mark = marks.mark(picker);
+    const int mark = marks().mark(picker);
     picker->setDate(date);
-    marks.setMark(picker, mark);
+    marks().setMark(picker, mark);
 }
 
 void TFormMain::setPickerTime(QTimeEdit* picker, const QTime& time)
@@ -41,7 +41,7 @@ void TFormMain::setPickerTime(QTimeEdit* picker, const QTime& time)
     const QTime shown = picker->time();
     if (shown.isValid() && time.isValid() && shown.msecsSinceStartOfDay() / 1000 == time.msecsSinceStartOfDay() / 1000)
         return;
-    const int mark = marks.mark(picker);
+    const int mark = marks().mark(picker);
     picker->setTime(time);
-    marks.setMark(picker, mark);
+    marks().setMark(picker, mark);
 }

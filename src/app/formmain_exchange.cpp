@@ -1,5 +1,5 @@
-// The window's side of the exchange engine: terminal log, status bar, indicator, the
-// failure box, logging a finished write, and ClearMeterData.
+// What the meter session reports, shown by the window: terminal log, status bar,
+// indicator, the failure box, logging a finished write, and the cleared meter data.
 #include "app/formmain.h"
 #include "app/indicator_shape.h"
 #include "app/message_presenter.h"
@@ -24,27 +24,27 @@ constexpr int TerminalLineLimit = 1500;
 
 bool TFormMain::isConnected() const
 {
-    return ActionDisconnect->isEnabled();
+    return session_->connected();
 }
 
 bool TFormMain::terminalEnabled() const
 {
-    return CheckBox_Terminal->isChecked();
+    return logPage().CheckBox_Terminal->isChecked();
 }
 
 bool TFormMain::masterMode() const
 {
-    return MasterMode;
+    return modes().MasterMode;
 }
 
 void TFormMain::appendLogLine(const QString& line)
 {
-    Memo_Terminal->appendPlainText(line);
+    logPage().Memo_Terminal->appendPlainText(line);
 }
 
 void TFormMain::terminalWarning(const QString& text)
 {
-    if (CheckBox_Terminal->isChecked())
+    if (logPage().CheckBox_Terminal->isChecked())
         appendLogLine(text);
 }
 
@@ -52,24 +52,24 @@ void TFormMain::Memo_TerminalChange()
 {
     if (trimmingLog_)
         return;
-    if (Memo_Terminal->blockCount() > TerminalLineLimit) {
+    if (logPage().Memo_Terminal->blockCount() > TerminalLineLimit) {
         // Drop the oldest line in one step, without a repaint in between and without
         // this removal counting as a new change.
         trimmingLog_ = true;
-        Memo_Terminal->setUpdatesEnabled(false);
-        QTextCursor cursor(Memo_Terminal->document()->firstBlock());
+        logPage().Memo_Terminal->setUpdatesEnabled(false);
+        QTextCursor cursor(logPage().Memo_Terminal->document()->firstBlock());
         cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
-        Memo_Terminal->setUpdatesEnabled(true);
+        logPage().Memo_Terminal->setUpdatesEnabled(true);
         trimmingLog_ = false;
     }
-    if (!MasterMode && beep)
-        beep();
+    if (!modes().MasterMode && seams().beep)
+        seams().beep();
 }
 
 QString TFormMain::statusPanel(int panel) const
 {
-    return panel == 0 ? requestCount_->text() : StatusBar1Panel1->text();
+    return panel == 0 ? requestCount_->text() : statusPanels().StatusBar1Panel1->text();
 }
 
 void TFormMain::setStatusPanel(int panel, const QString& text)
@@ -77,33 +77,23 @@ void TFormMain::setStatusPanel(int panel, const QString& text)
     if (panel == 0)
         requestCount_->setText(text);  // set at every request: repainted a few times a second
     else
-        StatusBar1Panel1->setText(text);
+        statusPanels().StatusBar1Panel1->setText(text);
 }
 
 void TFormMain::setSettingEnabled(bool enabled)
 {
-    ActionSetting->setEnabled(enabled);
+    actionList().ActionSetting->setEnabled(enabled);
 }
 
 void TFormMain::showIndicator(bool success)
 {
-    Shape1->setFill(success ? QColor(0, 255, 0) : QColor(255, 0, 0));
-    Shape1->setVisible(true);
+    toolBar().Shape1->setFill(success ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    toolBar().Shape1->setVisible(true);
 }
 
 void TFormMain::hideIndicator()
 {
-    Shape1->setVisible(false);
-}
-
-void TFormMain::clearMeterData()
-{
-    ClearMeterData();
-}
-
-void TFormMain::refreshPassword(QByteArray& request)
-{
-    RefreshPasswordFrame(request);
+    toolBar().Shape1->setVisible(false);
 }
 
 void TFormMain::ActionResetExecute()
@@ -113,26 +103,26 @@ void TFormMain::ActionResetExecute()
 
 void TFormMain::ClearMeterData()
 {
+    session_->clearMeterData();
+}
+
+void TFormMain::showMeterDataCleared()
+{
     // 1.
-    SpinEdit_Number->setValue(0);
-    for (QLineEdit* field : {LabeledCurTime, LabeledNCorrect, LabeledOff, LabeledVersion, LabeledDelta, EditType})
+    setupPage().SpinEdit_Number->setValue(0);
+    for (QLineEdit* field : {setupPage().LabeledCurTime, setupPage().LabeledNCorrect, setupPage().LabeledOff, setupPage().LabeledVersion, setupPage().LabeledDelta, setupPage().EditType})
         field->clear();
-    // 2.
-    LastSettingTime = QDateTime();
+    // 2. LastSettingTime is the session's.
     // 3.
-    CheckSummer->setChecked(false);
-    SpinEdit_Number->setEnabled(true);
-    BitBtn1->setEnabled(true);
+    setupPage().CheckSummer->setChecked(false);
+    setupPage().SpinEdit_Number->setEnabled(true);
+    setupPage().BitBtn1->setEnabled(true);
     // 4.
-    ClearEditMarks(TabSheet1);
-    // 5.
-    StatusByte = 0;
-    ReadNumber = 0;
-    DriftSum = 0;
-    DriftCount = 0;
+    ClearEditMarks(pages().TabSheet1);
+    // 5. StatusByte, ReadNumber and the drift are the session's.
     // 6.
-    Memo1->clear();
+    setupPage().Memo1->clear();
     // 7.
-    if (PageControl1->currentWidget() == TabSheet1)
-        SpinEdit_Number->setFocus();
+    if (pages().PageControl1->currentWidget() == pages().TabSheet1)
+        setupPage().SpinEdit_Number->setFocus();
 }

@@ -24,12 +24,12 @@ QString savedText(const QString& path)
 
 void TFormMain::BtnJournalClick()
 {
-    exportJournal(QStringLiteral("Годовой журнал"), gridTable(GridJour), annualJournalNumber);
+    exportJournal(QStringLiteral("Годовой журнал"), gridTable(journalPage().GridJour), journalExport().annualJournalNumber);
 }
 
 void TFormMain::BtnDiaryClick()
 {
-    exportJournal(QStringLiteral("Журнал потребления"), ListViewToGrid(ListView1), consumptionJournalNumber);
+    exportJournal(QStringLiteral("Журнал потребления"), ListViewToGrid(journalPage().ListView1), journalExport().consumptionJournalNumber);
 }
 
 bool TFormMain::SpreadsheetAvailable()
@@ -39,34 +39,34 @@ bool TFormMain::SpreadsheetAvailable()
 
 void TFormMain::showExportResult(const QString& text)
 {
-    StatusBarExport->setText(text);
-    StatusBarExport->setToolTip(text);
-    StatusBarExport->setVisible(true);
+    statusPanels().StatusBarExport->setText(text);
+    statusPanels().StatusBarExport->setToolTip(text);
+    statusPanels().StatusBarExport->setVisible(true);
 }
 
 void TFormMain::exportJournal(const QString& name, const JournalTable& table, std::uint32_t meterNumber)
 {
     const int number = int(meterNumber);
     const QList<QList<ExportCell>> rows = exportSheet(exportTitle(name, number), table);
-    const QString fileName = exportFileName(name, number, now());
+    const QString fileName = exportFileName(name, number, seams().now());
     QString error;
-    const auto path = reserveExportFile(exportDir, fileName, &error);
+    const auto path = reserveExportFile(journalExport().exportDir, fileName, &error);
     if (!path) {
         showExportResult(QStringLiteral("Журнал не сохранен."));
-        presenter.error(QStringLiteral("Ошибка"), error + QStringLiteral(" Укажите, куда сохранить файл."));
+        presenter().error(QStringLiteral("Ошибка"), error + QStringLiteral(" Укажите, куда сохранить файл."));
         saveJournalElsewhere(QString(), name, rows, QDir(QDir::homePath()).filePath(fileName));
         return;
     }
     error = writeWorkbook(*path, name, rows);
     if (!error.isEmpty()) {
         showExportResult(QStringLiteral("Журнал не сохранен."));
-        presenter.error(QStringLiteral("Ошибка"), error);
+        presenter().error(QStringLiteral("Ошибка"), error);
         return;
     }
     showExportResult(savedText(*path));
-    if (workbookDesktop.open(*path))
+    if (journalExport().workbookDesktop.open(*path))
         return;
-    presenter.info(ExportCaption, QStringLiteral("На этом компьютере нет программы для электронных таблиц, поэтому "
+    presenter().info(ExportCaption, QStringLiteral("На этом компьютере нет программы для электронных таблиц, поэтому "
                                                  "журнал не открыт. Укажите, куда сохранить файл."));
     saveJournalElsewhere(*path, name, rows, *path);
 }
@@ -74,16 +74,16 @@ void TFormMain::exportJournal(const QString& name, const JournalTable& table, st
 void TFormMain::saveJournalElsewhere(const QString& written, const QString& name,
                                      const QList<QList<ExportCell>>& rows, const QString& suggested)
 {
-    const QString target = workbookDesktop.askSavePath(suggested);
+    const QString target = journalExport().workbookDesktop.askSavePath(suggested);
     if (target.isEmpty()) {
         if (!written.isEmpty())
-            presenter.info(ExportCaption, savedText(written));
+            presenter().info(ExportCaption, savedText(written));
         return;
     }
     if (!written.isEmpty() && sameFile(written, target)) {
         // The chosen file is the written one under another name (a link, a mount).
         showExportResult(savedText(target));
-        presenter.info(ExportCaption, savedText(target));
+        presenter().info(ExportCaption, savedText(target));
         return;
     }
     QString source = written;
@@ -93,13 +93,13 @@ void TFormMain::saveJournalElsewhere(const QString& written, const QString& name
         const QString error = scratch.isValid() ? writeWorkbook(source, name, rows)
                                                 : QStringLiteral("Не удалось создать временную папку.");
         if (!error.isEmpty()) {
-            presenter.error(QStringLiteral("Ошибка"), error);
+            presenter().error(QStringLiteral("Ошибка"), error);
             return;
         }
     }
     const QString error = copyFileOver(source, target);
     if (!error.isEmpty()) {
-        presenter.error(QStringLiteral("Ошибка"),
+        presenter().error(QStringLiteral("Ошибка"),
                         written.isEmpty() ? error : error + u' ' + QStringLiteral("Журнал остался в файле «%1».")
                                                                        .arg(QDir::toNativeSeparators(written)));
         return;
@@ -108,5 +108,5 @@ void TFormMain::saveJournalElsewhere(const QString& written, const QString& name
     if (!written.isEmpty())
         QFile::remove(written);
     showExportResult(savedText(target));
-    presenter.info(ExportCaption, savedText(target));
+    presenter().info(ExportCaption, savedText(target));
 }

@@ -42,64 +42,64 @@ void TFormMain::BitBtn3Click()
     // A reading under way would be read twice, and journal requests queued behind a
     // settings write would decide its outcome: the button is disabled then, and a
     // click that still comes is ignored.
-    if (engine->WriteInProgress || journalReading(engine->Commands, FnReadAnnualJournal))
+    if (meter().engine->WriteInProgress || journalReading(meter().engine->Commands, FnReadAnnualJournal))
         return;
-    annualJournalNumber = ReadNumber;
+    journalExport().annualJournalNumber = session_->data().ReadNumber;
     for (int month = 0; month < JournalMonthCount; ++month)
-        engine->Commands.append(buildRequest(FnReadAnnualJournal, QByteArray(1, static_cast<char>(month))));
+        meter().engine->Commands.append(buildRequest(FnReadAnnualJournal, QByteArray(1, static_cast<char>(month))));
     for (int row = 1; row <= JournalMonthCount; ++row)
         for (int column = 1; column <= 4; ++column)
-            GridJour->item(row, column)->setText(QString());
-    ChartJour->setEnergies(annualEnergies(gridTable(GridJour)));
-    startGauge(Gauge1, JournalMonthCount);
+            journalPage().GridJour->item(row, column)->setText(QString());
+    journalPage().ChartJour->setEnergies(annualEnergies(gridTable(journalPage().GridJour)));
+    startGauge(journalPage().Gauge1, JournalMonthCount);
 }
 
 void TFormMain::BitBtn5Click()
 {
-    if (engine->WriteInProgress || journalReading(engine->Commands, FnReadConsumptionJournal))
+    if (meter().engine->WriteInProgress || journalReading(meter().engine->Commands, FnReadConsumptionJournal))
         return;
-    consumptionJournalNumber = ReadNumber;
+    journalExport().consumptionJournalNumber = session_->data().ReadNumber;
     for (int page = 0; page < JournalPageCount; ++page)
-        engine->Commands.append(buildRequest(FnReadConsumptionJournal, QByteArray(1, static_cast<char>(page))));
-    ListView1->clear();
-    startGauge(Gauge2, JournalPageCount - 1);
+        meter().engine->Commands.append(buildRequest(FnReadConsumptionJournal, QByteArray(1, static_cast<char>(page))));
+    journalPage().ListView1->clear();
+    startGauge(journalPage().Gauge2, JournalPageCount - 1);
 }
 
 void TFormMain::updateJournalButtons()
 {
-    if (!BitBtn3)
+    if (!pages().TabSheet3)
         return;  // the engine may run before the journal page is built
-    BitBtn3->setEnabled(!engine->WriteInProgress && !journalReading(engine->Commands, FnReadAnnualJournal));
-    BitBtn5->setEnabled(!engine->WriteInProgress && !journalReading(engine->Commands, FnReadConsumptionJournal));
+    journalPage().BitBtn3->setEnabled(!meter().engine->WriteInProgress && !journalReading(meter().engine->Commands, FnReadAnnualJournal));
+    journalPage().BitBtn5->setEnabled(!meter().engine->WriteInProgress && !journalReading(meter().engine->Commands, FnReadConsumptionJournal));
 }
 
 void TFormMain::JournalReply(const QByteArray& reply)
 {
     // The journal belongs to the meter that answers it (no poll runs in between).
-    if (ReadNumber != 0)
-        annualJournalNumber = ReadNumber;
+    if (session_->data().ReadNumber != 0)
+        journalExport().annualJournalNumber = session_->data().ReadNumber;
     const AnnualJournalReply r = decodeAnnualJournal(reply);
     for (const QString& line : r.warnings)
         terminalWarning(line);
     if (r.row) {
-        GridJour->item(*r.row, 0)->setText(r.monthText);
+        journalPage().GridJour->item(*r.row, 0)->setText(r.monthText);
         if (r.values) {
             for (int column = 1; column <= 4; ++column)
-                GridJour->item(*r.row, column)->setText((*r.values)[std::size_t(column - 1)]);
-            ChartJour->setEnergies(annualEnergies(gridTable(GridJour)));
+                journalPage().GridJour->item(*r.row, column)->setText((*r.values)[std::size_t(column - 1)]);
+            journalPage().ChartJour->setEnergies(annualEnergies(gridTable(journalPage().GridJour)));
         }
     }
     if (r.progress)
-        setProgress(Gauge1, *r.progress);
+        setProgress(journalPage().Gauge1, *r.progress);
 }
 
 void TFormMain::DiaryReply(const QByteArray& reply)
 {
-    if (ReadNumber != 0)
-        consumptionJournalNumber = ReadNumber;
-    const ConsumptionJournalReply r = decodeConsumptionJournal(reply, now().date().year());
+    if (session_->data().ReadNumber != 0)
+        journalExport().consumptionJournalNumber = session_->data().ReadNumber;
+    const ConsumptionJournalReply r = decodeConsumptionJournal(reply, seams().now().date().year());
     if (r.item)
-        new QTreeWidgetItem(ListView1, QStringList(r.item->begin(), r.item->end()));
+        new QTreeWidgetItem(journalPage().ListView1, QStringList(r.item->begin(), r.item->end()));
     if (r.progress)
-        setProgress(Gauge2, *r.progress);
+        setProgress(journalPage().Gauge2, *r.progress);
 }

@@ -33,53 +33,53 @@ SettingGridModel* gridModel(const QTableView* grid)
 
 void TFormMain::WireLocalLog()
 {
-    DBGrid1->setModel(new SettingGridModel(DBGrid1));
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
-    DBGrid1->resizeColumnsToContents();  // the column titles show whole before any row
+    databasePage().DBGrid1->setModel(new SettingGridModel(databasePage().DBGrid1));
+    databasePage().DBGrid1->verticalHeader()->setDefaultSectionSize(databasePage().DBGrid1->fontMetrics().height() + 4);
+    databasePage().DBGrid1->resizeColumnsToContents();  // the column titles show whole before any row
     // The rows shown never disagree with the filter: any change of it closes the view.
-    connect(SpinFilter, &QSpinBox::valueChanged, this, [this] { ActionCloseExecute(); });
-    connect(DTP1, &QDateEdit::dateChanged, this, [this] { ActionCloseExecute(); });
-    connect(DTP2, &QDateEdit::dateChanged, this, [this] { ActionCloseExecute(); });
+    connect(databasePage().SpinFilter, &QSpinBox::valueChanged, this, [this] { ActionCloseExecute(); });
+    connect(databasePage().DTP1, &QDateEdit::dateChanged, this, [this] { ActionCloseExecute(); });
+    connect(databasePage().DTP2, &QDateEdit::dateChanged, this, [this] { ActionCloseExecute(); });
 }
 
 void TFormMain::applyRestoredSettings(const RestoredSettings& restored)
 {
-    CheckOneTarif->setChecked(restored.oneTariff);
+    setupPage().CheckOneTarif->setChecked(restored.oneTariff);
     if (restored.password)
-        LabeledPass1->setText(*restored.password);
+        setupPage().LabeledPass1->setText(*restored.password);
     for (int zone = 0; zone < 6; ++zone) {
         if (const auto& tariff = restored.zoneTariffs[std::size_t(zone)])
-            setZoneTariffText(ValueListEditor1, zone, *tariff);
+            setZoneTariffText(setupPage().ValueListEditor1, zone, *tariff);
         if (const auto& time = restored.zoneTimes[std::size_t(zone)]) {
             // Restored start times are taken as they are: no zone shift behind them.
-            QTimeEdit* picker = Picker_Zone[std::size_t(zone)];
+            QTimeEdit* picker = setupPage().Picker_Zone[std::size_t(zone)];
             const QSignalBlocker quiet(picker);
             setPickerTime(picker, *time);
         }
     }
     if (restored.displaySet) {
         // Values from start-up carry no edit mark.
-        const std::array<QCheckBox*, 4> boxes = {CheckBox1, CheckBox2, CheckBox3, CheckBox4};
+        const std::array<QCheckBox*, 4> boxes = {setupPage().CheckBox1, setupPage().CheckBox2, setupPage().CheckBox3, setupPage().CheckBox4};
         for (std::size_t bit = 0; bit < boxes.size(); ++bit) {
-            const int mark = marks.mark(boxes[bit]);
+            const int mark = marks().mark(boxes[bit]);
             boxes[bit]->setChecked((*restored.displaySet)[bit]);
-            marks.setMark(boxes[bit], mark);
+            marks().setMark(boxes[bit], mark);
         }
     }
 }
 
 bool TFormMain::reloadBrowseView()
 {
-    const SettingFilter filter{SpinFilter->value(), DTP1->date(), DTP2->date()};
-    DbOutcome<DbRows> rows = SettingTable::inDirectory(workDir).selectFiltered(filter);
+    const SettingFilter filter{databasePage().SpinFilter->value(), databasePage().DTP1->date(), databasePage().DTP2->date()};
+    DbOutcome<DbRows> rows = SettingTable::inDirectory(workDir()).selectFiltered(filter);
     if (!rows.ok()) {
-        presenter.error(DbErrorCaption, rows.error());
+        presenter().error(DbErrorCaption, rows.error());
         return false;
     }
     const int count = rows->recordCount();
-    gridModel(DBGrid1)->setRows(std::move(rows.value()));
-    DBGrid1->resizeColumnsToContents();
-    StatusBar2Panel0->setText(settingRowCountText(count));
+    gridModel(databasePage().DBGrid1)->setRows(std::move(rows.value()));
+    databasePage().DBGrid1->resizeColumnsToContents();
+    databasePage().StatusBar2Panel0->setText(settingRowCountText(count));
     return true;
 }
 
@@ -87,17 +87,17 @@ void TFormMain::ActionOpenExecute()
 {
     if (!reloadBrowseView())
         return;
-    ActionOpen->setEnabled(false);
-    ActionClose->setEnabled(true);
-    PageControl1->setCurrentWidget(TabSheet5);
+    actionList().ActionOpen->setEnabled(false);
+    actionList().ActionClose->setEnabled(true);
+    pages().PageControl1->setCurrentWidget(pages().TabSheet5);
 }
 
 void TFormMain::ActionCloseExecute()
 {
-    gridModel(DBGrid1)->clear();
-    StatusBar2Panel0->clear();
+    gridModel(databasePage().DBGrid1)->clear();
+    databasePage().StatusBar2Panel0->clear();
     // The filter dates are set at start-up in either mode; the view is never offered
     // in production-database mode.
-    ActionOpen->setEnabled(!SqlMode);
-    ActionClose->setEnabled(false);
+    actionList().ActionOpen->setEnabled(!modes().SqlMode);
+    actionList().ActionClose->setEnabled(false);
 }

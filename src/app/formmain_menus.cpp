@@ -53,91 +53,91 @@ QMenu* makeMenu(QWidget* parent, const char* name, const QString& caption)
 void TFormMain::createActions()
 {
     using SP = QStyle::StandardPixmap;
-    ActionConnect = makeAction(this, "ActionConnect", QStringLiteral("&Установить"), QStringLiteral("Установить связь"), {},
+    actionList().ActionConnect = makeAction(this, "ActionConnect", QStringLiteral("&Установить"), QStringLiteral("Установить связь"), {},
                                true, SP::SP_MediaPlay);
-    ActionDisconnect = makeAction(this, "ActionDisconnect", QStringLiteral("&Разорвать"),
+    actionList().ActionDisconnect = makeAction(this, "ActionDisconnect", QStringLiteral("&Разорвать"),
                                   QStringLiteral("Разорвать связь"), {}, false, SP::SP_MediaStop);
-    ActionSetting = makeAction(this, "ActionSetting", QStringLiteral("&Записать"), QStringLiteral("Записать установки"),
+    actionList().ActionSetting = makeAction(this, "ActionSetting", QStringLiteral("&Записать"), QStringLiteral("Записать установки"),
                                QKeySequence(Qt::Key_F12), false, SP::SP_DialogSaveButton);
-    ActionReset = makeAction(this, "ActionReset", QStringLiteral("&Сброс изменений"), QStringLiteral("Сброс изменений"), {},
+    actionList().ActionReset = makeAction(this, "ActionReset", QStringLiteral("&Сброс изменений"), QStringLiteral("Сброс изменений"), {},
                              true, SP::SP_BrowserReload);
-    ActionOpen = makeAction(this, "ActionOpen", QStringLiteral("&Открыть"), QStringLiteral("открыть таблицу"), {}, true,
+    actionList().ActionOpen = makeAction(this, "ActionOpen", QStringLiteral("&Открыть"), QStringLiteral("открыть таблицу"), {}, true,
                             SP::SP_DirOpenIcon);
-    ActionClose = makeAction(this, "ActionClose", QStringLiteral("&Закрыть"), QStringLiteral("Закрыть таблицу"), {}, false,
+    actionList().ActionClose = makeAction(this, "ActionClose", QStringLiteral("&Закрыть"), QStringLiteral("Закрыть таблицу"), {}, false,
                              SP::SP_DialogCloseButton);
-    ActionSpoilage = makeAction(this, "ActionSpoilage", QStringLiteral("&Брак"), QStringLiteral("Брак"),
+    actionList().ActionSpoilage = makeAction(this, "ActionSpoilage", QStringLiteral("&Брак"), QStringLiteral("Брак"),
                                 QKeySequence(Qt::Key_F4), true, SP::SP_MessageBoxWarning);
-    ActionFocusCorrect = makeAction(this, "ActionFocusCorrect", QString(), QString(), QKeySequence(Qt::Key_F8), true,
+    actionList().ActionFocusCorrect = makeAction(this, "ActionFocusCorrect", QString(), QString(), QKeySequence(Qt::Key_F8), true,
                                     SP::SP_ArrowRight);
-    ActionCountCorrect = makeAction(this, "ActionCountCorrect", QString(), QStringLiteral("Пересчет коррекции"),
+    actionList().ActionCountCorrect = makeAction(this, "ActionCountCorrect", QString(), QStringLiteral("Пересчет коррекции"),
                                     QKeySequence(Qt::Key_F9), false, SP::SP_DialogApplyButton);
-    ActionList1 = {ActionConnect, ActionDisconnect,   ActionSetting,     ActionReset,       ActionOpen,
-                   ActionClose,   ActionSpoilage,     ActionFocusCorrect, ActionCountCorrect};
+    actionList().ActionList1 = {actionList().ActionConnect, actionList().ActionDisconnect,   actionList().ActionSetting,     actionList().ActionReset,       actionList().ActionOpen,
+                   actionList().ActionClose,   actionList().ActionSpoilage,     actionList().ActionFocusCorrect, actionList().ActionCountCorrect};
 
-    connect(ActionConnect, &QAction::triggered, this, [this] { ActionConnectExecute(); });
-    connect(ActionDisconnect, &QAction::triggered, this, [this] { ActionDisconnectExecute(); });
-    connect(ActionSetting, &QAction::triggered, this, [this] { ActionSettingExecute(); });
-    connect(ActionReset, &QAction::triggered, this, [this] { ActionResetExecute(); });
-    connect(ActionOpen, &QAction::triggered, this, [this] { ActionOpenExecute(); });
-    connect(ActionClose, &QAction::triggered, this, [this] { ActionCloseExecute(); });
-    connect(ActionSpoilage, &QAction::triggered, this, [this] { ActionSpoilageExecute(); });
-    connect(ActionFocusCorrect, &QAction::triggered, this, [this] { ActionFocusCorrectExecute(); });
-    connect(ActionCountCorrect, &QAction::triggered, this, [this] { ActionCountCorrectExecute(); });
+    connect(actionList().ActionConnect, &QAction::triggered, this, [this] { ActionConnectExecute(); });
+    connect(actionList().ActionDisconnect, &QAction::triggered, this, [this] { ActionDisconnectExecute(); });
+    connect(actionList().ActionSetting, &QAction::triggered, this, [this] { ActionSettingExecute(); });
+    connect(actionList().ActionReset, &QAction::triggered, this, [this] { ActionResetExecute(); });
+    connect(actionList().ActionOpen, &QAction::triggered, this, [this] { ActionOpenExecute(); });
+    connect(actionList().ActionClose, &QAction::triggered, this, [this] { ActionCloseExecute(); });
+    connect(actionList().ActionSpoilage, &QAction::triggered, this, [this] { ActionSpoilageExecute(); });
+    connect(actionList().ActionFocusCorrect, &QAction::triggered, this, [this] { ActionFocusCorrectExecute(); });
+    connect(actionList().ActionCountCorrect, &QAction::triggered, this, [this] { ActionCountCorrectExecute(); });
 }
 
 void TFormMain::createMenus()
 {
-    MainMenu1 = menuBar();
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    MainMenu1->setAccessibleName(QStringLiteral("Главное меню"));
+    menu().MainMenu1 = menuBar();
+    menu().MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    menu().MainMenu1->setAccessibleName(QStringLiteral("Главное меню"));
 
-    N1 = makeMenu(this, "N1", QStringLiteral("&Связь"));
-    NPort = makeMenu(N1, "NPort", QStringLiteral("&Порт"));
-    NPortGroup = new QActionGroup(NPort);
-    NPortGroup->setObjectName(QStringLiteral("NPortGroup"));
-    NPortGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    N1->addMenu(NPort);
-    NBaud = makeMenu(N1, "NBaud", QStringLiteral("&Скорость"));
-    NBaudGroup = new QActionGroup(NBaud);
-    NBaudGroup->setObjectName(QStringLiteral("NBaudGroup"));
-    N12001 = makeItem(NBaud, "N12001", QStringLiteral("1200"));
-    N24001 = makeItem(NBaud, "N24001", QStringLiteral("2400"));
-    N48001 = makeItem(NBaud, "N48001", QStringLiteral("4800"));
-    N96001 = makeItem(NBaud, "N96001", QStringLiteral("9600"));
+    menu().N1 = makeMenu(this, "N1", QStringLiteral("&Связь"));
+    menu().NPort = makeMenu(menu().N1, "NPort", QStringLiteral("&Порт"));
+    menu().NPortGroup = new QActionGroup(menu().NPort);
+    menu().NPortGroup->setObjectName(QStringLiteral("NPortGroup"));
+    menu().NPortGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    menu().N1->addMenu(menu().NPort);
+    menu().NBaud = makeMenu(menu().N1, "NBaud", QStringLiteral("&Скорость"));
+    menu().NBaudGroup = new QActionGroup(menu().NBaud);
+    menu().NBaudGroup->setObjectName(QStringLiteral("NBaudGroup"));
+    menu().N12001 = makeItem(menu().NBaud, "N12001", QStringLiteral("1200"));
+    menu().N24001 = makeItem(menu().NBaud, "N24001", QStringLiteral("2400"));
+    menu().N48001 = makeItem(menu().NBaud, "N48001", QStringLiteral("4800"));
+    menu().N96001 = makeItem(menu().NBaud, "N96001", QStringLiteral("9600"));
     int index = 0;
-    for (QAction* item : {N12001, N24001, N48001, N96001}) {
+    for (QAction* item : {menu().N12001, menu().N24001, menu().N48001, menu().N96001}) {
         item->setCheckable(true);
         item->setData(index++);  // the index of the speed in ComboBaud
-        NBaudGroup->addAction(item);
+        menu().NBaudGroup->addAction(item);
     }
-    N48001->setChecked(true);
-    N1->addMenu(NBaud);
-    N1->addSeparator();
-    N3 = makeBoundItem(N1, "N3", ActionConnect);
-    N4 = makeBoundItem(N1, "N4", ActionDisconnect);
-    N1->addSeparator();
-    NExit = makeItem(N1, "NExit", QStringLiteral("В&ыход"));
-    connect(NExit, &QAction::triggered, this, [this] { NExitClick(); });
-    MainMenu1->addMenu(N1);
+    menu().N48001->setChecked(true);
+    menu().N1->addMenu(menu().NBaud);
+    menu().N1->addSeparator();
+    menu().N3 = makeBoundItem(menu().N1, "N3", actionList().ActionConnect);
+    menu().N4 = makeBoundItem(menu().N1, "N4", actionList().ActionDisconnect);
+    menu().N1->addSeparator();
+    menu().NExit = makeItem(menu().N1, "NExit", QStringLiteral("В&ыход"));
+    connect(menu().NExit, &QAction::triggered, this, [this] { NExitClick(); });
+    menu().MainMenu1->addMenu(menu().N1);
 
-    N6 = makeMenu(this, "N6", QStringLiteral("&Установки"));
-    N7 = makeBoundItem(N6, "N7", ActionSetting);
-    N16 = makeBoundItem(N6, "N16", ActionSpoilage);
-    N10 = makeBoundItem(N6, "N10", ActionReset);
-    MainMenu1->addMenu(N6);
+    menu().N6 = makeMenu(this, "N6", QStringLiteral("&Установки"));
+    menu().N7 = makeBoundItem(menu().N6, "N7", actionList().ActionSetting);
+    menu().N16 = makeBoundItem(menu().N6, "N16", actionList().ActionSpoilage);
+    menu().N10 = makeBoundItem(menu().N6, "N10", actionList().ActionReset);
+    menu().MainMenu1->addMenu(menu().N6);
 
-    N11 = makeMenu(this, "N11", QStringLiteral("&База данных"));
-    N12 = makeBoundItem(N11, "N12", ActionOpen);
-    N13 = makeBoundItem(N11, "N13", ActionClose);
-    N17 = makeItem(N11, "N17", QStringLiteral("&Расшифровка статуса"));
-    connect(N17, &QAction::triggered, this, [this] { N17Click(); });
-    MainMenu1->addMenu(N11);
+    menu().N11 = makeMenu(this, "N11", QStringLiteral("&База данных"));
+    menu().N12 = makeBoundItem(menu().N11, "N12", actionList().ActionOpen);
+    menu().N13 = makeBoundItem(menu().N11, "N13", actionList().ActionClose);
+    menu().N17 = makeItem(menu().N11, "N17", QStringLiteral("&Расшифровка статуса"));
+    connect(menu().N17, &QAction::triggered, this, [this] { N17Click(); });
+    menu().MainMenu1->addMenu(menu().N11);
 
-    N14 = makeMenu(this, "N14", QStringLiteral("&?"));
-    N19 = makeItem(N14, "N19", QStringLiteral("&Справка"));
-    connect(N19, &QAction::triggered, this, [this] { N19Click(); });
-    N14->addSeparator();
-    N15 = makeItem(N14, "N15", QStringLiteral("&О программе"));
-    connect(N15, &QAction::triggered, this, [this] { N15Click(); });
-    MainMenu1->addMenu(N14);
+    menu().N14 = makeMenu(this, "N14", QStringLiteral("&?"));
+    menu().N19 = makeItem(menu().N14, "N19", QStringLiteral("&Справка"));
+    connect(menu().N19, &QAction::triggered, this, [this] { N19Click(); });
+    menu().N14->addSeparator();
+    menu().N15 = makeItem(menu().N14, "N15", QStringLiteral("&О программе"));
+    connect(menu().N15, &QAction::triggered, this, [this] { N15Click(); });
+    menu().MainMenu1->addMenu(menu().N14);
 }

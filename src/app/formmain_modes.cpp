@@ -11,29 +11,29 @@
 
 void TFormMain::ShapeForMasterMode()
 {
-    PageControl1->setTabText(PageControl1->indexOf(TabSheet4),
-                             MasterMode ? QStringLiteral("Терминал") : QStringLiteral("Протокол"));
-    TabSheet4->setAccessibleName(PageControl1->tabText(PageControl1->indexOf(TabSheet4)));
-    for (QSpinBox* box : {SpinEdit_Number, SpinClock}) {
-        box->setReadOnly(!MasterMode);
-        setParentBackground(box, !MasterMode);
+    pages().PageControl1->setTabText(pages().PageControl1->indexOf(pages().TabSheet4),
+                             modes().MasterMode ? QStringLiteral("Терминал") : QStringLiteral("Протокол"));
+    pages().TabSheet4->setAccessibleName(pages().PageControl1->tabText(pages().PageControl1->indexOf(pages().TabSheet4)));
+    for (QSpinBox* box : {setupPage().SpinEdit_Number, setupPage().SpinClock}) {
+        box->setReadOnly(!modes().MasterMode);
+        setParentBackground(box, !modes().MasterMode);
         // Read-only, the number is a value shown, not a stop for Tab.
-        box->setFocusPolicy(MasterMode ? Qt::WheelFocus : Qt::ClickFocus);
+        box->setFocusPolicy(modes().MasterMode ? Qt::WheelFocus : Qt::ClickFocus);
     }
-    BitBtn1->setVisible(MasterMode);
-    CheckCorrect->setVisible(MasterMode);
-    CheckCorrect->setChecked(MasterMode);
-    CheckBox_Terminal->setChecked(!MasterMode);
-    GroupBox3->setVisible(MasterMode);
+    setupPage().BitBtn1->setVisible(modes().MasterMode);
+    setupPage().CheckCorrect->setVisible(modes().MasterMode);
+    setupPage().CheckCorrect->setChecked(modes().MasterMode);
+    logPage().CheckBox_Terminal->setChecked(!modes().MasterMode);
+    setupPage().GroupBox3->setVisible(modes().MasterMode);
 }
 
 void TFormMain::ShapeForSqlMode()
 {
-    setPageVisible(PageControl1, TabSheet5, !SqlMode);
+    setPageVisible(pages().PageControl1, pages().TabSheet5, !modes().SqlMode);
     // The reject action exists only with the production database: hiding the action
     // hides its tool button and menu item and switches its key off.
-    ActionSpoilage->setVisible(SqlMode);
-    Panel5->setVisible(SqlMode && ScannerAllowed);
-    ActionOpen->setEnabled(!SqlMode);
+    actionList().ActionSpoilage->setVisible(modes().SqlMode);
+    toolBar().Panel5->setVisible(modes().SqlMode && modes().ScannerAllowed);
+    actionList().ActionOpen->setEnabled(!modes().SqlMode);
     // LabeledDelta and the "Plc-модем" page follow at the end of start-up.
 }

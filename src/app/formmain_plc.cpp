@@ -37,50 +37,36 @@ public:
 void TFormMain::WirePlc()
 {
     // The route replies reach RouteReply through the poll reply handlers.
-    EditNumb->setValidator(new RouteNumberValidator(EditNumb));
+    plcPage().EditNumb->setValidator(new RouteNumberValidator(plcPage().EditNumb));
 }
 
 void TFormMain::BtnWriteAddressClick()
 {
-    const QList<QByteArray> frames = plcAddressWrite(SpinGroup->value(), SpinAddress->value());
-    plcWriteQueued(frames.last(), QStringLiteral("Группа и адрес PLC-модема записаны"),
-                   QStringLiteral("Группа и адрес PLC-модема не записаны"));
-    for (const QByteArray& frame : frames)
-        engine->Commands.append(frame);
+    const QList<QByteArray> frames = plcAddressWrite(plcPage().SpinGroup->value(), plcPage().SpinAddress->value());
+    session_->queuePlcWrite(frames, QStringLiteral("Группа и адрес PLC-модема записаны"),
+                            QStringLiteral("Группа и адрес PLC-модема не записаны"));
 }
 
 void TFormMain::BtnWriteRouteClick()
 {
-    const int route = SpinRoute->value();
-    const QList<QByteArray> frames = routeWrite(route, SpinAddr->value(), routeNumberFromText(EditNumb->text()));
-    plcWriteQueued(frames.last(), QStringLiteral("Маршрут %1 записан").arg(route),
-                   QStringLiteral("Маршрут %1 не записан").arg(route));
-    for (const QByteArray& frame : frames)
-        engine->Commands.append(frame);
+    const int route = plcPage().SpinRoute->value();
+    const QList<QByteArray> frames = routeWrite(route, plcPage().SpinAddr->value(), routeNumberFromText(plcPage().EditNumb->text()));
+    session_->queuePlcWrite(frames, QStringLiteral("Маршрут %1 записан").arg(route),
+                            QStringLiteral("Маршрут %1 не записан").arg(route));
 }
 
 void TFormMain::ButtonDelRouteClick()
 {
-    const int route = SpinRoute->value();
+    const int route = plcPage().SpinRoute->value();
     const QList<QByteArray> frames = routeDelete(route);
-    plcWriteQueued(frames.last(), QStringLiteral("Маршрут %1 удален").arg(route),
-                   QStringLiteral("Маршрут %1 не удален").arg(route));
-    for (const QByteArray& frame : frames)
-        engine->Commands.append(frame);
+    session_->queuePlcWrite(frames, QStringLiteral("Маршрут %1 удален").arg(route),
+                            QStringLiteral("Маршрут %1 не удален").arg(route));
 }
 
-void TFormMain::RouteReply(const QByteArray& reply)
+void TFormMain::RouteReply(int index)
 {
-    const ::RouteReply route = decodeRouteReply(reply);
-    switch (route.kind) {
-    case ::RouteReply::Kind::BadIndex:
-        terminalWarning(route.logLine);
-        return;
-    case ::RouteReply::Kind::Set:
-    case ::RouteReply::Kind::NotSet:
-        // NotSet carries empty texts: both cells are emptied.
-        ListRoute->item(route.index, AddressColumn)->setText(route.address);
-        ListRoute->item(route.index, NumberColumn)->setText(route.number);
-        return;
-    }
+    // A route not set carries empty texts: both cells are emptied.
+    const ::RouteReply& route = *session_->data().routes[std::size_t(index)];
+    plcPage().ListRoute->item(index, AddressColumn)->setText(route.address);
+    plcPage().ListRoute->item(index, NumberColumn)->setText(route.number);
 }

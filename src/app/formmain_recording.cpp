@@ -17,12 +17,12 @@ FinishedProgramming finishedProgrammingOf(const TFormMain& w)
 {
     FinishedProgramming done;
     static_cast<WrittenSettings&>(done) = writtenSettingsOf(w);
-    done.statusByte = w.StatusByte;
-    done.now = w.now();
-    done.numberMarked = w.marks.mark(w.SpinEdit_Number) != 0;
-    done.readNumber = w.ReadNumber;
-    done.meterTypeId = w.engine->MeterTypeId;
-    done.deltaText = w.LabeledDelta->text();
+    done.statusByte = w.session().data().StatusByte;
+    done.now = w.seams().now();
+    done.numberMarked = w.marks().mark(w.setupPage().SpinEdit_Number) != 0;
+    done.readNumber = w.session().data().ReadNumber;
+    done.meterTypeId = w.meter().engine->MeterTypeId;
+    done.deltaText = w.session().data().driftText;
     return done;
 }
 
@@ -30,8 +30,8 @@ FinishedProgramming finishedProgrammingOf(const TFormMain& w)
 
 void TFormMain::chooseRecorder()
 {
-    if (!SqlMode) {
-        recorder = std::make_unique<LocalRecorder>(workDir);
+    if (!modes().SqlMode) {
+        recorder = std::make_unique<LocalRecorder>(workDir());
         return;
     }
     ProductionLink link;
@@ -39,11 +39,11 @@ void TFormMain::chooseRecorder()
     link.identified = [this]() -> std::optional<Workstation> {
         if (!ensureWorkstationIdentified())
             return std::nullopt;
-        return Workstation{PlantId, PersonId};
+        return Workstation{production().PlantId, production().PersonId};
     };
     // Through the window's seams, which tests may answer in place of a server.
-    link.smallestUnprogrammed = [this](int typeId) { return queryMaxSql(typeId); };
-    link.lastProgramming = [this](int number, int typeId) { return lastProgrammingQuery(number, typeId); };
+    link.smallestUnprogrammed = [this](int typeId) { return seams().queryMaxSql(typeId); };
+    link.lastProgramming = [this](int number, int typeId) { return seams().lastProgrammingQuery(number, typeId); };
     recorder = std::make_unique<ProductionRecorder>(std::move(link));
 }
 
@@ -55,13 +55,13 @@ void TFormMain::showNotices(const RecorderNotices& notices)
             terminalWarning(notice.text);
             break;
         case RecorderNotice::Kind::ErrorBox:
-            presenter.error(notice.caption, notice.text);
+            presenter().error(notice.caption, notice.text);
             break;
         case RecorderNotice::Kind::DatabaseBox:
             databaseError(notice.caption, notice.text, notice.engineText);
             break;
         case RecorderNotice::Kind::WriteResult:
-            showWriteResult(notice.text);
+            session_->setWriteResult(notice.text);
             break;
         }
     }
@@ -69,7 +69,7 @@ void TFormMain::showNotices(const RecorderNotices& notices)
 
 void TFormMain::RestoreLastSettings()
 {
-    CheckOneTarif->setChecked(true);
+    setupPage().CheckOneTarif->setChecked(true);
     // Without the settings start-up goes on with the design-time values.
     const RestoreOutcome restored = recorder->restoreLastSettings();
     showNotices(restored.notices);
@@ -83,15 +83,15 @@ void TFormMain::recordFinishedWrite()
     showNotices(outcome.notices);
     // An open browse view shows the new row at once; one that can no longer be read is
     // closed rather than left showing old rows.
-    if (outcome.recorded && ActionClose->isEnabled() && !reloadBrowseView())
+    if (outcome.recorded && actionList().ActionClose->isEnabled() && !reloadBrowseView())
         ActionCloseExecute();
 }
 
 void TFormMain::fetchLastProgramming(int number)
 {
-    const LastProgramming last = recorder->lastProgramming(number, engine->MeterTypeId);
+    const LastProgramming last = recorder->lastProgramming(number, meter().engine->MeterTypeId);
     if (!last.asked)
         return;
     showNotices(last.notices);
-    LastSettingTime = last.time;
+    session_->setLastSettingTime(last.time);
 }

@@ -14,12 +14,12 @@
 
 void TFormMain::WireScanner()
 {
-    VaComm2 = new TVaComm(this);
-    VaComm2->setObjectName(QStringLiteral("VaComm2"));
-    VaComm2->SetBaudrate(br9600);
-    VaComm2->SetParity(paNone);
-    VaComm2->SetDatabits(db8);
-    VaComm2->SetStopbits(sb1);
+    ports().VaComm2 = new TVaComm(this);
+    ports().VaComm2->setObjectName(QStringLiteral("VaComm2"));
+    ports().VaComm2->SetBaudrate(br9600);
+    ports().VaComm2->SetParity(paNone);
+    ports().VaComm2->SetDatabits(db8);
+    ports().VaComm2->SetStopbits(sb1);
     TVaFlowControl flow;  // no flow control of any kind, DTR and RTS held off
     flow.SetOutCtsFlow(false);
     flow.SetOutDsrFlow(false);
@@ -29,33 +29,33 @@ void TFormMain::WireScanner()
     flow.SetTxContinueOnXoff(false);
     flow.SetControlDtr(dtrDisabled);
     flow.SetControlRts(rtsDisabled);
-    VaComm2->SetFlowControl(flow);
-    VaComm2->SetMonitorEvents({ceRxChar});
-    VaComm2->SetPortNum(2);
-    VaComm2->DevicePathResolver = [this](const QString& name) { return devicePathOf(name); };
-    VaComm2->OnRxChar = [this](TVaCustomComm*, int count) { VaComm2RxChar(count); };
+    ports().VaComm2->SetFlowControl(flow);
+    ports().VaComm2->SetMonitorEvents({ceRxChar});
+    ports().VaComm2->SetPortNum(2);
+    ports().VaComm2->DevicePathResolver = [this](const QString& name) { return devicePathOf(name); };
+    ports().VaComm2->OnRxChar = [this](TVaCustomComm*, int count) { VaComm2RxChar(count); };
 
-    ScanStatus = new QLabel(StatusBar1);
-    ScanStatus->setObjectName(QStringLiteral("ScanStatus"));
-    ScanStatus->setAccessibleName(QStringLiteral("Сканер"));
+    statusPanels().ScanStatus = new QLabel(statusPanels().StatusBar1);
+    statusPanels().ScanStatus->setObjectName(QStringLiteral("ScanStatus"));
+    statusPanels().ScanStatus->setAccessibleName(QStringLiteral("Сканер"));
     // Like the write result, a long report wraps rather than being cut off; without
     // one the label leaves its room to the others.
-    ScanStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    ScanStatus->setWordWrap(true);
-    ScanStatus->setVisible(false);
-    StatusBar1->addWidget(ScanStatus, 2);
+    statusPanels().ScanStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusPanels().ScanStatus->setWordWrap(true);
+    statusPanels().ScanStatus->setVisible(false);
+    statusPanels().StatusBar1->addWidget(statusPanels().ScanStatus, 2);
 
     // Only the operator's choices count, as with the meter port list.
-    connect(ComboScaner, &QComboBox::activated, this, &TFormMain::ComboScanerChange);
-    connect(CheckBox5, &QCheckBox::clicked, this, &TFormMain::CheckBox5Click);
+    connect(toolBar().ComboScaner, &QComboBox::activated, this, &TFormMain::ComboScanerChange);
+    connect(toolBar().CheckBox5, &QCheckBox::clicked, this, &TFormMain::CheckBox5Click);
 }
 
 void TFormMain::OpenScannerAtStart()
 {
     // A scanner that cannot be opened or refuses the byte only means no scans arrive.
     try {
-        VaComm2->Open();
-        VaComm2->WriteChar('\0');
+        ports().VaComm2->Open();
+        ports().VaComm2->WriteChar('\0');
     } catch (const std::exception&) {
     }
 }
@@ -63,7 +63,7 @@ void TFormMain::OpenScannerAtStart()
 void TFormMain::CloseScanner()
 {
     try {
-        VaComm2->Close();
+        ports().VaComm2->Close();
     } catch (const std::exception&) {
         // The program is closing; nothing is left to tell.
     }
@@ -73,16 +73,16 @@ void TFormMain::ComboScanerChange()
 {
     CloseScanner();
     QThread::msleep(100);
-    const int n = portNumberOf(ComboScaner->currentText());
+    const int n = portNumberOf(toolBar().ComboScaner->currentText());
     if (n > 0)
-        ScannerPortNum = n;
+        modes().ScannerPortNum = n;
     try {
-        VaComm2->SetPortNum(ScannerPortNum);
-        VaComm2->Open();
+        ports().VaComm2->SetPortNum(modes().ScannerPortNum);
+        ports().VaComm2->Open();
     } catch (const EVaCommError& e) {
-        presenter.error(QStringLiteral("Ошибка"), portOpenMessage(e.Message(), VaComm2->DevicePath(), e));
+        presenter().error(QStringLiteral("Ошибка"), portOpenMessage(e.Message(), ports().VaComm2->DevicePath(), e));
     } catch (const std::exception& e) {
-        presenter.error(QStringLiteral("Ошибка"), portOpenMessage(QString::fromUtf8(e.what()), VaComm2->DevicePath(), e));
+        presenter().error(QStringLiteral("Ошибка"), portOpenMessage(QString::fromUtf8(e.what()), ports().VaComm2->DevicePath(), e));
     }
 }
 
@@ -90,10 +90,10 @@ void TFormMain::CheckBox5Click()
 {
     // Errors of both are ignored: a scanner that cannot be opened just sends nothing.
     try {
-        if (CheckBox5->isChecked())
-            VaComm2->Open();
+        if (toolBar().CheckBox5->isChecked())
+            ports().VaComm2->Open();
         else
-            VaComm2->Close();
+            ports().VaComm2->Close();
     } catch (const std::exception&) {
     }
 }
@@ -102,7 +102,7 @@ void TFormMain::VaComm2RxChar(int count)
 {
     if (count == 0)
         return;
-    for (const QString& code : takeScans(ScanText, VaComm2->ReadText()))
+    for (const QString& code : takeScans(ports().ScanText, ports().VaComm2->ReadText()))
         Scanned(code);
 }
 
@@ -113,16 +113,16 @@ void TFormMain::Scanned(const QString& code)
         // A wrong number here would be programmed into the meter by the next F12:
         // the shown number stays, and the operator sees what was read.
         const QString text = scanRejectText(code, number);
-        ScanStatus->setText(text);
-        ScanStatus->setToolTip(text);
-        ScanStatus->setVisible(true);
+        statusPanels().ScanStatus->setText(text);
+        statusPanels().ScanStatus->setToolTip(text);
+        statusPanels().ScanStatus->setVisible(true);
         terminalWarning(text);
         return;
     }
-    ScanStatus->clear();
-    ScanStatus->setToolTip(QString());
-    ScanStatus->setVisible(false);
+    statusPanels().ScanStatus->clear();
+    statusPanels().ScanStatus->setToolTip(QString());
+    statusPanels().ScanStatus->setVisible(false);
     // Set even while the control is read-only; a changed value marks it as typing does.
-    if (SpinEdit_Number->value() != number.value)
-        SpinEdit_Number->setValue(number.value);
+    if (setupPage().SpinEdit_Number->value() != number.value)
+        setupPage().SpinEdit_Number->setValue(number.value);
 }

@@ -1,17 +1,9 @@
-// The schedule editor: zone table pick lists and the zone pickers' rules.
+// The schedule editor: the zone pickers' rules and the zone table's edit mark.
 #include "app/formmain.h"
-#include "app/pick_list_delegate.h"
 #include "programming/schedule.h"
-#include <QAbstractItemView>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimeEdit>
-
-namespace {
-
-constexpr int TariffColumn = 1;
-
-} // namespace
 
 void TFormMain::WireSchedule()
 {
@@ -21,20 +13,10 @@ void TFormMain::WireSchedule()
     // Without keyboard tracking a typed time counts once it is committed (Enter, focus
     // leaving, the arrows), not at each keystroke: "2", "23", "23:5" are not edits.
     for (int zone = 0; zone < ZoneCount; ++zone) {
-        Picker_Zone[zone]->setKeyboardTracking(false);
-        connect(Picker_Zone[zone], &QTimeEdit::timeChanged, this, [this, zone] { Picker_Zone0Change(zone); });
+        setupPage().Picker_Zone[zone]->setKeyboardTracking(false);
+        connect(setupPage().Picker_Zone[zone], &QTimeEdit::timeChanged, this, [this, zone] { Picker_Zone0Change(zone); });
     }
-    connect(ValueListEditor1, &QTableWidget::itemChanged, this, [this] { ValueListEditor1StringsChange(); });
-}
-
-void TFormMain::SetupScheduleEditor()
-{
-    // The tariff cells can be picked from "1", "2", "3" but not typed into.
-    ValueListEditor1->setItemDelegateForColumn(
-        TariffColumn,
-        new PickListDelegate({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, ValueListEditor1));
-    ValueListEditor1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                                      QAbstractItemView::EditKeyPressed);
+    connect(setupPage().ValueListEditor1, &QTableWidget::itemChanged, this, [this] { ValueListEditor1StringsChange(); });
 }
 
 void TFormMain::Picker_Zone0Change(int zone)
@@ -43,20 +25,20 @@ void TFormMain::Picker_Zone0Change(int zone)
     // the zones in order, keys "0".."5".
     Schedule before;
     for (int j = 0; j < ZoneCount; ++j)
-        before[j].start = Picker_Zone[j]->time();
+        before[j].start = setupPage().Picker_Zone[j]->time();
     const Schedule after = shiftLaterZones(before, zone);
     // A moved zone takes the changed zone's tariff cell as it stands.
-    const QString tariff = ValueListEditor1->item(zone, TariffColumn)->text();
+    const QString tariff = setupPage().ValueListEditor1->item(zone, SetupPage::ZoneTariffColumn)->text();
     for (int j = zone + 1; j < ZoneCount; ++j) {
         if (after[j].start == before[j].start)
             continue;
-        const QSignalBlocker quiet(Picker_Zone[j]);
-        setPickerTime(Picker_Zone[j], after[j].start);
-        ValueListEditor1->item(j, TariffColumn)->setText(tariff);
+        const QSignalBlocker quiet(setupPage().Picker_Zone[j]);
+        setPickerTime(setupPage().Picker_Zone[j], after[j].start);
+        setupPage().ValueListEditor1->item(j, SetupPage::ZoneTariffColumn)->setText(tariff);
     }
 }
 
 void TFormMain::ValueListEditor1StringsChange()
 {
-    marks.setMark(ValueListEditor1, 1);
+    marks().setMark(setupPage().ValueListEditor1, 1);
 }

@@ -1,8 +1,7 @@
-// The settings write (F12), the password frame and its reply, the password fields'
-// hints and the "+" button beside the factory number.
+// The settings write (F12), the password frame and its reply and the "+" button beside
+// the factory number.
 #include "app/formmain.h"
 #include "app/message_presenter.h"
-#include "programming/cp1251.h"
 #include "programming/number_proposal.h"
 #include "programming/password.h"
 #include "programming/settings_write.h"
@@ -14,30 +13,10 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimeEdit>
-#include <QToolTip>
-#include <QValidator>
 #include <exception>
 #include <optional>
 
 namespace {
-
-// Refuses any text with a character the meter's code page (Windows-1251) cannot carry,
-// so a password is never sent with a character silently replaced.
-// The new password may be typed with a blank at the end (another character may follow),
-// but is not acceptable while it ends with one.
-class PasswordValidator : public QValidator {
-public:
-    PasswordValidator(bool newPassword, QObject* parent) : QValidator(parent), newPassword_(newPassword) {}
-    State validate(QString& input, int&) const override
-    {
-        if (!isCp1251Encodable(input))
-            return Invalid;
-        return newPassword_ && endsWithBlank(input) ? Intermediate : Acceptable;
-    }
-
-private:
-    bool newPassword_;
-};
 
 // The tariff of a zone row of the editor, 1..3 when the cell holds a whole number.
 std::optional<int> zoneTariff(const QTableWidget* editor, int row)
@@ -52,17 +31,8 @@ std::optional<int> zoneTariff(const QTableWidget* editor, int row)
 
 void TFormMain::WireSettingsWrite()
 {
-    for (QLineEdit* field : {LabeledPass1, LabeledPass2}) {
-        field->setMaxLength(PasswordLength);
-        field->setValidator(new PasswordValidator(field == LabeledPass1, field));
-        connect(field, &QLineEdit::textChanged, this, [this, field] { LabeledPass1Change(field); });
-        // A refused keystroke or paste: say why, unless the field was simply full.
-        connect(field, &QLineEdit::inputRejected, this, [field] {
-            if (field->text().size() < field->maxLength())
-                QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), PasswordCharacterHint, field);
-        });
-    }
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    setupPage().wirePasswordFields();
+    connect(setupPage().BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     // The code-21 reply reaches PasswordReply through the reply handler table.
 }
 
@@ -71,113 +41,104 @@ void TFormMain::ActionSettingExecute()
     // One write at a time: a second sequence behind the first would end the first
     // one's success check early and log the write twice. Without a connection the
     // engine drops whatever is queued, so nothing is started either.
-    if (engine->WriteInProgress || !isConnected())
+    if (meter().engine->WriteInProgress || !isConnected())
         return;
 
     // A new password the log could not keep as it is never reaches the meter.
-    if (CheckPassword->isChecked() && endsWithBlank(LabeledPass1->text())) {
-        presenter.error(QStringLiteral("Ошибка"), PasswordTrailingBlankHint);
+    if (setupPage().CheckPassword->isChecked() && endsWithBlank(setupPage().LabeledPass1->text())) {
+        presenter().error(QStringLiteral("Ошибка"), PasswordTrailingBlankHint);
         return;
     }
 
     // 1. The meters take their time from the workstation, which follows the server.
-    if (SqlMode) {
+    if (modes().SqlMode) {
         try {
-            syncClockFromServer();
+            seams().syncClockFromServer();
         } catch (const std::exception& e) {
             if (!ending_)  // a stopped program has said why already
-                presenter.error(QStringLiteral("Ошибка"), QString::fromUtf8(e.what()));
+                presenter().error(QStringLiteral("Ошибка"), QString::fromUtf8(e.what()));
             return;
         } catch (...) {
-            presenter.error(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить время сервера БД"));
+            presenter().error(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить время сервера БД"));
             return;
         }
     }
 
     // A start time still being typed is committed first, so the zones it pushes move
     // once and the write carries what the pickers show.
-    for (QTimeEdit* picker : Picker_Zone)
+    for (QTimeEdit* picker : setupPage().Picker_Zone)
         picker->interpretText();
 
     SettingsWriteInput in;
-    in.LabeledPass2 = LabeledPass2->text();
-    in.LabeledPass1 = LabeledPass1->text();
-    in.CheckPassword = CheckPassword->isChecked();
-    in.CheckTime = CheckTime->isChecked();
-    in.CheckCorrect = CheckCorrect->isChecked();
-    in.CheckShedule = CheckShedule->isChecked();
-    in.CheckIndi = CheckIndi->isChecked();
-    in.CheckReset = CheckReset->isVisibleTo(this) && CheckReset->isChecked();
-    in.DatePicker = DatePicker->date();
-    in.TimePicker = TimePicker->time();
-    in.CheckBoxClock = CheckBoxClock->isChecked();
-    in.SpinClock = SpinClock->value();
-    in.SpinEdit_Number = SpinEdit_Number->value();
-    in.SpinEdit_NumberMarked = marks.mark(SpinEdit_Number) != 0;
-    in.CheckOneTarif = CheckOneTarif->isChecked();
+    in.LabeledPass2 = setupPage().LabeledPass2->text();
+    in.LabeledPass1 = setupPage().LabeledPass1->text();
+    in.CheckPassword = setupPage().CheckPassword->isChecked();
+    in.CheckTime = setupPage().CheckTime->isChecked();
+    in.CheckCorrect = setupPage().CheckCorrect->isChecked();
+    in.CheckShedule = setupPage().CheckShedule->isChecked();
+    in.CheckIndi = setupPage().CheckIndi->isChecked();
+    in.CheckReset = setupPage().CheckReset->isVisibleTo(this) && setupPage().CheckReset->isChecked();
+    in.DatePicker = setupPage().DatePicker->date();
+    in.TimePicker = setupPage().TimePicker->time();
+    in.CheckBoxClock = setupPage().CheckBoxClock->isChecked();
+    in.SpinClock = setupPage().SpinClock->value();
+    in.SpinEdit_Number = setupPage().SpinEdit_Number->value();
+    in.SpinEdit_NumberMarked = marks().mark(setupPage().SpinEdit_Number) != 0;
+    in.CheckOneTarif = setupPage().CheckOneTarif->isChecked();
     for (int zone = 0; zone < ZoneCount; ++zone) {
-        in.zones[zone].start = Picker_Zone[zone]->time();
+        in.zones[zone].start = setupPage().Picker_Zone[zone]->time();
         if (!in.CheckShedule || in.CheckOneTarif)
             continue;
-        const std::optional<int> tariff = zoneTariff(ValueListEditor1, zone);
+        const std::optional<int> tariff = zoneTariff(setupPage().ValueListEditor1, zone);
         // Checked before anything is queued, so a bad cell never leaves half a write.
         if (!tariff) {
-            presenter.error(QStringLiteral("Ошибка"),
+            presenter().error(QStringLiteral("Ошибка"),
                             QStringLiteral("Тариф зоны %1 должен быть целым числом").arg(zone));
             return;
         }
         in.zones[zone].tariff = *tariff;
     }
-    in.SpinDay = SpinDay->value();
-    in.SpinHour = SpinHour->value();
-    in.CheckBox1 = CheckBox1->isChecked();
-    in.CheckBox2 = CheckBox2->isChecked();
-    in.CheckBox3 = CheckBox3->isChecked();
-    in.CheckBox4 = CheckBox4->isChecked();
+    in.SpinDay = setupPage().SpinDay->value();
+    in.SpinHour = setupPage().SpinHour->value();
+    in.CheckBox1 = setupPage().CheckBox1->isChecked();
+    in.CheckBox2 = setupPage().CheckBox2->isChecked();
+    in.CheckBox3 = setupPage().CheckBox3->isChecked();
+    in.CheckBox4 = setupPage().CheckBox4->isChecked();
 
     // 2.-10. The whole sequence in one go; the engine sends it request by request.
-    writeStarted();
-    engine->WriteInProgress = true;
-    for (const QByteArray& frame : buildSettingsWrite(in))
-        engine->Commands.append(frame);
+    session_->startSettingsWrite(buildSettingsWrite(in));
 }
 
 void TFormMain::RefreshPasswordFrame(QByteArray& request)
 {
-    ::RefreshPasswordFrame(request, PasswordFields{LabeledPass2->text(), LabeledPass1->text()}, ReadNumber,
-                           OperatingSeconds);
+    const MeterData& meter = session_->data();
+    ::RefreshPasswordFrame(request, PasswordFields{setupPage().LabeledPass2->text(), setupPage().LabeledPass1->text()}, meter.ReadNumber,
+                           meter.OperatingSeconds);
 }
 
-void TFormMain::PasswordReply(const QByteArray&)
+void TFormMain::PasswordReply()
 {
     const PasswordFields fields =
-        afterNewPasswordReply(PasswordFields{LabeledPass2->text(), LabeledPass1->text()}, CheckPassword->isChecked());
-    LabeledPass2->setText(fields.LabeledPass2);
-}
-
-void TFormMain::LabeledPass1Change(QLineEdit* sender)
-{
-    sender->setToolTip(passwordHint(sender->text()));
-    if (sender == LabeledPass1 && endsWithBlank(sender->text()) && sender->hasFocus())
-        QToolTip::showText(sender->mapToGlobal(QPoint(0, sender->height())), PasswordTrailingBlankHint, sender);
+        afterNewPasswordReply(PasswordFields{setupPage().LabeledPass2->text(), setupPage().LabeledPass1->text()}, setupPage().CheckPassword->isChecked());
+    setupPage().LabeledPass2->setText(fields.LabeledPass2);
 }
 
 void TFormMain::BitBtn1Click()
 {
-    const ProposalOutcome outcome = recorder->proposeNumber(engine->MeterTypeId);
+    const ProposalOutcome outcome = recorder->proposeNumber(meter().engine->MeterTypeId);
     showNotices(outcome.notices);
     switch (outcome.proposal.kind) {
     case NumberProposal::Kind::NoNumber:
         return;  // nothing to propose, or the query failed: the recorder has said why
     case NumberProposal::Kind::OutOfRange:
-        presenter.warning(QStringLiteral("Заводской номер"),
+        presenter().warning(QStringLiteral("Заводской номер"),
                           QStringLiteral("Следующий номер не помещается в поле номера (от 0 до %1). "
                                          "Номер не изменен.")
                               .arg(FactoryNumberMax));
         return;
     case NumberProposal::Kind::Proposed:
-        SpinEdit_Number->setValue(outcome.proposal.number);
-        marks.setMark(SpinEdit_Number, 1);
+        setupPage().SpinEdit_Number->setValue(outcome.proposal.number);
+        marks().setMark(setupPage().SpinEdit_Number, 1);
         return;
     }
 }

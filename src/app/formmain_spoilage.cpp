@@ -9,13 +9,13 @@
 
 void TFormMain::ActionSpoilageExecute()
 {
-    auto* window = qobject_cast<TFormSpoilage*>(FormSpoilage);
+    auto* window = qobject_cast<TFormSpoilage*>(windows().FormSpoilage);
     if (!window)
         return;
     // 1-2. The recorder identifies the workstation first and checks the number; only
     // the production database keeps rejects.
-    const int number = SpinEdit_Number->value();
-    const RejectStart start = recorder->startReject(number, engine->MeterTypeId);
+    const int number = setupPage().SpinEdit_Number->value();
+    const RejectStart start = recorder->startReject(number, meter().engine->MeterTypeId);
     showNotices(start.notices);
     if (!start.offered)
         return;
@@ -23,7 +23,7 @@ void TFormMain::ActionSpoilageExecute()
     // 3. The window stores for this meter, this operator and this plant.
     window->ElectroId = start.electroId;
     window->LabeledEdit1->setText(QString::number(number));
-    window->presenter = &presenter;
+    window->presenter = &presenter();
     window->store = [store = start.store, window](const QString& code) { return store(window->ElectroId, code); };
     window->usedCodes = start.usedCodes;
     window->exec();

@@ -18,35 +18,35 @@ void TFormMain::FormCreate()
 {
     // 1. Headings of the annual journal grid.
     for (int month = 0; month < JournalMonthCount; ++month)
-        GridJour->item(month + 1, 0)->setText(journalMonthName(month));
+        journalPage().GridJour->item(month + 1, 0)->setText(journalMonthName(month));
     const QStringList titles = annualJournalTitles();
     for (int column = 0; column < titles.size(); ++column)
-        GridJour->item(0, column)->setText(titles[column]);
+        journalPage().GridJour->item(0, column)->setText(titles[column]);
 
     // 2. Defaults.
-    MasterMode = false;
-    SqlMode = false;
-    ScannerAllowed = true;
-    ConfigPort = 1;
-    ConfigScanner = 2;
-    engine->MeterTypeId = 6;
+    modes().MasterMode = false;
+    modes().SqlMode = false;
+    modes().ScannerAllowed = true;
+    modes().ConfigPort = 1;
+    modes().ConfigScanner = 2;
+    meter().engine->MeterTypeId = 6;
 
     // 3. Linux counts as the NT family: the configuration lives in the user's scope.
-    NtPlatform = true;
+    modes().NtPlatform = true;
 
     // 4. The configuration key.
-    const StartupConfig startup = config.readStartup(StartupConfig{ConfigPort, ConfigScanner, false, false, false});
-    ConfigPort = startup.port;
-    ConfigScanner = startup.scanner;
-    MasterMode = startup.master;
-    SqlMode = startup.sql;
-    ScannerAllowed = !startup.noScanner;
+    const StartupConfig startup = config().readStartup(StartupConfig{modes().ConfigPort, modes().ConfigScanner, false, false, false});
+    modes().ConfigPort = startup.port;
+    modes().ConfigScanner = startup.scanner;
+    modes().MasterMode = startup.master;
+    modes().SqlMode = startup.sql;
+    modes().ScannerAllowed = !startup.noScanner;
 
     // 5. The marker file switches both modes on.
-    const QFileInfo marker(QDir(workDir).filePath(QStringLiteral("SettingSql.kvr")));
+    const QFileInfo marker(QDir(workDir()).filePath(QStringLiteral("SettingSql.kvr")));
     if (marker.exists() && !marker.isDir()) {
-        MasterMode = true;
-        SqlMode = true;
+        modes().MasterMode = true;
+        modes().SqlMode = true;
     }
     chooseRecorder();
 
@@ -56,61 +56,61 @@ void TFormMain::FormCreate()
 
     // 7. Port lists, after a short pause.
     QThread::msleep(50);
-    EnumeratePorts(ConfigPort, ConfigScanner);
+    EnumeratePorts(modes().ConfigPort, modes().ConfigScanner);
 
     // 8. The port numbers of the meter and scanner ports.
     ApplyPortSelection();
 
     // 9. The engine starts with an empty request and reply.
-    engine->Request.clear();
-    engine->ReplyBuffer.clear();
+    meter().engine->Request.clear();
+    meter().engine->ReplyBuffer.clear();
 
     // 10. Pick lists of the schedule editor.
-    SetupScheduleEditor();
+    setupPage().setupScheduleEditor();
 
     // 11.
-    ComboBaud->setCurrentIndex(ComboBaud->findText(QStringLiteral("4800")));
+    toolBar().ComboBaud->setCurrentIndex(toolBar().ComboBaud->findText(QStringLiteral("4800")));
 
     // 12. Database filter dates.
-    DTP1->setDate(now().date());
-    DTP2->setDate(now().date());
+    databasePage().DTP1->setDate(seams().now().date());
+    databasePage().DTP2->setDate(seams().now().date());
 
     // 13.
     RestoreLastSettings();
 
     // 14.
-    LabeledDelta->setVisible(SqlMode);
-    setPageVisible(PageControl1, TabSheet6, !SqlMode);
+    setupPage().LabeledDelta->setVisible(modes().SqlMode);
+    setPageVisible(pages().PageControl1, pages().TabSheet6, !modes().SqlMode);
 
     // 15.
-    PageControl1->setCurrentWidget(TabSheet1);
+    pages().PageControl1->setCurrentWidget(pages().TabSheet1);
 
     // 16.
     const bool exportable = SpreadsheetAvailable();
-    BtnJournal->setEnabled(exportable);
-    BtnDiary->setEnabled(exportable);
+    journalPage().BtnJournal->setEnabled(exportable);
+    journalPage().BtnDiary->setEnabled(exportable);
 
     // 17. Scanner errors are ignored here by OpenScannerAtStart itself.
-    if (SqlMode && ScannerAllowed)
+    if (modes().SqlMode && modes().ScannerAllowed)
         OpenScannerAtStart();
 }
 
 void TFormMain::FormActivate()
 {
     // Coming back from another application is no new activation of the program.
-    if (returnsFromProgramWindow() && SqlMode)
+    if (returnsFromProgramWindow() && modes().SqlMode)
         IdentifyWorkstation();
 }
 
 void TFormMain::FormClose()
 {
     // 1. Both take effect only in their state: connected, table open.
-    ActionDisconnect->trigger();
-    ActionClose->trigger();
+    actionList().ActionDisconnect->trigger();
+    actionList().ActionClose->trigger();
     // 2.
-    config.savePorts(MeterPortNum, ScannerPortNum, SqlMode);
+    config().savePorts(modes().MeterPortNum, modes().ScannerPortNum, modes().SqlMode);
     // 3.
-    if (SqlMode)
+    if (modes().SqlMode)
         CloseScanner();
 }
 
@@ -121,9 +121,9 @@ void TFormMain::NExitClick()
 
 void TFormMain::Timer3Timer()
 {
-    const QDateTime current = now();
-    if (marks.mark(DatePicker) == 0)
-        setPickerDate(DatePicker, current.date());
-    if (marks.mark(TimePicker) == 0)
-        setPickerTime(TimePicker, current.time());
+    const QDateTime current = seams().now();
+    if (marks().mark(setupPage().DatePicker) == 0)
+        setPickerDate(setupPage().DatePicker, current.date());
+    if (marks().mark(setupPage().TimePicker) == 0)
+        setPickerTime(setupPage().TimePicker, current.time());
 }

@@ -1,11 +1,10 @@
 // What the operator is told beyond the boxes: whether the meter answers, how the last
-// settings or PLC modem write ended (and, for a failed settings write, why and what
-// the meter had already taken), a port lost while connected, and meter data that
-// look live only while connected.
+// settings or PLC modem write ended (the session keeps the outcome; a failed settings
+// write also gets its box), a port lost while connected, and meter data that look
+// live only while connected.
 #include "app/formmain.h"
 #include "app/message_presenter.h"
 #include "link/frame.h"
-#include "programming/write_outcome.h"
 #include "serial/vacomm.h"
 #include <QAction>
 #include <QCheckBox>
@@ -19,11 +18,6 @@
 
 namespace {
 
-QString clockText(const QDateTime& moment)
-{
-    return moment.time().toString(QStringLiteral("HH:mm:ss"));
-}
-
 const QString NoAnswerText = QStringLiteral("Нет ответа от счетчика");
 
 QString failedWriteBoxText()
@@ -36,38 +30,38 @@ QString failedWriteBoxText()
 
 void TFormMain::WireStatusMessages()
 {
-    StatusBar1Panel0->setToolTip(QStringLiteral("Запросов отправлено счетчику с момента установки связи"));
+    statusPanels().StatusBar1Panel0->setToolTip(QStringLiteral("Запросов отправлено счетчику с момента установки связи"));
 
-    StatusBarAnswer = new QLabel(StatusBar1);
-    StatusBarAnswer->setObjectName(QStringLiteral("StatusBarAnswer"));
-    StatusBarAnswer->setAccessibleName(QStringLiteral("Ответ счетчика"));
-    StatusBarAnswer->setToolTip(QStringLiteral("Счетчик не ответил на шесть запросов подряд: проверьте, что он "
+    statusPanels().StatusBarAnswer = new QLabel(statusPanels().StatusBar1);
+    statusPanels().StatusBarAnswer->setObjectName(QStringLiteral("StatusBarAnswer"));
+    statusPanels().StatusBarAnswer->setAccessibleName(QStringLiteral("Ответ счетчика"));
+    statusPanels().StatusBarAnswer->setToolTip(QStringLiteral("Счетчик не ответил на шесть запросов подряд: проверьте, что он "
                                                "подключен к порту и включен. Надпись исчезнет с первым ответом."));
-    StatusBar1->insertWidget(1, StatusBarAnswer);
+    statusPanels().StatusBar1->insertWidget(1, statusPanels().StatusBarAnswer);
 
-    StatusBarWrite = new QLabel(StatusBar1);
-    StatusBarWrite->setObjectName(QStringLiteral("StatusBarWrite"));
-    StatusBarWrite->setAccessibleName(QStringLiteral("Результат записи"));
+    statusPanels().StatusBarWrite = new QLabel(statusPanels().StatusBar1);
+    statusPanels().StatusBarWrite->setObjectName(QStringLiteral("StatusBarWrite"));
+    statusPanels().StatusBarWrite->setAccessibleName(QStringLiteral("Результат записи"));
     // A long result never widens the window: it wraps, and the status bar grows a line.
-    StatusBarWrite->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    StatusBarWrite->setWordWrap(true);
-    StatusBar1->addWidget(StatusBarWrite, 2);
+    statusPanels().StatusBarWrite->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusPanels().StatusBarWrite->setWordWrap(true);
+    statusPanels().StatusBar1->addWidget(statusPanels().StatusBarWrite, 2);
 
-    StatusBarExport = new QLabel(StatusBar1);
-    StatusBarExport->setObjectName(QStringLiteral("StatusBarExport"));
-    StatusBarExport->setAccessibleName(QStringLiteral("Экспорт журнала"));
-    StatusBarExport->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    StatusBarExport->setWordWrap(true);
-    StatusBarExport->setVisible(false);  // until the first export
-    StatusBar1->addWidget(StatusBarExport, 2);
+    statusPanels().StatusBarExport = new QLabel(statusPanels().StatusBar1);
+    statusPanels().StatusBarExport->setObjectName(QStringLiteral("StatusBarExport"));
+    statusPanels().StatusBarExport->setAccessibleName(QStringLiteral("Экспорт журнала"));
+    statusPanels().StatusBarExport->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusPanels().StatusBarExport->setWordWrap(true);
+    statusPanels().StatusBarExport->setVisible(false);  // until the first export
+    statusPanels().StatusBar1->addWidget(statusPanels().StatusBarExport, 2);
 
     // A lost device is reported through the port's error event. The handler runs while
     // the port's watcher waits for it, so the port is closed only after it returns.
-    TVaCommEvents events = VaComm1->MonitorEvents();
+    TVaCommEvents events = ports().VaComm1->MonitorEvents();
     events.insert(ceError);
-    VaComm1->SetMonitorEvents(events);
-    VaComm1->OnError = [this](TVaCustomComm*, int) {
-        if (VaComm1->DeviceLost())
+    ports().VaComm1->SetMonitorEvents(events);
+    ports().VaComm1->OnError = [this](TVaCustomComm*, int) {
+        if (ports().VaComm1->DeviceLost())
             QTimer::singleShot(0, this, [this] { PortLost(); });
     };
 
@@ -77,140 +71,44 @@ void TFormMain::WireStatusMessages()
 void TFormMain::setMeterDataLive(bool live)
 {
     for (QWidget* field : std::initializer_list<QWidget*>{
-             LabeledCurTime, LabeledVersion, EditType, LabeledNCorrect, LabeledOff, LabeledDelta, LabeledTariff1,
-             LabeledTariff2, LabeledTariff3, EditTariff1, EditTariff2, EditTariff3, EditGroup, EditAddress, ListRoute})
+             setupPage().LabeledCurTime, setupPage().LabeledVersion, setupPage().EditType, setupPage().LabeledNCorrect, setupPage().LabeledOff, setupPage().LabeledDelta, setupPage().LabeledTariff1,
+             setupPage().LabeledTariff2, setupPage().LabeledTariff3, setupPage().EditTariff1, setupPage().EditTariff2, setupPage().EditTariff3, plcPage().EditGroup, plcPage().EditAddress, plcPage().ListRoute})
         field->setEnabled(live);
-    if (!live) {
-        StatusBarAnswer->clear();
-        meterMayHaveChanged_ = true;
-    }
+    if (!live)
+        statusPanels().StatusBarAnswer->clear();
 }
 
 void TFormMain::meterAnswering(bool answering)
 {
-    StatusBarAnswer->setText(answering || !isConnected() ? QString() : NoAnswerText);
-    if (!answering) {
-        meterMayHaveChanged_ = true;
-        // A device that refused the requests as gone, without a hang-up of its own.
-        if (VaComm1->DeviceLost())
-            QTimer::singleShot(0, this, [this] { PortLost(); });
-    }
+    statusPanels().StatusBarAnswer->setText(answering || !isConnected() ? QString() : NoAnswerText);
+    // A device that refused the requests as gone, without a hang-up of its own.
+    if (!answering && ports().VaComm1->DeviceLost())
+        QTimer::singleShot(0, this, [this] { PortLost(); });
 }
 
-void TFormMain::exchangeFailed(const ExchangeFailure& failure)
+void TFormMain::showWriteStatus()
 {
-    lastFailure_ = failure;
-    // Every PLC write still queued is dropped with the rest of the queue.
-    if (!plcPending_.isEmpty()) {
-        QStringList dropped;
-        for (const PlcWrite& write : std::as_const(plcPending_))
-            dropped << write.failed;
-        plcPending_.clear();
-        showWriteResult(QStringLiteral("%1: %2 (%3)")
-                            .arg(dropped.join(QStringLiteral("; ")), writeFailureStatus(failure), clockText(now())));
-    }
+    const WriteStatus& status = session_->writeStatus();
+    statusPanels().StatusBarWrite->setText(status.text);
+    statusPanels().StatusBarWrite->setToolTip(status.kind == WriteStatus::Kind::Result ? status.text : QString());
 }
 
-void TFormMain::writeStarted()
+void TFormMain::showWriteFailure(const QString& detail)
 {
-    lastFailure_.reset();
-    writeAcks_.clear();
-    showWriteInProgress();
-}
-
-void TFormMain::showWriteInProgress()
-{
-    writeResultShown_ = false;
-    StatusBarWrite->setText(QStringLiteral("Запись…"));
-    StatusBarWrite->setToolTip(QString());
-}
-
-void TFormMain::writeAcknowledged(std::uint8_t code)
-{
-    if (!plcPending_.isEmpty() && engine->Request == plcPending_.first().frame) {
-        const PlcWrite done = plcPending_.takeFirst();
-        showWriteResult(done.done + QStringLiteral(" в ") + clockText(now()));
-        return;
-    }
-    if (engine->WriteInProgress)
-        writeAcks_.append(code);
-}
-
-void TFormMain::plcWriteQueued(const QByteArray& frame, const QString& done, const QString& failed)
-{
-    // Appending while not connected drops the frames at once: nothing is under way.
-    if (!isConnected()) {
-        showWriteResult(failed + QStringLiteral(": нет связи со счетчиком"));
-        return;
-    }
-    plcPending_.append({frame, done, failed});
-    showWriteInProgress();
-}
-
-void TFormMain::noteWriteInterrupted()
-{
-    if (!engine->WriteInProgress && plcPending_.isEmpty())
-        return;
-    const ExchangeFailure failure{static_cast<std::uint8_t>(engine->Request.isEmpty() ? 0 : engine->Request[0]),
-                                  portLost_ ? ExchangeFailure::Kind::PortLost : ExchangeFailure::Kind::Disconnected,
-                                  {}};
-    exchangeFailed(failure);
-}
-
-void TFormMain::showWriteResult(const QString& text)
-{
-    StatusBarWrite->setText(text);
-    StatusBarWrite->setToolTip(text);
-    writeResultShown_ = true;
-    writeResultNumber_.reset();
-    meterMayHaveChanged_ = false;
-}
-
-void TFormMain::meterNumberSeen(std::uint32_t number)
-{
-    if (!writeResultShown_ || engine->WriteInProgress)
-        return;
-    // The result belongs to the meter that answered first after it; it stays until
-    // another meter (another number, or any meter after silence or a new connection)
-    // is identified.
-    if (meterMayHaveChanged_ || (writeResultNumber_ && *writeResultNumber_ != number)) {
-        StatusBarWrite->clear();
-        StatusBarWrite->setToolTip(QString());
-        writeResultShown_ = false;
-        return;
-    }
-    writeResultNumber_ = number;
-}
-
-void TFormMain::logFinishedWrite()
-{
-    showWriteResult(QStringLiteral("Установки записаны в ") + clockText(now()));
-    recordFinishedWrite();
-}
-
-void TFormMain::reportWriteFailure()
-{
-    QString detail;
-    if (lastFailure_)
-        detail += writeFailureReason(*lastFailure_) + QLatin1Char('\n');
-    detail += writtenBeforeFailure(writeAcks_);
-    showWriteResult(QStringLiteral("Ошибка записи в %1: %2")
-                        .arg(clockText(now()),
-                             lastFailure_ ? writeFailureStatus(*lastFailure_) : QStringLiteral("запись прервана")));
-    presenter.error(QStringLiteral("Ошибка"), failedWriteBoxText() + QStringLiteral("\n\n") + detail);
+    presenter().error(QStringLiteral("Ошибка"), failedWriteBoxText() + QStringLiteral("\n\n") + detail);
 }
 
 void TFormMain::PortLost()
 {
     if (!isConnected())
         return;
-    const QString name = ComboPort->currentText().isEmpty() ? VaComm1->PortName() : ComboPort->currentText();
-    const QString path = VaComm1->DevicePath();
+    const QString name = toolBar().ComboPort->currentText().isEmpty() ? ports().VaComm1->PortName() : toolBar().ComboPort->currentText();
+    const QString path = ports().VaComm1->DevicePath();
     portLost_ = true;
     ActionDisconnectExecute();
     portLost_ = false;
-    StatusBar1Panel1->setText(QStringLiteral("Порт потерян"));
-    presenter.error(QStringLiteral("Ошибка"),
+    statusPanels().StatusBar1Panel1->setText(QStringLiteral("Порт потерян"));
+    presenter().error(QStringLiteral("Ошибка"),
                     QStringLiteral("Связь со счетчиком потеряна: порт %1 (%2) больше недоступен — адаптер "
                                    "отключен от компьютера или устройство перестало отвечать. Связь разорвана.\n\n"
                                    "Подключите адаптер, выберите порт и нажмите «Установить» "

@@ -54,115 +54,115 @@ QFrame* separator(QWidget* parent)
 
 void TFormMain::createToolBar()
 {
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setWindowTitle(QStringLiteral("Панель инструментов"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->toggleViewAction()->setEnabled(false);
+    toolBar().ToolBar1 = new QToolBar(this);
+    toolBar().ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar().ToolBar1->setWindowTitle(QStringLiteral("Панель инструментов"));
+    toolBar().ToolBar1->setMovable(false);
+    toolBar().ToolBar1->setFloatable(false);
+    toolBar().ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar().ToolBar1->setIconSize(QSize(16, 16));
+    toolBar().ToolBar1->toggleViewAction()->setEnabled(false);
     setContextMenuPolicy(Qt::NoContextMenu);
-    addToolBar(Qt::TopToolBarArea, ToolBar1);
+    addToolBar(Qt::TopToolBarArea, toolBar().ToolBar1);
 
-    Panel1 = new QWidget(ToolBar1);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setAccessibleName(QStringLiteral("Порт и скорость"));
-    Label1 = makeLabel(Panel1, "Label1", QStringLiteral("Порт:"));
-    ComboPort = makeList(Panel1, "ComboPort", 5);
-    attachLabel(Label1, ComboPort);
-    LabelBaud = makeLabel(Panel1, "LabelBaud", QStringLiteral("Скорость :"));
-    ComboBaud = makeList(Panel1, "ComboBaud", 4);
-    ComboBaud->addItems({QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600")});
-    ComboBaud->setCurrentIndex(-1);  // start-up selects "4800"
-    attachLabel(LabelBaud, ComboBaud);
-    auto* panel1Layout = new QHBoxLayout(Panel1);
+    toolBar().Panel1 = new QWidget(toolBar().ToolBar1);
+    toolBar().Panel1->setObjectName(QStringLiteral("Panel1"));
+    toolBar().Panel1->setAccessibleName(QStringLiteral("Порт и скорость"));
+    toolBar().Label1 = makeLabel(toolBar().Panel1, "Label1", QStringLiteral("Порт:"));
+    toolBar().ComboPort = makeList(toolBar().Panel1, "ComboPort", 5);
+    attachLabel(toolBar().Label1, toolBar().ComboPort);
+    toolBar().LabelBaud = makeLabel(toolBar().Panel1, "LabelBaud", QStringLiteral("Скорость :"));
+    toolBar().ComboBaud = makeList(toolBar().Panel1, "ComboBaud", 4);
+    toolBar().ComboBaud->addItems({QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600")});
+    toolBar().ComboBaud->setCurrentIndex(-1);  // start-up selects "4800"
+    attachLabel(toolBar().LabelBaud, toolBar().ComboBaud);
+    auto* panel1Layout = new QHBoxLayout(toolBar().Panel1);
     panel1Layout->setContentsMargins(4, 0, 4, 0);
     panel1Layout->setSpacing(4);
-    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(ComboPort),
-                       static_cast<QWidget*>(LabelBaud), static_cast<QWidget*>(ComboBaud)})
+    for (QWidget* w : {static_cast<QWidget*>(toolBar().Label1), static_cast<QWidget*>(toolBar().ComboPort),
+                       static_cast<QWidget*>(toolBar().LabelBaud), static_cast<QWidget*>(toolBar().ComboBaud)})
         panel1Layout->addWidget(w);
-    ToolBar1->addWidget(Panel1);
-    ToolBar1->addSeparator();
+    toolBar().ToolBar1->addWidget(toolBar().Panel1);
+    toolBar().ToolBar1->addSeparator();
 
-    ToolButton1 = buttonFor(ToolBar1, ActionConnect, "ToolButton1");
-    ToolButton3 = buttonFor(ToolBar1, ActionDisconnect, "ToolButton3");
-    ToolBar1->addSeparator();
-    ToolButton5 = buttonFor(ToolBar1, ActionSetting, "ToolButton5");
-    ToolButton11 = buttonFor(ToolBar1, ActionSpoilage, "ToolButton11");
-    ToolButton7 = buttonFor(ToolBar1, ActionReset, "ToolButton7");
-    ToolBar1->addSeparator();
-    ToolButton9 = buttonFor(ToolBar1, ActionOpen, "ToolButton9");
-    ToolButton10 = buttonFor(ToolBar1, ActionClose, "ToolButton10");
+    toolBar().ToolButton1 = buttonFor(toolBar().ToolBar1, actionList().ActionConnect, "ToolButton1");
+    toolBar().ToolButton3 = buttonFor(toolBar().ToolBar1, actionList().ActionDisconnect, "ToolButton3");
+    toolBar().ToolBar1->addSeparator();
+    toolBar().ToolButton5 = buttonFor(toolBar().ToolBar1, actionList().ActionSetting, "ToolButton5");
+    toolBar().ToolButton11 = buttonFor(toolBar().ToolBar1, actionList().ActionSpoilage, "ToolButton11");
+    toolBar().ToolButton7 = buttonFor(toolBar().ToolBar1, actionList().ActionReset, "ToolButton7");
+    toolBar().ToolBar1->addSeparator();
+    toolBar().ToolButton9 = buttonFor(toolBar().ToolBar1, actionList().ActionOpen, "ToolButton9");
+    toolBar().ToolButton10 = buttonFor(toolBar().ToolBar1, actionList().ActionClose, "ToolButton10");
 
     // This button has a hint of its own; the button takes its action's hint back on
     // every change of the action, so it is put back after each.
     const QString openHint = QStringLiteral("Открыть таблицу");
-    ToolButton9->setToolTip(openHint);
-    connect(ActionOpen, &QAction::changed, ToolButton9, [this, openHint] { ToolButton9->setToolTip(openHint); });
+    toolBar().ToolButton9->setToolTip(openHint);
+    connect(actionList().ActionOpen, &QAction::changed, toolBar().ToolButton9, [this, openHint] { toolBar().ToolButton9->setToolTip(openHint); });
 
     // The scanner panel and the indicator sit in one strip of their own, so that each
     // can be shown and hidden directly.
-    auto* tail = new QWidget(ToolBar1);
+    auto* tail = new QWidget(toolBar().ToolBar1);
     tail->setObjectName(QStringLiteral("ToolBarTail"));
     tail->setAccessibleName(QStringLiteral("Сканер и индикатор"));
     auto* tailLayout = new QHBoxLayout(tail);
     tailLayout->setContentsMargins(0, 0, 0, 0);
     tailLayout->setSpacing(4);
 
-    Panel5 = new QWidget(tail);
-    Panel5->setObjectName(QStringLiteral("Panel5"));
-    Panel5->setAccessibleName(QStringLiteral("Сканер"));
-    Label3 = makeLabel(Panel5, "Label3", QStringLiteral("Сканер:"));
-    ComboScaner = makeList(Panel5, "ComboScaner", 5);
-    attachLabel(Label3, ComboScaner);
-    CheckBox5 = new QCheckBox(QStringLiteral("Вкл"), Panel5);
-    CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
-    CheckBox5->setChecked(true);
-    auto* panel5Layout = new QHBoxLayout(Panel5);
+    toolBar().Panel5 = new QWidget(tail);
+    toolBar().Panel5->setObjectName(QStringLiteral("Panel5"));
+    toolBar().Panel5->setAccessibleName(QStringLiteral("Сканер"));
+    toolBar().Label3 = makeLabel(toolBar().Panel5, "Label3", QStringLiteral("Сканер:"));
+    toolBar().ComboScaner = makeList(toolBar().Panel5, "ComboScaner", 5);
+    attachLabel(toolBar().Label3, toolBar().ComboScaner);
+    toolBar().CheckBox5 = new QCheckBox(QStringLiteral("Вкл"), toolBar().Panel5);
+    toolBar().CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
+    toolBar().CheckBox5->setChecked(true);
+    auto* panel5Layout = new QHBoxLayout(toolBar().Panel5);
     panel5Layout->setContentsMargins(0, 0, 0, 0);
     panel5Layout->setSpacing(4);
-    panel5Layout->addWidget(Label3);
-    panel5Layout->addWidget(ComboScaner);
-    panel5Layout->addWidget(CheckBox5);
-    tailLayout->addWidget(Panel5);
+    panel5Layout->addWidget(toolBar().Label3);
+    panel5Layout->addWidget(toolBar().ComboScaner);
+    panel5Layout->addWidget(toolBar().CheckBox5);
+    tailLayout->addWidget(toolBar().Panel5);
 
-    Shape1 = new IndicatorShape(tail);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setAccessibleName(QStringLiteral("Результат записи"));
-    Shape1->hide();
+    toolBar().Shape1 = new IndicatorShape(tail);
+    toolBar().Shape1->setObjectName(QStringLiteral("Shape1"));
+    toolBar().Shape1->setAccessibleName(QStringLiteral("Результат записи"));
+    toolBar().Shape1->hide();
     // The tool bar keeps the indicator's place while it is hidden, so that showing it
     // never pushes a control out of sight.
-    QSizePolicy keepPlace = Shape1->sizePolicy();
+    QSizePolicy keepPlace = toolBar().Shape1->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
-    Shape1->setSizePolicy(keepPlace);
+    toolBar().Shape1->setSizePolicy(keepPlace);
     tailLayout->addWidget(separator(tail));
-    tailLayout->addWidget(Shape1);
-    ToolBar1->addSeparator();
-    ToolBar1->addWidget(tail);
+    tailLayout->addWidget(toolBar().Shape1);
+    toolBar().ToolBar1->addSeparator();
+    toolBar().ToolBar1->addWidget(tail);
 }
 
 void TFormMain::createStatusBar()
 {
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setAccessibleName(QStringLiteral("Строка состояния"));
-    StatusBar1Panel0 = new QLabel(StatusBar1);
-    StatusBar1Panel0->setObjectName(QStringLiteral("StatusBar1Panel0"));
-    StatusBar1Panel0->setFixedWidth(250);
+    statusPanels().StatusBar1 = new QStatusBar(this);
+    statusPanels().StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    statusPanels().StatusBar1->setSizeGripEnabled(false);
+    statusPanels().StatusBar1->setAccessibleName(QStringLiteral("Строка состояния"));
+    statusPanels().StatusBar1Panel0 = new QLabel(statusPanels().StatusBar1);
+    statusPanels().StatusBar1Panel0->setObjectName(QStringLiteral("StatusBar1Panel0"));
+    statusPanels().StatusBar1Panel0->setFixedWidth(250);
     // The count changes at every request: with its height held at the font's and its own
     // background, the change repaints this panel alone, without laying the window out
     // again or repainting the status bar and the window behind it.
-    StatusBar1Panel0->setFixedHeight(StatusBar1Panel0->sizeHint().height());
-    StatusBar1Panel0->setAutoFillBackground(true);
-    StatusBar1Panel0->setAccessibleName(QStringLiteral("Отправлено запросов"));
-    requestCount_ = new ThrottledLabelText(StatusBar1Panel0);
-    StatusBar1Panel1 = new QLabel(StatusBar1);
-    StatusBar1Panel1->setObjectName(QStringLiteral("StatusBar1Panel1"));
-    StatusBar1Panel1->setMinimumWidth(50);
-    StatusBar1Panel1->setAccessibleName(QStringLiteral("События линии"));
-    StatusBar1->addWidget(StatusBar1Panel0);
-    StatusBar1->addWidget(StatusBar1Panel1, 1);
-    setStatusBar(StatusBar1);
+    statusPanels().StatusBar1Panel0->setFixedHeight(statusPanels().StatusBar1Panel0->sizeHint().height());
+    statusPanels().StatusBar1Panel0->setAutoFillBackground(true);
+    statusPanels().StatusBar1Panel0->setAccessibleName(QStringLiteral("Отправлено запросов"));
+    requestCount_ = new ThrottledLabelText(statusPanels().StatusBar1Panel0);
+    statusPanels().StatusBar1Panel1 = new QLabel(statusPanels().StatusBar1);
+    statusPanels().StatusBar1Panel1->setObjectName(QStringLiteral("StatusBar1Panel1"));
+    statusPanels().StatusBar1Panel1->setMinimumWidth(50);
+    statusPanels().StatusBar1Panel1->setAccessibleName(QStringLiteral("События линии"));
+    statusPanels().StatusBar1->addWidget(statusPanels().StatusBar1Panel0);
+    statusPanels().StatusBar1->addWidget(statusPanels().StatusBar1Panel1, 1);
+    setStatusBar(statusPanels().StatusBar1);
 }

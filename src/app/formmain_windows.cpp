@@ -5,18 +5,18 @@
 
 void TFormMain::N15Click()
 {
-    if (AboutBox)
-        AboutBox->exec();
+    if (windows().AboutBox)
+        windows().AboutBox->exec();
 }
 
 void TFormMain::N17Click()
 {
-    if (FormStatus)
-        FormStatus->exec();
+    if (windows().FormStatus)
+        windows().FormStatus->exec();
 }
 
 void TFormMain::N19Click()
 {
-    if (FormHelp)
-        FormHelp->exec();
+    if (windows().FormHelp)
+        windows().FormHelp->exec();
 }

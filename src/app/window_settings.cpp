@@ -24,31 +24,36 @@ int zoneRow(const QTableWidget* editor, int zone)
 WrittenSettings writtenSettingsOf(const TFormMain& w)
 {
     WrittenSettings s;
-    s.checkIndi = w.CheckIndi->isChecked();
-    s.checkTime = w.CheckTime->isChecked();
-    s.checkCorrect = w.CheckCorrect->isChecked();
-    s.checkPassword = w.CheckPassword->isChecked();
-    s.checkShedule = w.CheckShedule->isChecked();
-    s.checkOneTarif = w.CheckOneTarif->isChecked();
-    s.number = w.SpinEdit_Number->value();
-    s.version = w.LabeledVersion->text();
-    s.operatingSeconds = w.OperatingSeconds;
-    s.nCorrectText = w.LabeledNCorrect->text();
-    s.displaySet = {w.CheckBox1->isChecked(), w.CheckBox2->isChecked(), w.CheckBox3->isChecked(),
-                    w.CheckBox4->isChecked()};
-    s.date = w.DatePicker->date();
-    s.time = w.TimePicker->time();
-    s.summer = w.CheckBoxClock->isChecked();
-    s.correction = w.SpinClock->value();
-    s.password = w.LabeledPass1->text();
-    s.billingDayTexts = {w.LabeledTariff1->text(), w.LabeledTariff2->text(), w.LabeledTariff3->text()};
-    s.currentTexts = {w.EditTariff1->text(), w.EditTariff2->text(), w.EditTariff3->text()};
-    for (int zone = 0; zone < 6; ++zone) {
-        s.zoneTariffTexts[std::size_t(zone)] = zoneTariffText(w.ValueListEditor1, zone);
-        s.zoneTimes[std::size_t(zone)] = w.Picker_Zone[std::size_t(zone)]->time();
+    s.checkIndi = w.setupPage().CheckIndi->isChecked();
+    s.checkTime = w.setupPage().CheckTime->isChecked();
+    s.checkCorrect = w.setupPage().CheckCorrect->isChecked();
+    s.checkPassword = w.setupPage().CheckPassword->isChecked();
+    s.checkShedule = w.setupPage().CheckShedule->isChecked();
+    s.checkOneTarif = w.setupPage().CheckOneTarif->isChecked();
+    // What the program decoded comes from the session; what the operator set, from the
+    // controls.
+    const MeterData& meter = w.session().data();
+    s.number = w.setupPage().SpinEdit_Number->value();
+    s.version = meter.identity ? meter.identity->versionText : QString();
+    s.operatingSeconds = meter.OperatingSeconds;
+    s.nCorrectText = meter.counters ? meter.counters->correctionCountText : QString();
+    s.displaySet = {w.setupPage().CheckBox1->isChecked(), w.setupPage().CheckBox2->isChecked(), w.setupPage().CheckBox3->isChecked(),
+                    w.setupPage().CheckBox4->isChecked()};
+    s.date = w.setupPage().DatePicker->date();
+    s.time = w.setupPage().TimePicker->time();
+    s.summer = w.setupPage().CheckBoxClock->isChecked();
+    s.correction = w.setupPage().SpinClock->value();
+    s.password = w.setupPage().LabeledPass1->text();
+    if (meter.readings) {
+        s.billingDayTexts = meter.readings->billingText;
+        s.currentTexts = meter.readings->currentText;
     }
-    s.billingDay = w.SpinDay->value();
-    s.billingHour = w.SpinHour->value();
+    for (int zone = 0; zone < 6; ++zone) {
+        s.zoneTariffTexts[std::size_t(zone)] = zoneTariffText(w.setupPage().ValueListEditor1, zone);
+        s.zoneTimes[std::size_t(zone)] = w.setupPage().Picker_Zone[std::size_t(zone)]->time();
+    }
+    s.billingDay = w.setupPage().SpinDay->value();
+    s.billingHour = w.setupPage().SpinHour->value();
     return s;
 }
 

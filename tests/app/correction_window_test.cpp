@@ -14,7 +14,7 @@ std::unique_ptr<TFormMain> masterWindow(WindowFixture& f)
 {
     f.writeConfig("Master=\n");
     auto w = f.start();
-    EXPECT_TRUE(w->MasterMode);
+    EXPECT_TRUE(w->modes().MasterMode);
     return w;
 }
 
@@ -24,8 +24,8 @@ TEST(CorrectionWindow, F9IsEnabledOnlyForAnAcceptedFigure)
 {
     WindowFixture f;
     auto w = masterWindow(f);
-    EXPECT_FALSE(w->ActionCountCorrect->isEnabled());
-    EXPECT_FALSE(w->BitBtn2->isEnabled());
+    EXPECT_FALSE(w->actionList().ActionCountCorrect->isEnabled());
+    EXPECT_FALSE(w->setupPage().BitBtn2->isEnabled());
 
     const struct {
         const char* text;
@@ -33,9 +33,9 @@ TEST(CorrectionWindow, F9IsEnabledOnlyForAnAcceptedFigure)
     } cases[] = {{"1874", true}, {"1875", false}, {"abc", false}, {"-40", true},
                  {"", false},    {"12,5", false}, {" 900 ", true}, {"99999999999", false}};
     for (const auto& c : cases) {
-        w->EditCorrect->setText(QString::fromLatin1(c.text));
-        EXPECT_EQ(w->ActionCountCorrect->isEnabled(), c.enabled) << c.text;
-        EXPECT_EQ(w->BitBtn2->isEnabled(), c.enabled) << c.text;
+        w->setupPage().EditCorrect->setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(w->actionList().ActionCountCorrect->isEnabled(), c.enabled) << c.text;
+        EXPECT_EQ(w->setupPage().BitBtn2->isEnabled(), c.enabled) << c.text;
     }
 }
 
@@ -48,33 +48,33 @@ TEST(CorrectionWindow, F9PutsTheLimitedCorrectionIntoSpinClockWithItsMark)
         int correction;
     } cases[] = {{"1250", 0}, {"1000", -6}, {"500", -19}, {"1874", 16}, {"0", -31}, {"-5000", -31}};
     for (const auto& c : cases) {
-        w->SpinClock->setValue(5);
-        w->ClearEditMarks(w->TabSheet1);
-        w->EditCorrect->setText(QString::fromLatin1(c.figure));
-        w->ActionCountCorrect->trigger();
-        EXPECT_EQ(w->SpinClock->value(), c.correction) << c.figure;
-        EXPECT_EQ(w->marks.mark(w->SpinClock), 1) << c.figure;
+        w->setupPage().SpinClock->setValue(5);
+        w->ClearEditMarks(w->pages().TabSheet1);
+        w->setupPage().EditCorrect->setText(QString::fromLatin1(c.figure));
+        w->actionList().ActionCountCorrect->trigger();
+        EXPECT_EQ(w->setupPage().SpinClock->value(), c.correction) << c.figure;
+        EXPECT_EQ(w->marks().mark(w->setupPage().SpinClock), 1) << c.figure;
     }
 
     // The button does the same; a refused figure leaves SpinClock alone.
-    w->EditCorrect->setText(QStringLiteral("1000"));
-    w->BitBtn2->click();
-    EXPECT_EQ(w->SpinClock->value(), -6);
-    w->EditCorrect->setText(QStringLiteral("1875"));
+    w->setupPage().EditCorrect->setText(QStringLiteral("1000"));
+    w->setupPage().BitBtn2->click();
+    EXPECT_EQ(w->setupPage().SpinClock->value(), -6);
+    w->setupPage().EditCorrect->setText(QStringLiteral("1875"));
     w->ActionCountCorrectExecute();
-    EXPECT_EQ(w->SpinClock->value(), -6);
+    EXPECT_EQ(w->setupPage().SpinClock->value(), -6);
 }
 
 TEST(CorrectionWindow, OutsideMasterModeTheKeysDoNothing)
 {
     WindowFixture f;
     auto w = f.start();
-    ASSERT_FALSE(w->MasterMode);
-    EXPECT_FALSE(w->GroupBox3->isVisibleTo(w.get()));
-    EXPECT_TRUE(w->SpinClock->isReadOnly());
-    w->EditCorrect->setText(QStringLiteral("0"));
-    w->ActionCountCorrect->trigger();
-    EXPECT_EQ(w->SpinClock->value(), 1);
+    ASSERT_FALSE(w->modes().MasterMode);
+    EXPECT_FALSE(w->setupPage().GroupBox3->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->setupPage().SpinClock->isReadOnly());
+    w->setupPage().EditCorrect->setText(QStringLiteral("0"));
+    w->actionList().ActionCountCorrect->trigger();
+    EXPECT_EQ(w->setupPage().SpinClock->value(), 1);
 }
 
 TEST(CorrectionWindow, F8PutsTheFocusIntoEditCorrect)
@@ -84,10 +84,10 @@ TEST(CorrectionWindow, F8PutsTheFocusIntoEditCorrect)
     w->show();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    w->SpinClock->setFocus();
-    ASSERT_FALSE(w->EditCorrect->hasFocus());
-    w->ActionFocusCorrect->trigger();
-    EXPECT_TRUE(w->EditCorrect->hasFocus());
+    w->setupPage().SpinClock->setFocus();
+    ASSERT_FALSE(w->setupPage().EditCorrect->hasFocus());
+    w->actionList().ActionFocusCorrect->trigger();
+    EXPECT_TRUE(w->setupPage().EditCorrect->hasFocus());
 }
 
 TEST(CorrectionWindow, SpinClockTakesAtMostTwoTypedCharacters)
@@ -99,12 +99,12 @@ TEST(CorrectionWindow, SpinClockTakesAtMostTwoTypedCharacters)
         const char* shown;
     } cases[] = {{"-31", "-3"}, {"315", "31"}, {"-9", "-9"}, {"7", "7"}};
     for (const Case& c : cases) {
-        w->SpinClock->selectAll();
-        QTest::keyClick(w->SpinClock, Qt::Key_Backspace);
-        QTest::keyClicks(w->SpinClock, QString::fromLatin1(c.typed));
-        EXPECT_EQ(w->SpinClock->text(), QString::fromLatin1(c.shown)) << c.typed;
+        w->setupPage().SpinClock->selectAll();
+        QTest::keyClick(w->setupPage().SpinClock, Qt::Key_Backspace);
+        QTest::keyClicks(w->setupPage().SpinClock, QString::fromLatin1(c.typed));
+        EXPECT_EQ(w->setupPage().SpinClock->text(), QString::fromLatin1(c.shown)) << c.typed;
     }
     // What the program sets is shown whole.
-    w->SpinClock->setValue(-31);
-    EXPECT_EQ(w->SpinClock->text(), "-31");
+    w->setupPage().SpinClock->setValue(-31);
+    EXPECT_EQ(w->setupPage().SpinClock->text(), "-31");
 }

@@ -10,22 +10,22 @@ struct DecoderWindow : WindowFixture {
 
     DecoderWindow()
     {
-        w->CheckBox_Terminal->setChecked(true);
-        w->Memo_Terminal->clear();
+        w->logPage().CheckBox_Terminal->setChecked(true);
+        w->logPage().Memo_Terminal->clear();
     }
 
     // A valid reply to `code` carrying `payloadHex` ("05 01 12 80 04").
     void reply(std::uint8_t code, const char* payloadHex)
     {
-        w->engine->dispatch.dispatch(code, buildRequest(code, hexBytes(payloadHex)));
+        w->meter().engine->dispatch.dispatch(code, buildRequest(code, hexBytes(payloadHex)));
     }
 
     // The terminal log lines written since the fixture started.
     QStringList terminal() const
     {
-        const QString text = w->Memo_Terminal->toPlainText();
+        const QString text = w->logPage().Memo_Terminal->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(u'\n');
     }
 
-    int mark(const QWidget* control) const { return w->marks.mark(control); }
+    int mark(const QWidget* control) const { return w->marks().mark(control); }
 };

@@ -21,38 +21,39 @@ TEST(DecodersIdentification, TypeDecidesBetweenKeepingAndClearingTheMeterData)
     };
     for (const auto& c : cases) {
         DecoderWindow f;
-        f.w->LabeledOff->setText(QStringLiteral("1:02:05"));
-        f.w->SpinEdit_Number->setValue(4711);
-        f.w->SpinEdit_Number->setEnabled(false);
-        f.w->StatusByte = 0x60;
+        f.w->setupPage().LabeledOff->setText(QStringLiteral("1:02:05"));
+        f.w->setupPage().SpinEdit_Number->setValue(4711);
+        f.w->setupPage().SpinEdit_Number->setEnabled(false);
+        f.w->session().data().StatusByte = 0x60;
         f.reply(FnIdentification, c.payload);
 
-        EXPECT_EQ(f.w->EditType->text(), QString::fromUtf8(c.type)) << c.payload;
-        EXPECT_EQ(f.w->LabeledVersion->text(), QString::fromUtf8(c.version)) << c.payload;
-        EXPECT_EQ(f.w->engine->MeterTypeId, c.typeId) << c.payload;
-        EXPECT_EQ(f.w->LabeledOff->text().isEmpty(), c.cleared) << c.payload;
-        EXPECT_EQ(f.w->SpinEdit_Number->value(), c.cleared ? 0 : 4711) << c.payload;
-        EXPECT_EQ(f.w->SpinEdit_Number->isEnabled(), c.cleared) << c.payload;
-        EXPECT_EQ(f.w->StatusByte, c.cleared ? 0 : 0x60) << c.payload;
+        EXPECT_EQ(f.w->setupPage().EditType->text(), QString::fromUtf8(c.type)) << c.payload;
+        EXPECT_EQ(f.w->setupPage().LabeledVersion->text(), QString::fromUtf8(c.version)) << c.payload;
+        EXPECT_EQ(f.w->meter().engine->MeterTypeId, c.typeId) << c.payload;
+        EXPECT_EQ(f.w->setupPage().LabeledOff->text().isEmpty(), c.cleared) << c.payload;
+        EXPECT_EQ(f.w->setupPage().SpinEdit_Number->value(), c.cleared ? 0 : 4711) << c.payload;
+        EXPECT_EQ(f.w->setupPage().SpinEdit_Number->isEnabled(), c.cleared) << c.payload;
+        EXPECT_EQ(f.w->session().data().StatusByte, c.cleared ? 0 : 0x60) << c.payload;
     }
 }
 
 TEST(DecodersIdentification, AnotherMeterTypeLeavesOnlyTheIdentificationInThePollCycle)
 {
     DecoderWindow f;
-    f.w->ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
+    f.w->actionList().ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
+    f.w->session().setConnected(true);
     f.reply(FnIdentification, "05 01 01 60 04");
-    f.w->engine->CommandsChange();  // the queue ran dry: the next poll request
+    f.w->meter().engine->CommandsChange();  // the queue ran dry: the next poll request
     for (int step = 0; step < 3; ++step) {
-        EXPECT_EQ(hexText(f.w->engine->Commands.head()), hexText(buildRequest(FnIdentification)));
-        f.w->engine->Commands.removeHead();
+        EXPECT_EQ(hexText(f.w->meter().engine->Commands.head()), hexText(buildRequest(FnIdentification)));
+        f.w->meter().engine->Commands.removeHead();
     }
 }
 
 TEST(DecodersNumber, ClampsToTheFieldAndEnablesNumberingOnlyForAnUnnumberedMeter)
 {
     DecoderWindow f;
-    f.w->MasterMode = true;
+    f.w->modes().MasterMode = true;
     const struct {
         const char* payload;
         std::uint32_t read;
@@ -66,11 +67,11 @@ TEST(DecodersNumber, ClampsToTheFieldAndEnablesNumberingOnlyForAnUnnumberedMeter
     };
     for (const auto& c : cases) {
         f.reply(FnReadNumber, c.payload);
-        EXPECT_EQ(f.w->ReadNumber, c.read) << c.payload;
-        EXPECT_EQ(f.w->SpinEdit_Number->value(), c.shown) << c.payload;
-        EXPECT_EQ(f.w->SpinEdit_Number->isEnabled(), c.enabled) << c.payload;
-        EXPECT_EQ(f.w->BitBtn1->isEnabled(), c.enabled) << c.payload;
-        EXPECT_EQ(f.mark(f.w->SpinEdit_Number), 0) << c.payload;
+        EXPECT_EQ(f.w->session().data().ReadNumber, c.read) << c.payload;
+        EXPECT_EQ(f.w->setupPage().SpinEdit_Number->value(), c.shown) << c.payload;
+        EXPECT_EQ(f.w->setupPage().SpinEdit_Number->isEnabled(), c.enabled) << c.payload;
+        EXPECT_EQ(f.w->setupPage().BitBtn1->isEnabled(), c.enabled) << c.payload;
+        EXPECT_EQ(f.mark(f.w->setupPage().SpinEdit_Number), 0) << c.payload;
     }
 }
 
@@ -78,15 +79,15 @@ TEST(DecodersNumber, AnOperatorNumberSurvivesTheNumberReply)
 {
     DecoderWindow f;
     f.reply(FnReadNumber, "00 00 00");
-    f.w->SpinEdit_Number->setValue(12345);  // as typed: the field marks itself
-    ASSERT_EQ(f.mark(f.w->SpinEdit_Number), 1);
+    f.w->setupPage().SpinEdit_Number->setValue(12345);  // as typed: the field marks itself
+    ASSERT_EQ(f.mark(f.w->setupPage().SpinEdit_Number), 1);
 
     f.reply(FnReadNumber, "67 12 00");
-    EXPECT_EQ(f.w->SpinEdit_Number->value(), 12345);
-    EXPECT_EQ(f.mark(f.w->SpinEdit_Number), 1);
-    EXPECT_TRUE(f.w->SpinEdit_Number->isEnabled());
-    EXPECT_TRUE(f.w->BitBtn1->isEnabled());
-    EXPECT_EQ(f.w->ReadNumber, 4711u);
+    EXPECT_EQ(f.w->setupPage().SpinEdit_Number->value(), 12345);
+    EXPECT_EQ(f.mark(f.w->setupPage().SpinEdit_Number), 1);
+    EXPECT_TRUE(f.w->setupPage().SpinEdit_Number->isEnabled());
+    EXPECT_TRUE(f.w->setupPage().BitBtn1->isEnabled());
+    EXPECT_EQ(f.w->session().data().ReadNumber, 4711u);
 }
 
 TEST(DecodersNumber, TheNumberOfEveryPollCycleRepaintsTheFieldOnlyWhenItChanges)
@@ -104,11 +105,11 @@ TEST(DecodersNumber, TheNumberOfEveryPollCycleRepaintsTheFieldOnlyWhenItChanges)
     f.w->show();
     const auto paintsOf = [&](const char* payload) {
         PaintCount count;
-        f.w->SpinEdit_Number->installEventFilter(&count);
+        f.w->setupPage().SpinEdit_Number->installEventFilter(&count);
         f.reply(FnReadNumber, payload);
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        f.w->SpinEdit_Number->removeEventFilter(&count);
+        f.w->setupPage().SpinEdit_Number->removeEventFilter(&count);
         return count.paints;
     };
     paintsOf("67 12 00");
@@ -121,16 +122,16 @@ TEST(DecodersNumber, LastProgrammingIsQueriedInSqlModeWhenTheShownNumberChanges)
     DecoderWindow f;
     QList<std::pair<int, int>> calls;
     const QDateTime programmed(QDate(2024, 3, 1), QTime(10, 0));
-    f.w->lastProgrammingQuery = [&](int number, int typeId) {
+    f.w->seams().lastProgrammingQuery = [&](int number, int typeId) {
         calls.append({number, typeId});
         return programmed;
     };
-    f.w->engine->MeterTypeId = 8;
+    f.w->meter().engine->MeterTypeId = 8;
 
     f.reply(FnReadNumber, "67 12 00");
     EXPECT_TRUE(calls.isEmpty()) << "not in SqlMode";
 
-    f.w->SqlMode = true;
+    f.w->modes().SqlMode = true;
     f.w->chooseRecorder();
     f.reply(FnReadNumber, "67 12 00");
     EXPECT_TRUE(calls.isEmpty()) << "the shown number did not change";
@@ -138,9 +139,9 @@ TEST(DecodersNumber, LastProgrammingIsQueriedInSqlModeWhenTheShownNumberChanges)
     f.reply(FnReadNumber, "40 0D 03");
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0], std::make_pair(131071, 8));  // the number shown, not the one read
-    EXPECT_EQ(f.w->LastSettingTime, programmed);
+    EXPECT_EQ(f.w->session().data().LastSettingTime, programmed);
 
-    f.w->SpinEdit_Number->setValue(5);  // operator's number: no query at all
+    f.w->setupPage().SpinEdit_Number->setValue(5);  // operator's number: no query at all
     f.reply(FnReadNumber, "00 00 00");
     EXPECT_EQ(calls.size(), 1);
 }
@@ -148,10 +149,10 @@ TEST(DecodersNumber, LastProgrammingIsQueriedInSqlModeWhenTheShownNumberChanges)
 TEST(DecodersNumber, AFailingQueryLeavesNoDateAndLosesNothingElse)
 {
     DecoderWindow f;
-    f.w->SqlMode = true;
+    f.w->modes().SqlMode = true;
     f.w->chooseRecorder();
-    f.w->LastSettingTime = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
-    f.w->lastProgrammingQuery = [](int, int) -> QDateTime { throw std::runtime_error("server gone"); };
+    f.w->session().data().LastSettingTime = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
+    f.w->seams().lastProgrammingQuery = [](int, int) -> QDateTime { throw std::runtime_error("server gone"); };
     struct Port : MeterPort {
         QByteArray incoming;
         bool isActive() const override { return true; }
@@ -163,19 +164,20 @@ TEST(DecodersNumber, AFailingQueryLeavesNoDateAndLosesNothingElse)
     port->incoming = buildRequest(FnReadNumber, hexBytes("67 12 00"));
     f.w->setMeterPort(std::move(port));
     // Through the engine, so the request's removal is checked too.
-    f.w->ActionDisconnect->setEnabled(true);
-    ASSERT_TRUE(f.w->engine->Commands.isEmpty());
-    f.w->engine->Commands.append(buildRequest(FnReadNumber));
-    f.w->engine->Commands.append(buildRequest(FnReadClock));
-    f.w->engine->Timer1Timer();  // the number request goes out
-    EXPECT_NO_THROW(f.w->engine->VaComm1RxChar());
+    f.w->actionList().ActionDisconnect->setEnabled(true);
+    f.w->session().setConnected(true);
+    ASSERT_TRUE(f.w->meter().engine->Commands.isEmpty());
+    f.w->meter().engine->Commands.append(buildRequest(FnReadNumber));
+    f.w->meter().engine->Commands.append(buildRequest(FnReadClock));
+    f.w->meter().engine->Timer1Timer();  // the number request goes out
+    EXPECT_NO_THROW(f.w->meter().engine->VaComm1RxChar());
 
-    EXPECT_EQ(f.w->SpinEdit_Number->value(), 4711);
-    EXPECT_FALSE(f.w->SpinEdit_Number->isEnabled());
-    EXPECT_EQ(f.w->ReadNumber, 4711u);
-    EXPECT_TRUE(f.w->LastSettingTime.isNull());
+    EXPECT_EQ(f.w->setupPage().SpinEdit_Number->value(), 4711);
+    EXPECT_FALSE(f.w->setupPage().SpinEdit_Number->isEnabled());
+    EXPECT_EQ(f.w->session().data().ReadNumber, 4711u);
+    EXPECT_TRUE(f.w->session().data().LastSettingTime.isNull());
     EXPECT_TRUE(f.terminal().join('\n').contains(QStringLiteral("server gone")));
-    EXPECT_EQ(hexText(f.w->engine->Commands.head()), hexText(buildRequest(FnReadClock)));
+    EXPECT_EQ(hexText(f.w->meter().engine->Commands.head()), hexText(buildRequest(FnReadClock)));
 }
 
 TEST(DecodersClock, ValidAndInvalidTimesDatesAndWeekdays)
@@ -197,9 +199,9 @@ TEST(DecodersClock, ValidAndInvalidTimesDatesAndWeekdays)
     };
     for (const auto& c : cases) {
         DecoderWindow f;
-        f.w->LabeledCurTime->setText(QStringLiteral("earlier"));
+        f.w->setupPage().LabeledCurTime->setText(QStringLiteral("earlier"));
         f.reply(FnReadClock, c.payload);
-        EXPECT_EQ(f.w->LabeledCurTime->text(), QString::fromUtf8(c.text)) << c.payload;
+        EXPECT_EQ(f.w->setupPage().LabeledCurTime->text(), QString::fromUtf8(c.text)) << c.payload;
         EXPECT_EQ(f.terminal(), c.warnings) << c.payload;
     }
 }
@@ -211,66 +213,66 @@ TEST(DecodersClock, StatusMemoIsRewrittenOnlyWhenTheStatusByteChanges)
     const QString fault = QStringLiteral("Неисправность таймера календаря.");
 
     f.reply(FnReadClock, "07 05 09 05 01 03 24 60");
-    EXPECT_EQ(f.w->Memo1->toPlainText(), notSet + '\n' + fault);
-    EXPECT_FALSE(f.w->CheckSummer->isChecked());
-    EXPECT_EQ(f.w->StatusByte, 0x60);
+    EXPECT_EQ(f.w->setupPage().Memo1->toPlainText(), notSet + '\n' + fault);
+    EXPECT_FALSE(f.w->setupPage().CheckSummer->isChecked());
+    EXPECT_EQ(f.w->session().data().StatusByte, 0x60);
 
-    f.w->Memo1->setPlainText(QStringLiteral("untouched"));
+    f.w->setupPage().Memo1->setPlainText(QStringLiteral("untouched"));
     f.reply(FnReadClock, "08 05 09 05 01 03 24 60");
-    EXPECT_EQ(f.w->Memo1->toPlainText(), QStringLiteral("untouched"));
+    EXPECT_EQ(f.w->setupPage().Memo1->toPlainText(), QStringLiteral("untouched"));
 
     f.reply(FnReadClock, "09 05 09 05 01 03 24 80");
-    EXPECT_TRUE(f.w->CheckSummer->isChecked());
-    EXPECT_EQ(f.w->Memo1->toPlainText(), QString());
-    EXPECT_EQ(f.mark(f.w->CheckSummer), 0);
+    EXPECT_TRUE(f.w->setupPage().CheckSummer->isChecked());
+    EXPECT_EQ(f.w->setupPage().Memo1->toPlainText(), QString());
+    EXPECT_EQ(f.mark(f.w->setupPage().CheckSummer), 0);
 
     // After a reset the same status byte fills the memo again.
     f.reply(FnReadClock, "09 05 09 05 01 03 24 20");
     f.w->ClearMeterData();
     f.reply(FnReadClock, "09 05 09 05 01 03 24 20");
-    EXPECT_EQ(f.w->Memo1->toPlainText(), fault);
+    EXPECT_EQ(f.w->setupPage().Memo1->toPlainText(), fault);
 }
 
 TEST(DecodersClock, DriftIsTheMeanOfTheSamplesInSqlModeOnly)
 {
     DecoderWindow f;
     const QDateTime now(QDate(2024, 3, 11), QTime(12, 0));
-    f.w->now = [now] { return now; };
-    f.w->LastSettingTime = now.addDays(-10);
+    f.w->seams().now = [now] { return now; };
+    f.w->session().data().LastSettingTime = now.addDays(-10);
     const char* ahead20s = "20 00 12 01 11 03 24 00";  // Monday 11.03.2024 12:00:20
     const char* ahead40s = "40 00 12 01 11 03 24 00";
 
     f.reply(FnReadClock, ahead20s);
-    EXPECT_EQ(f.w->LabeledDelta->text(), QString()) << "not in SqlMode";
-    EXPECT_EQ(f.w->DriftCount, 0);
+    EXPECT_EQ(f.w->setupPage().LabeledDelta->text(), QString()) << "not in SqlMode";
+    EXPECT_EQ(f.w->session().data().DriftCount, 0);
 
-    f.w->SqlMode = true;
+    f.w->modes().SqlMode = true;
     f.reply(FnReadClock, ahead20s);
-    EXPECT_EQ(f.w->LabeledDelta->text(), QStringLiteral("2,00"));
+    EXPECT_EQ(f.w->setupPage().LabeledDelta->text(), QStringLiteral("2,00"));
     f.reply(FnReadClock, ahead40s);
-    EXPECT_EQ(f.w->LabeledDelta->text(), QStringLiteral("3,00"));
-    EXPECT_EQ(f.w->DriftCount, 2);
-    EXPECT_EQ(f.mark(f.w->LabeledDelta), 0);
+    EXPECT_EQ(f.w->setupPage().LabeledDelta->text(), QStringLiteral("3,00"));
+    EXPECT_EQ(f.w->session().data().DriftCount, 2);
+    EXPECT_EQ(f.mark(f.w->setupPage().LabeledDelta), 0);
 
     // No sample from a clock reply without a usable time; the shown mean goes.
     f.reply(FnReadClock, "20 60 12 01 11 03 24 00");
-    EXPECT_EQ(f.w->LabeledDelta->text(), QString());
-    EXPECT_EQ(f.w->DriftCount, 2);
+    EXPECT_EQ(f.w->setupPage().LabeledDelta->text(), QString());
+    EXPECT_EQ(f.w->session().data().DriftCount, 2);
 
     // Programmed only four days ago: too soon to measure.
     f.w->ClearMeterData();
-    f.w->LastSettingTime = now.addDays(-4);
+    f.w->session().data().LastSettingTime = now.addDays(-4);
     f.reply(FnReadClock, ahead20s);
-    EXPECT_EQ(f.w->LabeledDelta->text(), QString());
-    EXPECT_EQ(f.w->DriftCount, 0);
+    EXPECT_EQ(f.w->setupPage().LabeledDelta->text(), QString());
+    EXPECT_EQ(f.w->session().data().DriftCount, 0);
 }
 
 TEST(DecodersStatusWindow, OpensFromTheMenuAndKeepsItsValue)
 {
     WindowFixture f;
     auto w = f.start();
-    w->FormStatus = createStatusWindow(w.get());
-    auto* form = dynamic_cast<TFormStatus*>(w->FormStatus);
+    w->windows().FormStatus = createStatusWindow(w.get());
+    auto* form = dynamic_cast<TFormStatus*>(w->windows().FormStatus);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Memo1->toPlainText(), QString());
 

@@ -43,29 +43,29 @@ TEST(WindowEditMarks, ChangesMarkTheirControls)
         int mark;
     };
     const Case cases[] = {
-        {w->DatePicker, [&] { w->DatePicker->setDate(w->DatePicker->date().addDays(1)); }, 1},
-        {w->TimePicker, [&] { w->TimePicker->setTime(w->TimePicker->time().addSecs(60)); }, 1},
-        {w->SpinClock, [&] { w->SpinClock->setValue(-5); }, 1},
-        {w->SpinEdit_Number, [&] { w->SpinEdit_Number->setValue(12345); }, 1},
-        {w->SpinDay, [&] { w->SpinDay->setValue(15); }, 1},
-        {w->SpinHour, [&] { w->SpinHour->setValue(3); }, 1},
-        {w->LabeledDelta, [&] { w->LabeledDelta->setText(QStringLiteral("2,00")); }, 1},
-        {w->CheckBoxClock, [&] { w->CheckBoxClock->click(); }, 1},
-        {w->CheckSummer, [&] { w->CheckSummer->setChecked(true); }, 1},
-        {w->CheckBox1, [&] { w->CheckBox1->click(); }, 1},
-        {w->CheckBox2, [&] { w->CheckBox2->click(); }, 1},
-        {w->CheckBox3, [&] { w->CheckBox3->click(); }, 1},
-        {w->CheckBox4, [&] { w->CheckBox4->click(); }, 1},
+        {w->setupPage().DatePicker, [&] { w->setupPage().DatePicker->setDate(w->setupPage().DatePicker->date().addDays(1)); }, 1},
+        {w->setupPage().TimePicker, [&] { w->setupPage().TimePicker->setTime(w->setupPage().TimePicker->time().addSecs(60)); }, 1},
+        {w->setupPage().SpinClock, [&] { w->setupPage().SpinClock->setValue(-5); }, 1},
+        {w->setupPage().SpinEdit_Number, [&] { w->setupPage().SpinEdit_Number->setValue(12345); }, 1},
+        {w->setupPage().SpinDay, [&] { w->setupPage().SpinDay->setValue(15); }, 1},
+        {w->setupPage().SpinHour, [&] { w->setupPage().SpinHour->setValue(3); }, 1},
+        {w->setupPage().LabeledDelta, [&] { w->setupPage().LabeledDelta->setText(QStringLiteral("2,00")); }, 1},
+        {w->setupPage().CheckBoxClock, [&] { w->setupPage().CheckBoxClock->click(); }, 1},
+        {w->setupPage().CheckSummer, [&] { w->setupPage().CheckSummer->setChecked(true); }, 1},
+        {w->setupPage().CheckBox1, [&] { w->setupPage().CheckBox1->click(); }, 1},
+        {w->setupPage().CheckBox2, [&] { w->setupPage().CheckBox2->click(); }, 1},
+        {w->setupPage().CheckBox3, [&] { w->setupPage().CheckBox3->click(); }, 1},
+        {w->setupPage().CheckBox4, [&] { w->setupPage().CheckBox4->click(); }, 1},
         // Not marked by their own changes.
-        {w->CheckShedule, [&] { w->CheckShedule->click(); }, 0},
-        {w->SpinGroup, [&] { w->SpinGroup->setValue(9); }, 0},
-        {w->LabeledVersion, [&] { w->LabeledVersion->setText(QStringLiteral("1.5")); }, 0},
-        {w->Picker_Zone2, [&] { w->Picker_Zone2->setTime(QTime(9, 0)); }, 2},
+        {w->setupPage().CheckShedule, [&] { w->setupPage().CheckShedule->click(); }, 0},
+        {w->plcPage().SpinGroup, [&] { w->plcPage().SpinGroup->setValue(9); }, 0},
+        {w->setupPage().LabeledVersion, [&] { w->setupPage().LabeledVersion->setText(QStringLiteral("1.5")); }, 0},
+        {w->setupPage().Picker_Zone2, [&] { w->setupPage().Picker_Zone2->setTime(QTime(9, 0)); }, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control->objectName().toStdString());
         c.change();
-        EXPECT_EQ(w->marks.mark(c.control), c.mark);
+        EXPECT_EQ(w->marks().mark(c.control), c.mark);
     }
 }
 
@@ -73,11 +73,11 @@ TEST(WindowEditMarks, ProgramSetPickersKeepTheirMark)
 {
     WindowFixture f;
     auto w = f.start();
-    w->setPickerTime(w->TimePicker, QTime(1, 2, 3));
-    EXPECT_EQ(w->marks.mark(w->TimePicker), 0);
-    w->marks.setMark(w->DatePicker, 1);
-    w->setPickerDate(w->DatePicker, QDate(2030, 5, 6));
-    EXPECT_EQ(w->marks.mark(w->DatePicker), 1);
-    w->setPickerTime(w->Picker_Zone4, QTime(18, 0));
-    EXPECT_EQ(w->marks.mark(w->Picker_Zone4), 4);
+    w->setPickerTime(w->setupPage().TimePicker, QTime(1, 2, 3));
+    EXPECT_EQ(w->marks().mark(w->setupPage().TimePicker), 0);
+    w->marks().setMark(w->setupPage().DatePicker, 1);
+    w->setPickerDate(w->setupPage().DatePicker, QDate(2030, 5, 6));
+    EXPECT_EQ(w->marks().mark(w->setupPage().DatePicker), 1);
+    w->setPickerTime(w->setupPage().Picker_Zone4, QTime(18, 0));
+    EXPECT_EQ(w->marks().mark(w->setupPage().Picker_Zone4), 4);
 }

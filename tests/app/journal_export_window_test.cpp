@@ -27,12 +27,12 @@ WorkbookContents exported(JournalWindow& f, QPushButton* button)
 TEST(JournalExport, AnnualJournalRightAfterStartUpIsAllText)
 {
     JournalWindow f;
-    f.w->ReadNumber = 123;
-    f.w->BitBtn3->click();  // the read, still unanswered, empties cells that are empty
-    const WorkbookContents book = exported(f, f.w->BtnJournal);
+    f.w->session().data().ReadNumber = 123;
+    f.w->journalPage().BitBtn3->click();  // the read, still unanswered, empties cells that are empty
+    const WorkbookContents book = exported(f, f.w->journalPage().BtnJournal);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
     EXPECT_EQ(QFileInfo(f.opened[0]).fileName(), QStringLiteral("Годовой журнал № 123 2026-12-12 22-10-05.xlsx"));
-    EXPECT_EQ(QFileInfo(f.opened[0]).dir().path(), f.w->exportDir);
+    EXPECT_EQ(QFileInfo(f.opened[0]).dir().path(), f.w->journalExport().exportDir);
     ASSERT_EQ(book.rows.size(), 14);
     EXPECT_EQ(book.cell(1, 1), QStringLiteral("s:Годовой журнал, Счетчик № 123"));
     const QStringList titles{"месяц", "1 тариф", "2 тариф", "3 тариф", "наработка"};
@@ -50,8 +50,8 @@ TEST(JournalExport, FullAnnualReadingHasNumericEnergiesAndTextElsewhere)
 {
     JournalWindow f;
     for (int m = 0; m < 12; ++m)
-        f.w->engine->dispatch.dispatch(FnReadAnnualJournal, annualReply(m, 0x07, 10000, -4, m, 5400 + m * 60));
-    const WorkbookContents book = exported(f, f.w->BtnJournal);
+        f.w->meter().engine->dispatch.dispatch(FnReadAnnualJournal, annualReply(m, 0x07, 10000, -4, m, 5400 + m * 60));
+    const WorkbookContents book = exported(f, f.w->journalPage().BtnJournal);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
     EXPECT_EQ(book.cell(1, 1), QStringLiteral("s:Годовой журнал"));  // meter number 0
     EXPECT_EQ(book.cell(3, 1), QStringLiteral("s:07 янв."));
@@ -67,7 +67,7 @@ TEST(JournalExport, FullAnnualReadingHasNumericEnergiesAndTextElsewhere)
 TEST(JournalExport, EmptyConsumptionJournalHasTheTitleAndSevenCaptions)
 {
     JournalWindow f;
-    const WorkbookContents book = exported(f, f.w->BtnDiary);
+    const WorkbookContents book = exported(f, f.w->journalPage().BtnDiary);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
     ASSERT_EQ(book.rows.size(), 2);
     EXPECT_EQ(book.cell(1, 1), QStringLiteral("s:Журнал потребления"));
@@ -79,12 +79,12 @@ TEST(JournalExport, EmptyConsumptionJournalHasTheTitleAndSevenCaptions)
 TEST(JournalExport, Full69PageConsumptionReading)
 {
     JournalWindow f;
-    f.w->ReadNumber = 104711;
+    f.w->session().data().ReadNumber = 104711;
     for (int p = 0; p < 69; ++p)
-        f.w->engine->dispatch.dispatch(FnReadConsumptionJournal,
+        f.w->meter().engine->dispatch.dispatch(FnReadConsumptionJournal,
                                        consumptionReply(p, p + 1, p == 5 ? "00 10 29 02" : "30 14 05 03", 400 * (p + 1),
                                                         0, 1, 3600));
-    const WorkbookContents book = exported(f, f.w->BtnDiary);
+    const WorkbookContents book = exported(f, f.w->journalPage().BtnDiary);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
     ASSERT_EQ(book.rows.size(), 71);
     EXPECT_EQ(book.cell(1, 1), QStringLiteral("s:Журнал потребления, Счетчик № 104711"));
@@ -102,8 +102,8 @@ TEST(JournalExport, Full69PageConsumptionReading)
 TEST(JournalExport, TwoExportsInOneSecondKeepBothWorkbooks)
 {
     JournalWindow f;
-    f.w->BtnJournal->click();
-    f.w->BtnJournal->click();
+    f.w->journalPage().BtnJournal->click();
+    f.w->journalPage().BtnJournal->click();
     ASSERT_EQ(f.opened.size(), 2);
     EXPECT_NE(f.opened[0], f.opened[1]);
     EXPECT_TRUE(readWorkbook(f.opened[0]).error.isEmpty());
@@ -115,7 +115,7 @@ TEST(JournalExport, WithoutASpreadsheetApplicationTheOperatorChoosesWhereToSave)
     JournalWindow f;
     f.desktopHasSpreadsheets = false;
     f.saveAnswer = f.dir.filePath(QStringLiteral("мой журнал.xlsx"));
-    f.w->BtnDiary->click();
+    f.w->journalPage().BtnDiary->click();
     ASSERT_EQ(f.askedToSave.size(), 1);
     ASSERT_EQ(f.presenter.boxes.size(), 2);
     EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Info);
@@ -127,7 +127,7 @@ TEST(JournalExport, WithoutASpreadsheetApplicationTheOperatorChoosesWhereToSave)
     // Cancelled: the workbook stays where it was written, and the operator is told where.
     f.presenter.boxes.clear();
     f.saveAnswer.clear();
-    f.w->BtnDiary->click();
+    f.w->journalPage().BtnDiary->click();
     ASSERT_EQ(f.askedToSave.size(), 2);
     ASSERT_EQ(f.presenter.boxes.size(), 2);
     EXPECT_EQ(f.presenter.boxes[1].text, QStringLiteral("Журнал сохранен в файле «%1».").arg(f.askedToSave[1]));
@@ -140,9 +140,9 @@ TEST(JournalExport, AnUnwritableFolderShowsTheReasonAndOffersTheSaveQuestion)
     QFile plain(f.dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
-    f.w->exportDir = plain.fileName() + QStringLiteral("/exports");
+    f.w->journalExport().exportDir = plain.fileName() + QStringLiteral("/exports");
     f.saveAnswer = f.dir.filePath(QStringLiteral("сюда.xlsx"));
-    f.w->BtnJournal->click();
+    f.w->journalPage().BtnJournal->click();
     EXPECT_TRUE(f.opened.isEmpty());
     ASSERT_EQ(f.presenter.boxes.size(), 2);
     EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
@@ -152,16 +152,16 @@ TEST(JournalExport, AnUnwritableFolderShowsTheReasonAndOffersTheSaveQuestion)
                                              .arg(plain.fileName()));
     ASSERT_EQ(f.askedToSave.size(), 1);
     EXPECT_EQ(f.presenter.boxes[1].text, QStringLiteral("Журнал сохранен в файле «%1».").arg(f.saveAnswer));
-    EXPECT_EQ(f.w->StatusBarExport->text(), f.presenter.boxes[1].text);
+    EXPECT_EQ(f.w->statusPanels().StatusBarExport->text(), f.presenter.boxes[1].text);
     EXPECT_EQ(readWorkbook(f.saveAnswer).cell(1, 1), QStringLiteral("s:Годовой журнал"));
     EXPECT_EQ(QDir(f.dir.path()).entryList({QStringLiteral(".сюда*")}, QDir::Files | QDir::Hidden), QStringList());
 
     // Cancelled: nothing is kept, and the status bar says so.
     f.presenter.boxes.clear();
     f.saveAnswer.clear();
-    f.w->BtnJournal->click();
+    f.w->journalPage().BtnJournal->click();
     EXPECT_EQ(f.presenter.boxes.size(), 1);
-    EXPECT_EQ(f.w->StatusBarExport->text(), QStringLiteral("Журнал не сохранен."));
+    EXPECT_EQ(f.w->statusPanels().StatusBarExport->text(), QStringLiteral("Журнал не сохранен."));
 }
 
 // The operator picks the written file itself under another path (the documents
@@ -170,11 +170,11 @@ TEST(JournalExport, SavingOverTheWrittenFileUnderAnotherPathKeepsIt)
 {
     JournalWindow f;
     f.desktopHasSpreadsheets = false;
-    ASSERT_TRUE(QDir().mkpath(f.w->exportDir));
+    ASSERT_TRUE(QDir().mkpath(f.w->journalExport().exportDir));
     const QString link = f.dir.filePath(QStringLiteral("Документы"));
-    ASSERT_TRUE(QFile::link(f.w->exportDir, link));
+    ASSERT_TRUE(QFile::link(f.w->journalExport().exportDir, link));
     f.saveAnswer = link + QStringLiteral("/Годовой журнал 2026-12-12 22-10-05.xlsx");
-    f.w->BtnJournal->click();
+    f.w->journalPage().BtnJournal->click();
     ASSERT_EQ(f.askedToSave.size(), 1);
     ASSERT_EQ(f.presenter.boxes.size(), 2);
     EXPECT_EQ(f.presenter.boxes[1].kind, RecordingPresenter::Kind::Info);
@@ -186,9 +186,9 @@ TEST(JournalExport, SavingOverTheWrittenFileUnderAnotherPathKeepsIt)
 TEST(JournalExport, TheStatusBarSaysWhereTheWorkbookIs)
 {
     JournalWindow f;
-    f.w->BtnDiary->click();
+    f.w->journalPage().BtnDiary->click();
     ASSERT_EQ(f.opened.size(), 1);
-    EXPECT_EQ(f.w->StatusBarExport->text(), QStringLiteral("Журнал сохранен в файле «%1».").arg(f.opened[0]));
+    EXPECT_EQ(f.w->statusPanels().StatusBarExport->text(), QStringLiteral("Журнал сохранен в файле «%1».").arg(f.opened[0]));
 }
 
 // The journal carries the number of the meter that answered it, whatever the window
@@ -196,21 +196,21 @@ TEST(JournalExport, TheStatusBarSaysWhereTheWorkbookIs)
 TEST(JournalExport, TheJournalKeepsTheNumberOfTheMeterItWasReadFrom)
 {
     JournalWindow f;
-    f.w->ReadNumber = 4711;
-    f.w->SpinEdit_Number->setValue(4711);
-    f.w->BitBtn3->click();
-    f.w->BitBtn5->click();
+    f.w->session().data().ReadNumber = 4711;
+    f.w->setupPage().SpinEdit_Number->setValue(4711);
+    f.w->journalPage().BitBtn3->click();
+    f.w->journalPage().BitBtn5->click();
     f.exchange(annualReply(0, 0x07, 10000, 0, 0, 60));
     ASSERT_EQ(f.head()[0], char(FnReadAnnualJournal));
-    f.w->engine->Commands.clear();  // the rest is dropped, as after a time-out
+    f.w->meter().engine->Commands.clear();  // the rest is dropped, as after a time-out
     f.w->ClearMeterData();
-    f.w->ReadNumber = 815;  // another meter answers the next poll
-    f.w->SpinEdit_Number->setValue(815);
-    const WorkbookContents annual = exported(f, f.w->BtnJournal);
+    f.w->session().data().ReadNumber = 815;  // another meter answers the next poll
+    f.w->setupPage().SpinEdit_Number->setValue(815);
+    const WorkbookContents annual = exported(f, f.w->journalPage().BtnJournal);
     EXPECT_EQ(annual.cell(1, 1), QStringLiteral("s:Годовой журнал, Счетчик № 4711"));
     EXPECT_TRUE(QFileInfo(f.opened[0]).fileName().startsWith(QStringLiteral("Годовой журнал № 4711 ")));
     // The consumption journal was dropped before any answer: read from meter 4711 still.
-    const WorkbookContents diary = exported(f, f.w->BtnDiary);
+    const WorkbookContents diary = exported(f, f.w->journalPage().BtnDiary);
     EXPECT_EQ(diary.cell(1, 1), QStringLiteral("s:Журнал потребления, Счетчик № 4711"));
 }
 

@@ -66,18 +66,19 @@ struct JournalWindow : WindowFixture {
         auto p = std::make_unique<ScriptPort>();
         port = p.get();
         w->setMeterPort(std::move(p));
-        w->engine->pause = [](int) {};
-        w->ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
-        w->ActionConnect->setEnabled(false);
-        w->CheckBox_Terminal->setChecked(true);
-        w->Memo_Terminal->clear();
-        w->now = [] { return QDateTime(QDate(2026, 12, 12), QTime(22, 10, 5)); };
-        w->exportDir = dir.filePath(QStringLiteral("exports"));
-        w->workbookDesktop.open = [this](const QString& path) {
+        w->meter().engine->pause = [](int) {};
+        w->actionList().ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
+        w->session().setConnected(true);
+        w->actionList().ActionConnect->setEnabled(false);
+        w->logPage().CheckBox_Terminal->setChecked(true);
+        w->logPage().Memo_Terminal->clear();
+        w->seams().now = [] { return QDateTime(QDate(2026, 12, 12), QTime(22, 10, 5)); };
+        w->journalExport().exportDir = dir.filePath(QStringLiteral("exports"));
+        w->journalExport().workbookDesktop.open = [this](const QString& path) {
             opened << path;
             return desktopHasSpreadsheets;
         };
-        w->workbookDesktop.askSavePath = [this](const QString& suggested) {
+        w->journalExport().workbookDesktop.askSavePath = [this](const QString& suggested) {
             askedToSave << suggested;
             return saveAnswer;
         };
@@ -86,23 +87,23 @@ struct JournalWindow : WindowFixture {
     // Sends the head of the queue and answers it with `reply`.
     void exchange(const QByteArray& reply)
     {
-        w->engine->Timer1Timer();
+        w->meter().engine->Timer1Timer();
         port->incoming = reply;
-        w->engine->VaComm1RxChar();
+        w->meter().engine->VaComm1RxChar();
     }
     // The request the engine has in flight or will send next.
-    QByteArray head() const { return w->engine->Commands.isEmpty() ? QByteArray() : w->engine->Commands.head(); }
+    QByteArray head() const { return w->meter().engine->Commands.isEmpty() ? QByteArray() : w->meter().engine->Commands.head(); }
 
     QStringList gridRow(int row) const
     {
         QStringList cells;
         for (int c = 0; c < 5; ++c)
-            cells << w->GridJour->item(row, c)->text();
+            cells << w->journalPage().GridJour->item(row, c)->text();
         return cells;
     }
     QStringList terminal() const
     {
-        const QString text = w->Memo_Terminal->toPlainText();
+        const QString text = w->logPage().Memo_Terminal->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(u'\n');
     }
 };

@@ -34,7 +34,7 @@ struct BrowseWindow : WindowFixture {
         appendRow(*this, loggedWrite(103, QDateTime(May8, QTime(11, 0))));
         w = start();
     }
-    QAbstractItemModel* grid() const { return w->DBGrid1->model(); }
+    QAbstractItemModel* grid() const { return w->databasePage().DBGrid1->model(); }
     QString cell(int row, int column) const { return grid()->index(row, column).data().toString(); }
     QStringList numbers() const
     {
@@ -45,17 +45,17 @@ struct BrowseWindow : WindowFixture {
     }
     void expectClosed() const
     {
-        EXPECT_TRUE(w->ActionOpen->isEnabled());
-        EXPECT_FALSE(w->ActionClose->isEnabled());
+        EXPECT_TRUE(w->actionList().ActionOpen->isEnabled());
+        EXPECT_FALSE(w->actionList().ActionClose->isEnabled());
         EXPECT_EQ(grid()->rowCount(), 0);
-        EXPECT_TRUE(w->StatusBar2Panel0->text().isEmpty());
+        EXPECT_TRUE(w->databasePage().StatusBar2Panel0->text().isEmpty());
     }
     void open(int number, QDate from, QDate to)
     {
-        w->SpinFilter->setValue(number);
-        w->DTP1->setDate(from);
-        w->DTP2->setDate(to);
-        w->ActionOpen->trigger();
+        w->databasePage().SpinFilter->setValue(number);
+        w->databasePage().DTP1->setDate(from);
+        w->databasePage().DTP2->setDate(to);
+        w->actionList().ActionOpen->trigger();
     }
 };
 
@@ -74,9 +74,9 @@ TEST(LocalLogBrowse, TheGridHasItsColumnsInOrderAndStartsClosed)
         shown << f.grid()->headerData(column, Qt::Horizontal).toString();
     EXPECT_EQ(shown, titles);
     f.expectClosed();
-    EXPECT_EQ(f.w->DTP1->date(), QDate::currentDate());
-    EXPECT_EQ(f.w->DTP2->date(), QDate::currentDate());
-    EXPECT_EQ(f.w->SpinFilter->value(), 0);
+    EXPECT_EQ(f.w->databasePage().DTP1->date(), QDate::currentDate());
+    EXPECT_EQ(f.w->databasePage().DTP2->date(), QDate::currentDate());
+    EXPECT_EQ(f.w->databasePage().SpinFilter->value(), 0);
 }
 
 TEST(LocalLogBrowse, TheFilterKeepsTheDateRangeInclusiveAndOneNumber)
@@ -97,13 +97,13 @@ TEST(LocalLogBrowse, TheFilterKeepsTheDateRangeInclusiveAndOneNumber)
     BrowseWindow f;
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2..%3").arg(c.number).arg(c.from.toString(Qt::ISODate), c.to.toString(Qt::ISODate)).toStdString());
-        f.w->PageControl1->setCurrentWidget(f.w->TabSheet1);
+        f.w->pages().PageControl1->setCurrentWidget(f.w->pages().TabSheet1);
         f.open(c.number, c.from, c.to);
         EXPECT_EQ(f.numbers(), c.numbers);
-        EXPECT_EQ(f.w->StatusBar2Panel0->text(), QStringLiteral(" Записей: %1").arg(c.numbers.size()));
-        EXPECT_FALSE(f.w->ActionOpen->isEnabled());
-        EXPECT_TRUE(f.w->ActionClose->isEnabled());
-        EXPECT_EQ(f.w->PageControl1->currentWidget(), f.w->TabSheet5);
+        EXPECT_EQ(f.w->databasePage().StatusBar2Panel0->text(), QStringLiteral(" Записей: %1").arg(c.numbers.size()));
+        EXPECT_FALSE(f.w->actionList().ActionOpen->isEnabled());
+        EXPECT_TRUE(f.w->actionList().ActionClose->isEnabled());
+        EXPECT_EQ(f.w->pages().PageControl1->currentWidget(), f.w->pages().TabSheet5);
     }
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 }
@@ -131,10 +131,10 @@ TEST(LocalLogBrowse, AnyFilterChangeClosesTheView)
 {
     BrowseWindow f;
     const std::function<void()> changes[] = {
-        [&] { f.w->SpinFilter->setValue(101); },
-        [&] { f.w->DTP1->setDate(May6); },
-        [&] { f.w->DTP2->setDate(May6); },
-        [&] { f.w->ActionClose->trigger(); },
+        [&] { f.w->databasePage().SpinFilter->setValue(101); },
+        [&] { f.w->databasePage().DTP1->setDate(May6); },
+        [&] { f.w->databasePage().DTP2->setDate(May6); },
+        [&] { f.w->actionList().ActionClose->trigger(); },
     };
     for (const auto& change : changes) {
         f.open(0, May5, May8);
@@ -148,20 +148,18 @@ TEST(LocalLogBrowse, ARowLoggedWhileOpenShowsAtOnceWithinTheFilter)
 {
     BrowseWindow f;
     f.open(0, May5, May8);
-    f.w->PageControl1->setCurrentWidget(f.w->TabSheet1);  // the operator goes on writing
-    f.w->EditTariff1->setText("1");
-    f.w->EditTariff2->setText("2");
-    f.w->EditTariff3->setText("3");
-    f.w->SpinEdit_Number->setValue(104);
-    f.w->now = [] { return QDateTime(May8, QTime(12, 0)); };
+    f.w->pages().PageControl1->setCurrentWidget(f.w->pages().TabSheet1);  // the operator goes on writing
+    f.w->session().data().readings.emplace().currentText = {"1", "2", "3"};
+    f.w->setupPage().SpinEdit_Number->setValue(104);
+    f.w->seams().now = [] { return QDateTime(May8, QTime(12, 0)); };
     f.w->recordFinishedWrite();
     EXPECT_EQ(f.numbers(), (QStringList{"101", "102", "101", "103", "104"}));
-    EXPECT_EQ(f.w->StatusBar2Panel0->text(), QStringLiteral(" Записей: 5"));
-    EXPECT_TRUE(f.w->ActionClose->isEnabled());
-    EXPECT_EQ(f.w->PageControl1->currentWidget(), f.w->TabSheet1);  // the page stays where it was
+    EXPECT_EQ(f.w->databasePage().StatusBar2Panel0->text(), QStringLiteral(" Записей: 5"));
+    EXPECT_TRUE(f.w->actionList().ActionClose->isEnabled());
+    EXPECT_EQ(f.w->pages().PageControl1->currentWidget(), f.w->pages().TabSheet1);  // the page stays where it was
 
     // A row outside the filter changes nothing shown.
-    f.w->now = [] { return QDateTime(May8.addDays(1), QTime(12, 0)); };
+    f.w->seams().now = [] { return QDateTime(May8.addDays(1), QTime(12, 0)); };
     f.w->recordFinishedWrite();
     EXPECT_EQ(f.grid()->rowCount(), 5);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
@@ -172,6 +170,6 @@ TEST(LocalLogBrowse, NotOfferedInProductionDatabaseMode)
     WindowFixture f;
     f.writeConfig("Sql=\n");
     auto w = f.start();
-    EXPECT_FALSE(w->ActionOpen->isEnabled());  // also after the filter dates were set at start-up
-    EXPECT_FALSE(w->ActionClose->isEnabled());
+    EXPECT_FALSE(w->actionList().ActionOpen->isEnabled());  // also after the filter dates were set at start-up
+    EXPECT_FALSE(w->actionList().ActionClose->isEnabled());
 }

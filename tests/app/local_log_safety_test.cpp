@@ -26,10 +26,8 @@ struct StoredRows : WindowFixture {
     // A settings write finishing now, with the readings the window shows.
     void finishWrite(TFormMain& w)
     {
-        w.EditTariff1->setText("1");
-        w.EditTariff2->setText("2");
-        w.EditTariff3->setText("3");
-        w.logFinishedWrite();
+        w.session().data().readings.emplace().currentText = {"1", "2", "3"};
+        w.session().logFinishedWrite();
     }
     // The write was refused with a message naming `reason`, and the file is unchanged.
     void expectRefused(TFormMain& w, const char* reason)
@@ -46,10 +44,10 @@ struct StoredRows : WindowFixture {
     }
     int browsedRows(TFormMain& w)
     {
-        w.DTP1->setDate(QDate(2024, 1, 1));
-        w.DTP2->setDate(QDate(2024, 12, 31));
-        w.ActionOpen->trigger();
-        return w.DBGrid1->model()->rowCount();
+        w.databasePage().DTP1->setDate(QDate(2024, 1, 1));
+        w.databasePage().DTP2->setDate(QDate(2024, 12, 31));
+        w.actionList().ActionOpen->trigger();
+        return w.databasePage().DBGrid1->model()->rowCount();
     }
 };
 
@@ -61,7 +59,7 @@ TEST(LocalLogSafety, ReadOnlyTable)
     ASSERT_TRUE(QFile::setPermissions(settingPath(f), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     auto w = f.start();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());                   // readable: the restore ran
-    EXPECT_EQ(w->LabeledPass1->text(), QStringLiteral("123453"));  // newest row of the day
+    EXPECT_EQ(w->setupPage().LabeledPass1->text(), QStringLiteral("123453"));  // newest row of the day
 
     f.expectRefused(*w, "доступна только для чтения");
     EXPECT_EQ(dbfreadRecords(settingPath(f)).size(), 3);
@@ -78,12 +76,12 @@ TEST(LocalLogSafety, TableLockedByAnotherProgram)
 
     f.expectRefused(*w, "занята другой программой");
     f.presenter.boxes.clear();
-    w->ActionOpen->trigger();  // the view cannot read it either, and stays closed
+    w->actionList().ActionOpen->trigger();  // the view cannot read it either, and stays closed
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка БД"));
-    EXPECT_TRUE(w->ActionOpen->isEnabled());
-    EXPECT_FALSE(w->ActionClose->isEnabled());
-    EXPECT_TRUE(w->StatusBar2Panel0->text().isEmpty());
+    EXPECT_TRUE(w->actionList().ActionOpen->isEnabled());
+    EXPECT_FALSE(w->actionList().ActionClose->isEnabled());
+    EXPECT_TRUE(w->databasePage().StatusBar2Panel0->text().isEmpty());
 
     ::close(other);
     f.presenter.boxes.clear();
@@ -104,9 +102,9 @@ TEST(LocalLogSafety, TableCutOffMidRow)
     }
     auto w = f.start();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());  // the whole rows are still readable
-    EXPECT_EQ(w->LabeledPass1->text(), QStringLiteral("123452"));  // the newest whole row
+    EXPECT_EQ(w->setupPage().LabeledPass1->text(), QStringLiteral("123452"));  // the newest whole row
 
     f.expectRefused(*w, "повреждена");
     EXPECT_EQ(f.browsedRows(*w), 2);
-    EXPECT_EQ(w->StatusBar2Panel0->text(), QStringLiteral(" Записей: 2"));
+    EXPECT_EQ(w->databasePage().StatusBar2Panel0->text(), QStringLiteral(" Записей: 2"));
 }

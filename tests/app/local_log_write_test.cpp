@@ -20,46 +20,44 @@ struct LoggingWindow : WindowFixture {
 
     LoggingWindow()
     {
-        w->now = [] { return QDateTime(QDate(2024, 4, 1), QTime(9, 41, 30)); };
+        w->seams().now = [] { return QDateTime(QDate(2024, 4, 1), QTime(9, 41, 30)); };
     }
     QJsonArray rows() { return dbfreadRecords(settingPath(*this)); }
     void untickAll()
     {
-        for (QCheckBox* box : {w->CheckIndi, w->CheckTime, w->CheckCorrect, w->CheckPassword, w->CheckShedule,
-                               w->CheckOneTarif, w->CheckReset})
+        for (QCheckBox* box : {w->setupPage().CheckIndi, w->setupPage().CheckTime, w->setupPage().CheckCorrect, w->setupPage().CheckPassword, w->setupPage().CheckShedule,
+                               w->setupPage().CheckOneTarif, w->setupPage().CheckReset})
             box->setChecked(false);
     }
     // The window as a finished write of meter 4711 leaves it.
     void fillControls()
     {
-        w->SpinEdit_Number->setValue(4711);
-        w->LabeledVersion->setText(QStringLiteral("2.15"));
-        w->OperatingSeconds = 4000000000u;  // above the signed 32-bit range
-        w->StatusByte = 0x60;
-        w->LabeledNCorrect->setText(QStringLiteral("12"));
-        w->CheckBox1->setChecked(true);
-        w->CheckBox2->setChecked(false);
-        w->CheckBox3->setChecked(true);
-        w->CheckBox4->setChecked(true);
-        w->DatePicker->setDate(QDate(2024, 3, 31));
-        w->TimePicker->setTime(QTime(7, 5, 9));
-        w->CheckBoxClock->setChecked(true);
-        w->SpinClock->setValue(-7);
-        w->LabeledPass1->setText(QStringLiteral("0a12B3"));
-        w->LabeledTariff1->setText(QStringLiteral("12,5"));
-        w->LabeledTariff2->setText(QStringLiteral("0,125"));
-        w->LabeledTariff3->setText(QStringLiteral("3"));
-        w->EditTariff1->setText(QStringLiteral("100,25"));
-        w->EditTariff2->setText(QStringLiteral("200"));
-        w->EditTariff3->setText(QStringLiteral("0"));
+        w->setupPage().SpinEdit_Number->setValue(4711);
+        MeterData& meter = w->session().data();  // what the meter reported
+        meter.identity.emplace().versionText = QStringLiteral("2.15");
+        meter.OperatingSeconds = 4000000000u;  // above the signed 32-bit range
+        meter.StatusByte = 0x60;
+        meter.counters.emplace().correctionCountText = QStringLiteral("12");
+        w->setupPage().CheckBox1->setChecked(true);
+        w->setupPage().CheckBox2->setChecked(false);
+        w->setupPage().CheckBox3->setChecked(true);
+        w->setupPage().CheckBox4->setChecked(true);
+        w->setupPage().DatePicker->setDate(QDate(2024, 3, 31));
+        w->setupPage().TimePicker->setTime(QTime(7, 5, 9));
+        w->setupPage().CheckBoxClock->setChecked(true);
+        w->setupPage().SpinClock->setValue(-7);
+        w->setupPage().LabeledPass1->setText(QStringLiteral("0a12B3"));
+        meter.readings.emplace();
+        meter.readings->billingText = {QStringLiteral("12,5"), QStringLiteral("0,125"), QStringLiteral("3")};
+        meter.readings->currentText = {QStringLiteral("100,25"), QStringLiteral("200"), QStringLiteral("0")};
         const int tariffs[6] = {3, 1, 2, 3, 1, 2};
         const QTime starts[6] = {QTime(0, 0), QTime(5, 0), QTime(7, 0), QTime(12, 0), QTime(18, 0), QTime(22, 15)};
         for (int zone = 0; zone < 6; ++zone) {
-            w->ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
-            w->Picker_Zone[zone]->setTime(starts[zone]);  // rising: no zone is pushed
+            w->setupPage().ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
+            w->setupPage().Picker_Zone[zone]->setTime(starts[zone]);  // rising: no zone is pushed
         }
-        w->SpinDay->setValue(15);
-        w->SpinHour->setValue(23);
+        w->setupPage().SpinDay->setValue(15);
+        w->setupPage().SpinHour->setValue(23);
     }
 };
 
@@ -89,10 +87,10 @@ TEST(LocalLogWrite, EveryControlGoesIntoItsColumn)
     LoggingWindow f;
     f.fillControls();
     f.untickAll();
-    for (QCheckBox* box : {f.w->CheckIndi, f.w->CheckTime, f.w->CheckCorrect, f.w->CheckPassword, f.w->CheckShedule})
+    for (QCheckBox* box : {f.w->setupPage().CheckIndi, f.w->setupPage().CheckTime, f.w->setupPage().CheckCorrect, f.w->setupPage().CheckPassword, f.w->setupPage().CheckShedule})
         box->setChecked(true);
 
-    f.w->logFinishedWrite();  // the engine's seam; SqlMode is off
+    f.w->session().logFinishedWrite();  // the engine's seam; SqlMode is off
 
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     const QJsonArray rows = f.rows();
@@ -132,19 +130,19 @@ TEST(LocalLogWrite, TheTicksDecideWhichColumnsAreFilled)
     };
     const Case cases[] = {
         {"nothing", [](TFormMain&) {}, {}},
-        {"reset only", [](TFormMain& w) { w.CheckReset->setChecked(true); }, {}},
-        {"display set", [](TFormMain& w) { w.CheckIndi->setChecked(true); }, {"indicator"}},
-        {"clock", [](TFormMain& w) { w.CheckTime->setChecked(true); }, {"c_date", "c_time", "summer"}},
-        {"correction", [](TFormMain& w) { w.CheckCorrect->setChecked(true); }, {"correct"}},
-        {"password", [](TFormMain& w) { w.CheckPassword->setChecked(true); }, {"pass"}},
+        {"reset only", [](TFormMain& w) { w.setupPage().CheckReset->setChecked(true); }, {}},
+        {"display set", [](TFormMain& w) { w.setupPage().CheckIndi->setChecked(true); }, {"indicator"}},
+        {"clock", [](TFormMain& w) { w.setupPage().CheckTime->setChecked(true); }, {"c_date", "c_time", "summer"}},
+        {"correction", [](TFormMain& w) { w.setupPage().CheckCorrect->setChecked(true); }, {"correct"}},
+        {"password", [](TFormMain& w) { w.setupPage().CheckPassword->setChecked(true); }, {"pass"}},
         {"one-tariff schedule",
          [](TFormMain& w) {
-             w.CheckShedule->setChecked(true);
-             w.CheckOneTarif->setChecked(true);
+             w.setupPage().CheckShedule->setChecked(true);
+             w.setupPage().CheckOneTarif->setChecked(true);
          },
          {"zone_0", "account_d", "account_h"}},
         {"schedule",
-         [](TFormMain& w) { w.CheckShedule->setChecked(true); },
+         [](TFormMain& w) { w.setupPage().CheckShedule->setChecked(true); },
          zones + QSet<QString>{"account_d", "account_h"}},
     };
 
@@ -167,7 +165,7 @@ TEST(LocalLogWrite, ACurrentReadingThatIsNoNumberWritesNoRow)
 {
     LoggingWindow f;
     f.fillControls();
-    f.w->EditTariff2->setText(QStringLiteral("12.5.1"));
+    f.w->session().data().readings->currentText[1] = QStringLiteral("12.5.1");
 
     f.w->recordFinishedWrite();
 
@@ -182,8 +180,8 @@ TEST(LocalLogWrite, MissingBillingDayReadingsStayNullAndTheRowIsWritten)
 {
     LoggingWindow f;
     f.fillControls();
-    f.w->LabeledTariff1->setText(QStringLiteral("7"));
-    f.w->LabeledTariff2->clear();  // not reported: this one and the next stay NULL
+    f.w->session().data().readings->billingText[0] = QStringLiteral("7");
+    f.w->session().data().readings->billingText[1].clear();  // not reported: this one and the next stay NULL
 
     f.w->recordFinishedWrite();
 
@@ -201,12 +199,12 @@ TEST(LocalLogWrite, ATableRemovedSinceStartUpIsCreatedAgainAndSaidInTheLog)
     LoggingWindow f;
     f.fillControls();
     ASSERT_TRUE(QFile::remove(settingPath(f)));
-    f.w->Memo_Terminal->clear();
+    f.w->logPage().Memo_Terminal->clear();
 
     f.w->recordFinishedWrite();
 
     EXPECT_EQ(f.rows().size(), 1);
-    EXPECT_EQ(f.w->Memo_Terminal->toPlainText(), QStringLiteral("Создана таблица Setting.DBF"));
+    EXPECT_EQ(f.w->logPage().Memo_Terminal->toPlainText(), QStringLiteral("Создана таблица Setting.DBF"));
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 }
 
@@ -215,9 +213,9 @@ TEST(LocalLogWrite, UnknownCurrentReadingsAreLoggedEmptyAndNamedInTheLog)
     // F12 came before the first readings reply: the meter is programmed all the same.
     LoggingWindow f;
     f.fillControls();
-    for (QLineEdit* reading : {f.w->EditTariff1, f.w->EditTariff2, f.w->EditTariff3})
-        reading->clear();
-    f.w->Memo_Terminal->clear();
+    for (QString& reading : f.w->session().data().readings->currentText)
+        reading.clear();
+    f.w->logPage().Memo_Terminal->clear();
 
     f.w->recordFinishedWrite();
 
@@ -227,7 +225,7 @@ TEST(LocalLogWrite, UnknownCurrentReadingsAreLoggedEmptyAndNamedInTheLog)
         EXPECT_TRUE(rows[0].toObject().value(QLatin1String(column)).isNull()) << column;
     EXPECT_EQ(rows[0].toObject().value("c_number"), QJsonValue(4711));
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
-    EXPECT_EQ(f.w->Memo_Terminal->toPlainText(),
+    EXPECT_EQ(f.w->logPage().Memo_Terminal->toPlainText(),
               QStringLiteral("Текущие показания Т1, Т2, Т3 не были считаны со счетчика: в журнале они пустые"));
 }
 
@@ -236,15 +234,39 @@ TEST(LocalLogWrite, LogLinesFollowTheTerminalSwitch)
     // With "Включен" off nothing reaches the log and nothing beeps.
     LoggingWindow f;
     f.fillControls();
-    f.w->EditTariff2->clear();
+    f.w->setupPage().EditTariff2->clear();
     ASSERT_TRUE(QFile::remove(settingPath(f)));
-    f.w->Memo_Terminal->clear();
-    f.w->CheckBox_Terminal->setChecked(false);
+    f.w->logPage().Memo_Terminal->clear();
+    f.w->logPage().CheckBox_Terminal->setChecked(false);
     const int beeps = f.beeps;
 
     f.w->recordFinishedWrite();
 
     EXPECT_EQ(f.rows().size(), 1);
-    EXPECT_TRUE(f.w->Memo_Terminal->toPlainText().isEmpty()) << f.w->Memo_Terminal->toPlainText().toStdString();
+    EXPECT_TRUE(f.w->logPage().Memo_Terminal->toPlainText().isEmpty()) << f.w->logPage().Memo_Terminal->toPlainText().toStdString();
     EXPECT_EQ(f.beeps, beeps);
+}
+
+// What the meter reported is logged from the session's values, never parsed back from
+// the fields that show it: a field showing something else (another meter's reading
+// before the first poll, a text the program did not put there) changes nothing.
+TEST(LocalLogWrite, DecodedValuesAreLoggedAsTheMeterReportedThem)
+{
+    LoggingWindow f;
+    f.fillControls();
+    for (QLineEdit* field : {f.w->setupPage().LabeledVersion, f.w->setupPage().LabeledNCorrect, f.w->setupPage().LabeledTariff1, f.w->setupPage().LabeledTariff2,
+                             f.w->setupPage().LabeledTariff3, f.w->setupPage().EditTariff1, f.w->setupPage().EditTariff2, f.w->setupPage().EditTariff3})
+        field->setText(QStringLiteral("9"));
+
+    f.w->recordFinishedWrite();
+
+    const QJsonArray rows = f.rows();
+    ASSERT_EQ(rows.size(), 1);
+    const QJsonObject row = rows[0].toObject();
+    const std::pair<const char*, QJsonValue> expected[] = {
+        {"version", "2.15"}, {"ncorrect", 12}, {"t_1_1", 12.5}, {"t_2_1", 0.125}, {"t_3_1", 3},
+        {"t_1_c", 100.25},   {"t_2_c", 200},   {"t_3_c", 0},
+    };
+    for (const auto& [column, value] : expected)
+        EXPECT_EQ(row.value(column), value) << column;
 }

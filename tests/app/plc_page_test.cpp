@@ -21,17 +21,18 @@ struct PlcWindow : WindowFixture {
 
     PlcWindow()
     {
-        w->ActionDisconnect->setEnabled(true);
-        w->ActionConnect->setEnabled(false);
+        w->actionList().ActionDisconnect->setEnabled(true);
+        w->session().setConnected(true);
+        w->actionList().ActionConnect->setEnabled(false);
     }
-    QList<QByteArray> queued() const { return w->engine->Commands.frames(); }
+    QList<QByteArray> queued() const { return w->meter().engine->Commands.frames(); }
     std::string row(int r) const
     {
-        return (w->ListRoute->item(r, 0)->text() + u'|' + w->ListRoute->item(r, 1)->text() + u'|' +
-                w->ListRoute->item(r, 2)->text())
+        return (w->plcPage().ListRoute->item(r, 0)->text() + u'|' + w->plcPage().ListRoute->item(r, 1)->text() + u'|' +
+                w->plcPage().ListRoute->item(r, 2)->text())
             .toStdString();
     }
-    void routeReply(const char* payload) { w->engine->dispatch.dispatch(FnReadRoute, buildRequest(FnReadRoute, hexBytes(payload))); }
+    void routeReply(const char* payload) { w->meter().engine->dispatch.dispatch(FnReadRoute, buildRequest(FnReadRoute, hexBytes(payload))); }
 };
 
 // The preamble every write opens with: number, counters, access password as zeros.
@@ -50,14 +51,14 @@ void expectPreamble(const QList<QByteArray>& frames)
 TEST(PlcPage, WriteAddressQueuesPreambleThenGroupAndAddress)
 {
     PlcWindow p;
-    p.w->SpinGroup->setValue(12);
-    p.w->SpinAddress->setValue(34);
-    p.w->BtnWriteAddress->click();
+    p.w->plcPage().SpinGroup->setValue(12);
+    p.w->plcPage().SpinAddress->setValue(34);
+    p.w->plcPage().BtnWriteAddress->click();
     const auto frames = p.queued();
     expectPreamble(frames);
     EXPECT_EQ(hexText(frames[3].chopped(2)).toStdString(), "0B 04 0C 22");
     // Outside the settings write: nothing to log, no write in progress.
-    EXPECT_FALSE(p.w->engine->WriteInProgress);
+    EXPECT_FALSE(p.w->meter().engine->WriteInProgress);
 }
 
 TEST(PlcPage, WriteAndDeleteRoute)
@@ -77,10 +78,10 @@ TEST(PlcPage, WriteAndDeleteRoute)
     };
     for (const auto& c : cases) {
         PlcWindow p;
-        p.w->SpinRoute->setValue(c.route);
-        p.w->SpinAddr->setValue(c.repeater);
-        p.w->EditNumb->setText(QString::fromLatin1(c.number));  // set by code: no validator
-        (c.remove ? p.w->ButtonDelRoute : p.w->BtnWriteRoute)->click();
+        p.w->plcPage().SpinRoute->setValue(c.route);
+        p.w->plcPage().SpinAddr->setValue(c.repeater);
+        p.w->plcPage().EditNumb->setText(QString::fromLatin1(c.number));  // set by code: no validator
+        (c.remove ? p.w->plcPage().ButtonDelRoute : p.w->plcPage().BtnWriteRoute)->click();
         const auto frames = p.queued();
         SCOPED_TRACE(c.name);
         expectPreamble(frames);
@@ -92,11 +93,11 @@ TEST(PlcPage, WritesWhileDisconnectedQueueNothing)
 {
     WindowFixture f;
     auto w = f.start();
-    ASSERT_FALSE(w->ActionDisconnect->isEnabled());
-    w->BtnWriteAddress->click();
-    w->BtnWriteRoute->click();
-    w->ButtonDelRoute->click();
-    EXPECT_TRUE(w->engine->Commands.isEmpty());
+    ASSERT_FALSE(w->actionList().ActionDisconnect->isEnabled());
+    w->plcPage().BtnWriteAddress->click();
+    w->plcPage().BtnWriteRoute->click();
+    w->plcPage().ButtonDelRoute->click();
+    EXPECT_TRUE(w->meter().engine->Commands.isEmpty());
 }
 
 TEST(PlcPage, EditNumbTakesWholeNumbersUpTo24Bits)
@@ -110,9 +111,9 @@ TEST(PlcPage, EditNumbTakesWholeNumbersUpTo24Bits)
         {"123456789", "12345678"}, {"1a2 3", "123"},     {"+7", "7"},              {"1.5e3", "153"},
     };
     for (const auto& c : cases) {
-        p.w->EditNumb->clear();
-        QTest::keyClicks(p.w->EditNumb, QString::fromUtf8(c.typed));
-        EXPECT_EQ(p.w->EditNumb->text().toStdString(), c.shown) << c.typed;
+        p.w->plcPage().EditNumb->clear();
+        QTest::keyClicks(p.w->plcPage().EditNumb, QString::fromUtf8(c.typed));
+        EXPECT_EQ(p.w->plcPage().EditNumb->text().toStdString(), c.shown) << c.typed;
     }
 }
 
@@ -136,19 +137,19 @@ TEST(PlcPage, RouteReplyWithAnIndexOutsideTheListChangesNoRow)
     PlcWindow p;
     for (int r = 0; r < 4; ++r)
         p.routeReply(QByteArray::number(r).prepend("0").append(" 05 01 00 00").constData());
-    p.w->CheckBox_Terminal->setChecked(true);
-    p.w->Memo_Terminal->clear();
+    p.w->logPage().CheckBox_Terminal->setChecked(true);
+    p.w->logPage().Memo_Terminal->clear();
 
     p.routeReply("04 07 70 11 01");
     p.routeReply("FF");
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ(p.row(r), std::to_string(r) + "|5|1");
-    EXPECT_EQ(p.w->Memo_Terminal->toPlainText(),
+    EXPECT_EQ(p.w->logPage().Memo_Terminal->toPlainText(),
               QStringLiteral("Некорректный номер маршрута\nНекорректный номер маршрута"));
 
     // With the log switched off the warning goes nowhere.
-    p.w->CheckBox_Terminal->setChecked(false);
-    p.w->Memo_Terminal->clear();
+    p.w->logPage().CheckBox_Terminal->setChecked(false);
+    p.w->logPage().Memo_Terminal->clear();
     p.routeReply("04 07 70 11 01");
-    EXPECT_TRUE(p.w->Memo_Terminal->toPlainText().isEmpty());
+    EXPECT_TRUE(p.w->logPage().Memo_Terminal->toPlainText().isEmpty());
 }

@@ -51,12 +51,12 @@ QString connectFailure(WindowFixture& f, const QString& path,
 {
     f.writeConfig("Port=1\n[Ports]\nCOM1=" + path.toUtf8() + "\n");
     auto w = f.start();
-    const auto connect = [&] { w->ActionConnect->trigger(); };
+    const auto connect = [&] { w->actionList().ActionConnect->trigger(); };
     if (around)
         around(connect);
     else
         connect();
-    EXPECT_TRUE(w->ActionConnect->isEnabled());
+    EXPECT_TRUE(w->actionList().ActionConnect->isEnabled());
     if (f.presenter.boxes.size() != 1)
         return QStringLiteral("boxes: %1").arg(f.presenter.boxes.size());
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка");

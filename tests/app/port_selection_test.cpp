@@ -15,7 +15,7 @@ QStringList entries(const QComboBox* list)
 
 QAction* portItem(TFormMain& w, const QString& caption)
 {
-    for (QAction* item : w.NPortGroup->actions())
+    for (QAction* item : w.menu().NPortGroup->actions())
         if (item->text() == caption)
             return item;
     return nullptr;
@@ -29,21 +29,21 @@ TEST(PortSelection, ConfiguredPortsArePreselected)
     WindowFixture f;
     f.writeConfig("Port=3\nScaner=1\n[Ports]\nCOM1=" + one.slavePath.toUtf8() + "\nCOM3=" + three.slavePath.toUtf8() + "\n");
     auto w = f.start();
-    EXPECT_EQ(entries(w->ComboPort), (QStringList{"COM1", "COM3"}));
-    EXPECT_EQ(entries(w->ComboScaner), (QStringList{"COM1", "COM3"}));
-    EXPECT_EQ(w->ComboPort->currentText(), "COM3");
-    EXPECT_EQ(w->ComboScaner->currentText(), "COM1");
+    EXPECT_EQ(entries(w->toolBar().ComboPort), (QStringList{"COM1", "COM3"}));
+    EXPECT_EQ(entries(w->toolBar().ComboScaner), (QStringList{"COM1", "COM3"}));
+    EXPECT_EQ(w->toolBar().ComboPort->currentText(), "COM3");
+    EXPECT_EQ(w->toolBar().ComboScaner->currentText(), "COM1");
     ASSERT_TRUE(portItem(*w, "COM3"));
     EXPECT_TRUE(portItem(*w, "COM3")->isChecked());
     EXPECT_FALSE(portItem(*w, "COM1")->isChecked());
     // The device behind a port is shown to the operator.
-    EXPECT_EQ(w->ComboPort->itemData(1, Qt::ToolTipRole).toString(), three.slavePath);
-    EXPECT_EQ(w->VaComm1->PortNum(), 3);
+    EXPECT_EQ(w->toolBar().ComboPort->itemData(1, Qt::ToolTipRole).toString(), three.slavePath);
+    EXPECT_EQ(w->ports().VaComm1->PortNum(), 3);
 
     // The menu item selects its list entry although the search text is "Com1".
     portItem(*w, "COM1")->trigger();
-    EXPECT_EQ(w->ComboPort->currentText(), "COM1");
-    EXPECT_EQ(w->VaComm1->PortNum(), 1);
+    EXPECT_EQ(w->toolBar().ComboPort->currentText(), "COM1");
+    EXPECT_EQ(w->ports().VaComm1->PortNum(), 1);
     EXPECT_FALSE(portItem(*w, "COM3")->isChecked());
 }
 
@@ -53,12 +53,12 @@ TEST(PortSelection, TwoDigitPortNumbersAreReadWhole)
     WindowFixture f;
     f.writeConfig("Port=12\n[Ports]\nCOM12=" + twelve.slavePath.toUtf8() + "\n");
     auto w = f.start();
-    EXPECT_EQ(w->ComboPort->currentText(), "COM12");
-    EXPECT_EQ(w->VaComm1->PortNum(), 12);
-    w->ActionConnect->trigger();
-    EXPECT_TRUE(w->VaComm1->Active());
-    EXPECT_EQ(w->VaComm1->DevicePath(), twelve.slavePath);
-    w->ActionDisconnect->trigger();
+    EXPECT_EQ(w->toolBar().ComboPort->currentText(), "COM12");
+    EXPECT_EQ(w->ports().VaComm1->PortNum(), 12);
+    w->actionList().ActionConnect->trigger();
+    EXPECT_TRUE(w->ports().VaComm1->Active());
+    EXPECT_EQ(w->ports().VaComm1->DevicePath(), twelve.slavePath);
+    w->actionList().ActionDisconnect->trigger();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 }
 
@@ -70,29 +70,29 @@ TEST(PortSelection, WithNothingListedPortsOneToEightAreProbedWithOneZeroByte)
                                return n == 2 ? two.slavePath : n == 5 ? five.slavePath : f.dir.filePath("none");
                            }};
     TFormMain w(ConfigStore::iniFile(f.configPath()), f.presenter, f.dir.path(), probe);
-    EXPECT_EQ(entries(w.ComboPort), (QStringList{"Com2", "Com5"}));
-    EXPECT_EQ(entries(w.ComboScaner), (QStringList{"Com2", "Com5"}));
+    EXPECT_EQ(entries(w.toolBar().ComboPort), (QStringList{"Com2", "Com5"}));
+    EXPECT_EQ(entries(w.toolBar().ComboScaner), (QStringList{"Com2", "Com5"}));
     EXPECT_EQ(two.receive(300, 2), QByteArray(1, '\0'));
     EXPECT_EQ(five.receive(300, 2), QByteArray(1, '\0'));
-    EXPECT_FALSE(w.VaComm1->Active());
+    EXPECT_FALSE(w.ports().VaComm1->Active());
     // The default meter port 1 is not among them: no selection, port 1 is used.
-    EXPECT_EQ(w.ComboPort->currentIndex(), -1);
-    EXPECT_EQ(w.VaComm1->PortNum(), 1);
+    EXPECT_EQ(w.toolBar().ComboPort->currentIndex(), -1);
+    EXPECT_EQ(w.ports().VaComm1->PortNum(), 1);
 }
 
 TEST(PortSelection, SpeedListAndMenuFollowEachOther)
 {
     WindowFixture f;
     auto w = f.start();
-    EXPECT_EQ(w->ComboBaud->currentText(), "4800");
-    EXPECT_EQ(w->VaComm1->Baudrate(), br4800);
-    w->N96001->trigger();
-    EXPECT_EQ(w->ComboBaud->currentText(), "9600");
-    EXPECT_EQ(w->VaComm1->Baudrate(), br9600);
-    w->ComboBaud->setCurrentIndex(0);
-    emit w->ComboBaud->activated(0);
-    EXPECT_TRUE(w->N12001->isChecked());
-    EXPECT_EQ(w->VaComm1->Baudrate(), br1200);
+    EXPECT_EQ(w->toolBar().ComboBaud->currentText(), "4800");
+    EXPECT_EQ(w->ports().VaComm1->Baudrate(), br4800);
+    w->menu().N96001->trigger();
+    EXPECT_EQ(w->toolBar().ComboBaud->currentText(), "9600");
+    EXPECT_EQ(w->ports().VaComm1->Baudrate(), br9600);
+    w->toolBar().ComboBaud->setCurrentIndex(0);
+    emit w->toolBar().ComboBaud->activated(0);
+    EXPECT_TRUE(w->menu().N12001->isChecked());
+    EXPECT_EQ(w->ports().VaComm1->Baudrate(), br1200);
 }
 
 TEST(PortSelection, TheMachinesPortsAreListedWhenTheConfigurationCannotBeOpened)
@@ -108,7 +108,7 @@ TEST(PortSelection, TheMachinesPortsAreListedWhenTheConfigurationCannotBeOpened)
                                  return f.dir.filePath("none");
                              }};
     TFormMain w(ConfigStore::iniFile(f.configPath()), f.presenter, f.dir.path(), machine);
-    EXPECT_EQ(entries(w.ComboPort), (QStringList{"COM1"}));
-    EXPECT_EQ(w.ComboPort->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB0");
+    EXPECT_EQ(entries(w.toolBar().ComboPort), (QStringList{"COM1"}));
+    EXPECT_EQ(w.toolBar().ComboPort->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB0");
     EXPECT_TRUE(probed.isEmpty()) << probed.join(' ').toStdString();
 }

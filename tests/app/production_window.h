@@ -102,14 +102,14 @@ struct ProductionWindow {
         f.close();
         const PortSource ports{dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }};
         w = std::make_unique<TFormMain>(ConfigStore::iniFile(f.fileName()), presenter, dir.path(), ports);
-        w->beep = [] {};
-        w->computerName = [] { return QStringLiteral("ws1"); };
-        w->userName = [] { return QStringLiteral("op"); };
-        w->setSystemClock = [this](const QDateTime& to) {
+        w->seams().beep = [] {};
+        w->seams().computerName = [] { return QStringLiteral("ws1"); };
+        w->seams().userName = [] { return QStringLiteral("op"); };
+        w->seams().setSystemClock = [this](const QDateTime& to) {
             clockSettings.append(to);
             return clockAllowed;
         };
-        w->endProgram = [this] { ++ended; };
+        w->seams().endProgram = [this] { ++ended; };
         return *w;
     }
 };

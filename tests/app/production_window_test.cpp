@@ -33,7 +33,7 @@ TEST(ProductionIdentification, MissingWorkstationOperatorOrPlantEndsTheProgram)
         for (const QString& statement : QString::fromUtf8(c.seed).split(QLatin1Char(';'), Qt::SkipEmptyParts))
             f.exec(statement);
         TFormMain& w = f.start();
-        w.userName = [&] { return c.login; };
+        w.seams().userName = [&] { return c.login; };
         w.IdentifyWorkstation();
         ASSERT_EQ(f.presenter.boxes.size(), 1);
         EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Warning);
@@ -74,20 +74,20 @@ TEST(ProductionIdentification, FindsTheIdsAndSelectsThePlantsPortWhateverItsCase
     ProductionWindow f;
     f.seedWorkstation(QStringLiteral("3"));
     TFormMain& w = f.start();
-    EXPECT_EQ(w.ComboPort->currentText(), QStringLiteral("COM1"));
+    EXPECT_EQ(w.toolBar().ComboPort->currentText(), QStringLiteral("COM1"));
     w.IdentifyWorkstation();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     EXPECT_EQ(f.ended, 0);
-    EXPECT_EQ(w.ComputerId, 1);
-    EXPECT_EQ(w.PersonId, 1);
-    EXPECT_EQ(w.PlantId, 1);
-    EXPECT_EQ(w.ComboPort->currentText(), QStringLiteral("COM3"));
-    EXPECT_EQ(w.MeterPortNum, 3);  // the next connect uses it
+    EXPECT_EQ(w.production().ComputerId, 1);
+    EXPECT_EQ(w.production().PersonId, 1);
+    EXPECT_EQ(w.production().PlantId, 1);
+    EXPECT_EQ(w.toolBar().ComboPort->currentText(), QStringLiteral("COM3"));
+    EXPECT_EQ(w.modes().MeterPortNum, 3);  // the next connect uses it
 
     // A port this machine does not have: no selection.
     f.exec(QStringLiteral("UPDATE plant SET port = '9'"));
     w.IdentifyWorkstation();
-    EXPECT_EQ(w.ComboPort->currentIndex(), -1);
+    EXPECT_EQ(w.toolBar().ComboPort->currentIndex(), -1);
 }
 
 TEST(ProductionClock, RefusedClockKeepsTheServersOffsetAndSaysSoOnce)
@@ -96,22 +96,22 @@ TEST(ProductionClock, RefusedClockKeepsTheServersOffsetAndSaysSoOnce)
     f.seedWorkstation();
     TFormMain& w = f.start();
     // The machine's clock is an hour behind the server's (SQLite's server is this machine).
-    w.now = [] { return QDateTime::currentDateTime().addSecs(-3600); };
+    w.seams().now = [] { return QDateTime::currentDateTime().addSecs(-3600); };
     w.IdentifyWorkstation();
     ASSERT_EQ(f.clockSettings.size(), 1);
     EXPECT_LE(qAbs(f.clockSettings[0].secsTo(QDateTime::currentDateTime())), 5);
     // What the program shows and writes into meters follows the server.
-    EXPECT_LE(qAbs(w.now().secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_LE(qAbs(w.seams().now().secsTo(QDateTime::currentDateTime())), 5);
     w.Timer3Timer();
-    EXPECT_LE(qAbs(QDateTime(w.DatePicker->date(), w.TimePicker->time()).secsTo(QDateTime::currentDateTime())), 5);
-    ASSERT_NE(w.StatusBarClock, nullptr);
-    EXPECT_EQ(w.StatusBarClock->text(), QStringLiteral("Часы компьютера не переведены"));
-    EXPECT_TRUE(w.StatusBarClock->toolTip().contains(QStringLiteral("время сервера БД")));
+    EXPECT_LE(qAbs(QDateTime(w.setupPage().DatePicker->date(), w.setupPage().TimePicker->time()).secsTo(QDateTime::currentDateTime())), 5);
+    ASSERT_NE(w.statusPanels().StatusBarClock, nullptr);
+    EXPECT_EQ(w.statusPanels().StatusBarClock->text(), QStringLiteral("Часы компьютера не переведены"));
+    EXPECT_TRUE(w.statusPanels().StatusBarClock->toolTip().contains(QStringLiteral("время сервера БД")));
 
     ASSERT_TRUE(w.SyncClockFromServer().ok());  // before a settings write
     EXPECT_EQ(f.clockSettings.size(), 2);
-    EXPECT_EQ(w.StatusBar1->findChildren<QLabel*>(QStringLiteral("StatusBarClock")).size(), 1);  // said once
-    EXPECT_LE(qAbs(w.now().secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_EQ(w.statusPanels().StatusBar1->findChildren<QLabel*>(QStringLiteral("StatusBarClock")).size(), 1);  // said once
+    EXPECT_LE(qAbs(w.seams().now().secsTo(QDateTime::currentDateTime())), 5);
 }
 
 TEST(ProductionClock, SetClockNeedsNoOffset)
@@ -121,11 +121,11 @@ TEST(ProductionClock, SetClockNeedsNoOffset)
     f.clockAllowed = true;
     TFormMain& w = f.start();
     const QDateTime machine(QDate(2030, 1, 1), QTime(12, 0));
-    w.now = [machine] { return machine; };  // as if the machine's clock had been set
+    w.seams().now = [machine] { return machine; };  // as if the machine's clock had been set
     w.IdentifyWorkstation();
     ASSERT_EQ(f.clockSettings.size(), 1);
-    EXPECT_EQ(w.now(), machine);
-    EXPECT_EQ(w.StatusBarClock, nullptr);
+    EXPECT_EQ(w.seams().now(), machine);
+    EXPECT_EQ(w.statusPanels().StatusBarClock, nullptr);
 }
 
 TEST(ProductionActivation, FirstDisplayAndReturnsFromProgramWindowsIdentifyOtherApplicationsDoNot)
@@ -134,7 +134,7 @@ TEST(ProductionActivation, FirstDisplayAndReturnsFromProgramWindowsIdentifyOther
     f.seedWorkstation();
     TFormMain& w = f.start();
     int identifications = 0;
-    w.computerName = [&] {
+    w.seams().computerName = [&] {
         ++identifications;
         return QStringLiteral("ws1");
     };
@@ -175,16 +175,16 @@ TEST(ProductionActivation, WindowShownButNeverActivatedIsIdentifiedAtItsFirstDis
         f.seedWorkstation();
         TFormMain& w = f.start();
         if (!described)
-            w.computerName = [] { return QStringLiteral("ws2"); };
+            w.seams().computerName = [] { return QStringLiteral("ws2"); };
         NeverActivated kiosk(w);
         w.show();
         QTest::qWait(50);
         if (described) {
             EXPECT_TRUE(f.presenter.boxes.isEmpty());
             EXPECT_EQ(f.ended, 0);
-            EXPECT_GT(w.PlantId, 0);
-            EXPECT_GT(w.PersonId, 0);
-            EXPECT_EQ(w.ComboPort->currentText(), QStringLiteral("COM3"));
+            EXPECT_GT(w.production().PlantId, 0);
+            EXPECT_GT(w.production().PersonId, 0);
+            EXPECT_EQ(w.toolBar().ComboPort->currentText(), QStringLiteral("COM3"));
             EXPECT_EQ(f.clockSettings.size(), 1);
         } else {
             ASSERT_EQ(f.presenter.boxes.size(), 1);
@@ -205,7 +205,7 @@ TEST(ProductionActivation, WriteOfAnUnidentifiedWorkstationIdentifiesFirstOrStop
         f.seedMeter(500);
         TFormMain& w = f.start();
         if (!described)
-            w.userName = [] { return QStringLiteral("stranger"); };
+            w.seams().userName = [] { return QStringLiteral("stranger"); };
         NeverActivated kiosk(w);
         w.show();
         finishedWrite(w, 500, 500, false);
@@ -238,17 +238,17 @@ TEST(ProductionRestore, StartUpTakesTheNewestScheduleAndDisplaySetFromTheDatabas
     f.exec(QStringLiteral("INSERT INTO set_lentar_dm(operation_id, indicator) VALUES(2, 10)"));
     TFormMain& w = f.start();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
-    EXPECT_FALSE(w.CheckOneTarif->isChecked());
-    EXPECT_EQ(w.ValueListEditor1->item(0, 1)->text(), QStringLiteral("2"));
-    EXPECT_EQ(w.ValueListEditor1->item(5, 1)->text(), QStringLiteral("1"));
-    EXPECT_EQ(w.Picker_Zone2->time(), QTime(9, 15));
-    EXPECT_EQ(w.Picker_Zone5->time(), QTime(22, 45));
+    EXPECT_FALSE(w.setupPage().CheckOneTarif->isChecked());
+    EXPECT_EQ(w.setupPage().ValueListEditor1->item(0, 1)->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.setupPage().ValueListEditor1->item(5, 1)->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.setupPage().Picker_Zone2->time(), QTime(9, 15));
+    EXPECT_EQ(w.setupPage().Picker_Zone5->time(), QTime(22, 45));
     // The display set of the newest row that has one: 10 = "На расч. день" and "Время".
-    EXPECT_FALSE(w.CheckBox1->isChecked());
-    EXPECT_TRUE(w.CheckBox2->isChecked());
-    EXPECT_FALSE(w.CheckBox3->isChecked());
-    EXPECT_TRUE(w.CheckBox4->isChecked());
-    EXPECT_TRUE(w.LabeledPass1->text().isEmpty());  // the password is not restored
+    EXPECT_FALSE(w.setupPage().CheckBox1->isChecked());
+    EXPECT_TRUE(w.setupPage().CheckBox2->isChecked());
+    EXPECT_FALSE(w.setupPage().CheckBox3->isChecked());
+    EXPECT_TRUE(w.setupPage().CheckBox4->isChecked());
+    EXPECT_TRUE(w.setupPage().LabeledPass1->text().isEmpty());  // the password is not restored
 }
 
 TEST(ProductionRestore, OneTariffScheduleTicksOneTariffAndLeavesTheZones)
@@ -259,9 +259,9 @@ TEST(ProductionRestore, OneTariffScheduleTicksOneTariffAndLeavesTheZones)
     f.exec(QStringLiteral("INSERT INTO operation(type_id, electro_id, plant_id, person_id, success) VALUES(3,1,1,1,1)"));
     f.exec(QStringLiteral("INSERT INTO set_lentar_dm(operation_id, zone_0) VALUES(1, 0)"));
     TFormMain& w = f.start();
-    EXPECT_TRUE(w.CheckOneTarif->isChecked());
-    EXPECT_EQ(w.ValueListEditor1->item(0, 1)->text(), QStringLiteral("1"));  // design-time schedule
-    EXPECT_EQ(w.Picker_Zone1->time(), QTime(6, 30));
+    EXPECT_TRUE(w.setupPage().CheckOneTarif->isChecked());
+    EXPECT_EQ(w.setupPage().ValueListEditor1->item(0, 1)->text(), QStringLiteral("1"));  // design-time schedule
+    EXPECT_EQ(w.setupPage().Picker_Zone1->time(), QTime(6, 30));
 }
 
 namespace {
@@ -269,14 +269,12 @@ namespace {
 // The window after a finished write of meter `number`, as the engine leaves it.
 void finishedWrite(TFormMain& w, int number, std::uint32_t readNumber, bool typed)
 {
-    w.engine->MeterTypeId = 8;
-    w.ReadNumber = readNumber;
-    w.SpinEdit_Number->setValue(number);
-    w.marks.setMark(w.SpinEdit_Number, typed ? 1 : 0);
-    w.LabeledVersion->setText(QStringLiteral("2.14"));
-    w.EditTariff1->setText(QStringLiteral("12,5"));
-    w.EditTariff2->setText(QStringLiteral("1"));
-    w.EditTariff3->setText(QStringLiteral("0"));
+    w.meter().engine->MeterTypeId = 8;
+    w.session().data().ReadNumber = readNumber;
+    w.setupPage().SpinEdit_Number->setValue(number);
+    w.marks().setMark(w.setupPage().SpinEdit_Number, typed ? 1 : 0);
+    w.session().data().identity.emplace().versionText = QStringLiteral("2.14");
+    w.session().data().readings.emplace().currentText = {QStringLiteral("12,5"), QStringLiteral("1"), QStringLiteral("0")};
 }
 
 } // namespace
@@ -319,8 +317,8 @@ TEST(ProductionLog, FailedInsertAlwaysShowsItsBoxEvenWithoutBillingReadings)
     ProductionWindow f;
     TFormMain& w = f.identifiedWithMeter(500);
     finishedWrite(w, 500, 0, true);
-    w.LabeledTariff1->clear();  // no billing-day reading
-    w.PlantId = 77;             // a plant the database does not know: the operation is refused
+    w.setupPage().LabeledTariff1->clear();  // no billing-day reading
+    w.production().PlantId = 77;             // a plant the database does not know: the operation is refused
     w.recordFinishedWrite();
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка БД"));
@@ -333,16 +331,16 @@ TEST(ProductionLog, WriteBeforeTheFirstReadingsIsRecordedAndTheLogSaysWhichWereU
     ProductionWindow f;
     TFormMain& w = f.identifiedWithMeter(500);
     finishedWrite(w, 500, 500, false);
-    w.CheckBox_Terminal->setChecked(true);
-    w.EditTariff1->clear();
-    w.EditTariff3->clear();
+    w.logPage().CheckBox_Terminal->setChecked(true);
+    w.session().data().readings->currentText[0].clear();
+    w.session().data().readings->currentText[2].clear();
     w.recordFinishedWrite();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM set_lentar_dm WHERE t_1_c IS NULL AND t_3_c IS NULL "
                                      "AND t_2_c = 1")),
               1);
-    EXPECT_TRUE(w.Memo_Terminal->toPlainText().contains(QStringLiteral("без текущих показаний тарифа 1, 3")))
-        << w.Memo_Terminal->toPlainText().toStdString();
+    EXPECT_TRUE(w.logPage().Memo_Terminal->toPlainText().contains(QStringLiteral("без текущих показаний тарифа 1, 3")))
+        << w.logPage().Memo_Terminal->toPlainText().toStdString();
 }
 
 TEST(ProductionNumber, PlusProposesTheSmallestUnprogrammedNumberOfTheType)
@@ -353,18 +351,18 @@ TEST(ProductionNumber, PlusProposesTheSmallestUnprogrammedNumberOfTheType)
     f.seedMeter(1001);
     f.seedMeter(7, 6);
     TFormMain& w = f.start();
-    w.engine->MeterTypeId = 8;
+    w.meter().engine->MeterTypeId = 8;
     w.BitBtn1Click();
-    EXPECT_EQ(w.SpinEdit_Number->value(), 1001);
-    EXPECT_EQ(w.marks.mark(w.SpinEdit_Number), 1);
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 1001);
+    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 1);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 
     // Every meter of the one-tariff type programmed: the status bar says so.
     f.exec(QStringLiteral("INSERT INTO operation(type_id, electro_id, plant_id, person_id) VALUES(3, 3, 1, 1)"));
-    w.engine->MeterTypeId = 6;
+    w.meter().engine->MeterTypeId = 6;
     w.BitBtn1Click();
-    EXPECT_EQ(w.SpinEdit_Number->value(), 1001);
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 1001);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
-    EXPECT_EQ(w.StatusBarWrite->text(),
+    EXPECT_EQ(w.statusPanels().StatusBarWrite->text(),
               QStringLiteral("Все счетчики этого типа в БД уже запрограммированы: номер не предложен"));
 }

@@ -27,16 +27,16 @@ struct ScannerWindow {
     {
         scanner.send(bytes);
         QTest::qWait(30);
-        waitFor([&] { return w->VaComm2->ReadCount() == 0; });
+        waitFor([&] { return w->ports().VaComm2->ReadCount() == 0; });
         QCoreApplication::processEvents();
     }
     // Puts a number in the field as the meter would, without an edit mark.
     void showNumber(int n)
     {
-        w->SpinEdit_Number->setValue(n);
-        w->marks.setMark(w->SpinEdit_Number, 0);
+        w->setupPage().SpinEdit_Number->setValue(n);
+        w->marks().setMark(w->setupPage().SpinEdit_Number, 0);
     }
-    int mark() const { return w->marks.mark(w->SpinEdit_Number); }
+    int mark() const { return w->marks().mark(w->setupPage().SpinEdit_Number); }
 };
 
 } // namespace
@@ -44,8 +44,8 @@ struct ScannerWindow {
 TEST(ScannerWindow, OpensAtStartWithItsByteAndLineSettings)
 {
     ScannerWindow s;
-    EXPECT_FALSE(s.w->Panel5->isHidden());
-    EXPECT_TRUE(s.w->VaComm2->Active());
+    EXPECT_FALSE(s.w->toolBar().Panel5->isHidden());
+    EXPECT_TRUE(s.w->ports().VaComm2->Active());
     EXPECT_EQ(s.scanner.receive(1000, 1), QByteArray(1, '\0'));
     const termios t = s.scanner.slaveSettings();
     EXPECT_EQ(cfgetospeed(&t), speed_t(B9600));
@@ -57,15 +57,15 @@ TEST(ScannerWindow, OpensAtStartWithItsByteAndLineSettings)
 TEST(ScannerWindow, NoScanerKeepsThePortClosed)
 {
     ScannerWindow s("Scaner=2\nNoScaner=\n");
-    EXPECT_TRUE(s.w->Panel5->isHidden());
-    EXPECT_FALSE(s.w->VaComm2->Active());
+    EXPECT_TRUE(s.w->toolBar().Panel5->isHidden());
+    EXPECT_FALSE(s.w->ports().VaComm2->Active());
     EXPECT_TRUE(s.scanner.receive(200).isEmpty());
 }
 
 TEST(ScannerWindow, CodesBecomeTheFactoryNumberWithItsEditMark)
 {
     ScannerWindow s;
-    ASSERT_TRUE(s.w->SpinEdit_Number->isReadOnly());  // the operator's view: scans still go in
+    ASSERT_TRUE(s.w->setupPage().SpinEdit_Number->isReadOnly());  // the operator's view: scans still go in
 
     struct Case {
         const char* name;
@@ -84,11 +84,11 @@ TEST(ScannerWindow, CodesBecomeTheFactoryNumberWithItsEditMark)
         s.showNumber(1);
         for (const QByteArray& piece : c.pieces)
             s.scan(piece);
-        EXPECT_EQ(s.w->SpinEdit_Number->value(), c.number) << c.name;
+        EXPECT_EQ(s.w->setupPage().SpinEdit_Number->value(), c.number) << c.name;
         EXPECT_EQ(s.mark(), 1) << c.name;
-        EXPECT_TRUE(s.w->ScanText.isEmpty()) << c.name;
+        EXPECT_TRUE(s.w->ports().ScanText.isEmpty()) << c.name;
     }
-    EXPECT_TRUE(s.w->ScanStatus->text().isEmpty());
+    EXPECT_TRUE(s.w->statusPanels().ScanStatus->text().isEmpty());
     EXPECT_TRUE(s.f.presenter.boxes.isEmpty());
 }
 
@@ -98,17 +98,17 @@ TEST(ScannerWindow, ABadCodeLeavesTheNumberAndIsReported)
     for (const char* code : {"12a45", "200000", "0"}) {
         s.showNumber(321);
         s.scan(QByteArray(code) + "\r");
-        EXPECT_EQ(s.w->SpinEdit_Number->value(), 321) << code;
+        EXPECT_EQ(s.w->setupPage().SpinEdit_Number->value(), 321) << code;
         EXPECT_EQ(s.mark(), 0) << code;
-        EXPECT_TRUE(s.w->ScanStatus->text().contains(QLatin1String(code))) << s.w->ScanStatus->text().toStdString();
-        EXPECT_EQ(s.w->ScanStatus->text(), scanRejectText(code, readScanNumber(code))) << code;
-        EXPECT_TRUE(s.w->Memo_Terminal->toPlainText().contains(QLatin1String(code)));
+        EXPECT_TRUE(s.w->statusPanels().ScanStatus->text().contains(QLatin1String(code))) << s.w->statusPanels().ScanStatus->text().toStdString();
+        EXPECT_EQ(s.w->statusPanels().ScanStatus->text(), scanRejectText(code, readScanNumber(code))) << code;
+        EXPECT_TRUE(s.w->logPage().Memo_Terminal->toPlainText().contains(QLatin1String(code)));
     }
     EXPECT_GE(s.f.beeps, 2);  // outside master mode every log line beeps
     // A good code afterwards clears the report.
     s.scan("5\r");
-    EXPECT_EQ(s.w->SpinEdit_Number->value(), 5);
-    EXPECT_TRUE(s.w->ScanStatus->text().isEmpty());
+    EXPECT_EQ(s.w->setupPage().SpinEdit_Number->value(), 5);
+    EXPECT_TRUE(s.w->statusPanels().ScanStatus->text().isEmpty());
 }
 
 TEST(ScannerWindow, TheShownNumberAgainChangesNothing)
@@ -116,20 +116,20 @@ TEST(ScannerWindow, TheShownNumberAgainChangesNothing)
     ScannerWindow s;
     s.showNumber(4321);
     s.scan("4321\r");
-    EXPECT_EQ(s.w->SpinEdit_Number->value(), 4321);
+    EXPECT_EQ(s.w->setupPage().SpinEdit_Number->value(), 4321);
     EXPECT_EQ(s.mark(), 0);
 }
 
 TEST(ScannerWindow, OnSwitchesThePortOffAndOn)
 {
     ScannerWindow s;
-    s.w->CheckBox5->click();
-    EXPECT_FALSE(s.w->VaComm2->Active());
+    s.w->toolBar().CheckBox5->click();
+    EXPECT_FALSE(s.w->ports().VaComm2->Active());
     s.scanner.send("999\r");
     QTest::qWait(100);
-    EXPECT_NE(s.w->SpinEdit_Number->value(), 999);
-    s.w->CheckBox5->click();
-    EXPECT_TRUE(s.w->VaComm2->Active());
+    EXPECT_NE(s.w->setupPage().SpinEdit_Number->value(), 999);
+    s.w->toolBar().CheckBox5->click();
+    EXPECT_TRUE(s.w->ports().VaComm2->Active());
     EXPECT_TRUE(s.f.presenter.boxes.isEmpty());
 }
 
@@ -137,19 +137,19 @@ TEST(ScannerWindow, ChangingPortsReopensAndTellsWhyAMissingOneFails)
 {
     // Started on the missing COM3: nothing is said, no scans arrive.
     ScannerWindow s("Scaner=3\n");
-    EXPECT_EQ(s.w->ComboScaner->currentText(), "COM3");
-    EXPECT_FALSE(s.w->VaComm2->Active());
+    EXPECT_EQ(s.w->toolBar().ComboScaner->currentText(), "COM3");
+    EXPECT_FALSE(s.w->ports().VaComm2->Active());
     EXPECT_TRUE(s.f.presenter.boxes.isEmpty());
 
-    s.w->ComboScaner->setCurrentIndex(s.w->ComboScaner->findText("COM2"));
+    s.w->toolBar().ComboScaner->setCurrentIndex(s.w->toolBar().ComboScaner->findText("COM2"));
     s.w->ComboScanerChange();
-    EXPECT_TRUE(s.w->VaComm2->Active());
+    EXPECT_TRUE(s.w->ports().VaComm2->Active());
     s.scan("100\r");
-    EXPECT_EQ(s.w->SpinEdit_Number->value(), 100);
+    EXPECT_EQ(s.w->setupPage().SpinEdit_Number->value(), 100);
 
-    s.w->ComboScaner->setCurrentIndex(s.w->ComboScaner->findText("COM3"));
+    s.w->toolBar().ComboScaner->setCurrentIndex(s.w->toolBar().ComboScaner->findText("COM3"));
     s.w->ComboScanerChange();
-    EXPECT_FALSE(s.w->VaComm2->Active());
+    EXPECT_FALSE(s.w->ports().VaComm2->Active());
     ASSERT_EQ(s.f.presenter.boxes.size(), 1);
     const QString text = s.f.presenter.boxes[0].text;
     EXPECT_EQ(s.f.presenter.boxes[0].caption, "Ошибка");

@@ -38,16 +38,17 @@ struct WriteWindow : WindowFixture {
         auto p = std::make_unique<SilentPort>();
         port = p.get();
         w->setMeterPort(std::move(p));
-        w->engine->pause = [](int) {};
+        w->meter().engine->pause = [](int) {};
         // Connected, as far as the engine is concerned, and replies coming in.
-        w->ActionDisconnect->setEnabled(true);
-        w->ActionConnect->setEnabled(false);
-        w->ActionSetting->setEnabled(true);
-        w->DatePicker->setDate(QDate(2009, 12, 31));
-        w->TimePicker->setTime(QTime(23, 59, 59));
+        w->actionList().ActionDisconnect->setEnabled(true);
+        w->session().setConnected(true);
+        w->actionList().ActionConnect->setEnabled(false);
+        w->actionList().ActionSetting->setEnabled(true);
+        w->setupPage().DatePicker->setDate(QDate(2009, 12, 31));
+        w->setupPage().TimePicker->setTime(QTime(23, 59, 59));
     }
 
-    QList<QByteArray> queued() const { return w->engine->Commands.frames(); }
+    QList<QByteArray> queued() const { return w->meter().engine->Commands.frames(); }
     QList<int> queuedCodes() const
     {
         QList<int> codes;
@@ -76,44 +77,44 @@ void typeInto(QWidget* field, const QString& text)
 TEST(SettingsWriteWindow, StartUpStateWritesOnlyTheClockAfterThePreamble)
 {
     WriteWindow f;
-    f.w->ActionSetting->trigger();
-    EXPECT_TRUE(f.w->engine->WriteInProgress);
+    f.w->actionList().ActionSetting->trigger();
+    EXPECT_TRUE(f.w->meter().engine->WriteInProgress);
     EXPECT_EQ(f.queued(), (QList<QByteArray>{f.frame(FnReadNumber), f.frame(FnReadCounters),
                                              buildRequest(FnAccessPassword, ZeroPassword),
                                              f.frame(FnWriteClock, "00 00 00 05 01 01 10 80")}));
     // The head is the request about to be sent.
-    EXPECT_EQ(f.w->engine->Request, f.frame(FnReadNumber));
+    EXPECT_EQ(f.w->meter().engine->Request, f.frame(FnReadNumber));
 }
 
 TEST(SettingsWriteWindow, EveryGroupTickedQueuesTheExactFrames)
 {
     WriteWindow f(true);
     TFormMain& w = *f.w;
-    w.LabeledPass2->setText(QStringLiteral("111111"));
-    w.LabeledPass1->setText(QStringLiteral("пароль"));
-    w.CheckPassword->setChecked(true);
-    w.CheckBoxClock->setChecked(false);
-    w.SpinEdit_Number->setValue(123456);  // the operator's change marks it
-    w.CheckCorrect->setChecked(true);
-    w.SpinClock->setValue(-5);
-    w.CheckShedule->setChecked(true);
-    w.CheckOneTarif->setChecked(false);
+    w.setupPage().LabeledPass2->setText(QStringLiteral("111111"));
+    w.setupPage().LabeledPass1->setText(QStringLiteral("пароль"));
+    w.setupPage().CheckPassword->setChecked(true);
+    w.setupPage().CheckBoxClock->setChecked(false);
+    w.setupPage().SpinEdit_Number->setValue(123456);  // the operator's change marks it
+    w.setupPage().CheckCorrect->setChecked(true);
+    w.setupPage().SpinClock->setValue(-5);
+    w.setupPage().CheckShedule->setChecked(true);
+    w.setupPage().CheckOneTarif->setChecked(false);
     const int tariffs[6] = {1, 2, 3, 1, 2, 3};
     const QTime starts[6] = {QTime(0, 0), QTime(7, 0), QTime(9, 15), QTime(12, 0), QTime(18, 45), QTime(23, 0)};
     for (int zone = 0; zone < 6; ++zone) {
-        w.ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
-        w.setPickerTime(w.Picker_Zone[zone], starts[zone]);
+        w.setupPage().ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
+        w.setPickerTime(w.setupPage().Picker_Zone[zone], starts[zone]);
     }
-    w.SpinDay->setValue(25);
-    w.SpinHour->setValue(13);
-    w.CheckIndi->setChecked(true);
-    w.CheckBox1->setChecked(false);
-    w.CheckBox2->setChecked(false);
-    w.CheckBox3->setChecked(true);
-    w.CheckBox4->setChecked(true);
-    w.CheckReset->setChecked(true);
+    w.setupPage().SpinDay->setValue(25);
+    w.setupPage().SpinHour->setValue(13);
+    w.setupPage().CheckIndi->setChecked(true);
+    w.setupPage().CheckBox1->setChecked(false);
+    w.setupPage().CheckBox2->setChecked(false);
+    w.setupPage().CheckBox3->setChecked(true);
+    w.setupPage().CheckBox4->setChecked(true);
+    w.setupPage().CheckReset->setChecked(true);
 
-    w.ActionSetting->trigger();
+    w.actionList().ActionSetting->trigger();
     EXPECT_EQ(f.queued(), (QList<QByteArray>{
                               f.frame(FnReadNumber), f.frame(FnReadCounters),
                               buildRequest(FnAccessPassword, ZeroPassword),
@@ -133,14 +134,14 @@ TEST(SettingsWriteWindow, F12WhileAStartTimeIsTypedWritesItShiftedOnce)
 {
     WriteWindow f;
     TFormMain& w = *f.w;
-    w.CheckTime->setChecked(false);
-    w.CheckShedule->setChecked(true);
-    w.CheckOneTarif->setChecked(false);
-    w.Picker_Zone0->setSelectedSection(QDateTimeEdit::HourSection);  // as a click into the hours
-    QTest::keyClicks(w.Picker_Zone0, QStringLiteral("2358"));
-    ASSERT_EQ(w.Picker_Zone0->text(), "23:58");
+    w.setupPage().CheckTime->setChecked(false);
+    w.setupPage().CheckShedule->setChecked(true);
+    w.setupPage().CheckOneTarif->setChecked(false);
+    w.setupPage().Picker_Zone0->setSelectedSection(QDateTimeEdit::HourSection);  // as a click into the hours
+    QTest::keyClicks(w.setupPage().Picker_Zone0, QStringLiteral("2358"));
+    ASSERT_EQ(w.setupPage().Picker_Zone0->text(), "23:58");
 
-    w.ActionSetting->trigger();
+    w.actionList().ActionSetting->trigger();
     // Zone 0 as typed, zone 1 pushed one minute behind it with zone 0's tariff, the rest
     // as designed.
     EXPECT_TRUE(f.queued().contains(
@@ -158,15 +159,15 @@ TEST(SettingsWriteWindow, ANewPasswordEndingWithABlankIsRefusedWithAHint)
     for (const Case& c : cases) {
         WriteWindow f;
         TFormMain& w = *f.w;
-        w.CheckPassword->setChecked(true);
-        w.LabeledPass1->clear();
-        typeInto(w.LabeledPass1, QString::fromLatin1(c.typed));
-        ASSERT_EQ(w.LabeledPass1->text(), QString::fromLatin1(c.typed));
-        EXPECT_EQ(w.LabeledPass1->hasAcceptableInput(), !c.refused) << c.typed;
+        w.setupPage().CheckPassword->setChecked(true);
+        w.setupPage().LabeledPass1->clear();
+        typeInto(w.setupPage().LabeledPass1, QString::fromLatin1(c.typed));
+        ASSERT_EQ(w.setupPage().LabeledPass1->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(w.setupPage().LabeledPass1->hasAcceptableInput(), !c.refused) << c.typed;
 
-        w.ActionSetting->trigger();
+        w.actionList().ActionSetting->trigger();
         EXPECT_EQ(f.queued().isEmpty(), c.refused) << c.typed;
-        EXPECT_EQ(w.engine->WriteInProgress, !c.refused) << c.typed;
+        EXPECT_EQ(w.meter().engine->WriteInProgress, !c.refused) << c.typed;
         ASSERT_EQ(f.presenter.boxes.size(), c.refused ? 1 : 0) << c.typed;
         if (c.refused) {
             EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка"));
@@ -175,10 +176,10 @@ TEST(SettingsWriteWindow, ANewPasswordEndingWithABlankIsRefusedWithAHint)
     }
     // Without the new password ticked the field is not written, so nothing is refused.
     WriteWindow f;
-    f.w->LabeledPass1->setText(QStringLiteral("ab "));
-    f.w->CheckPassword->setChecked(false);
-    f.w->ActionSetting->trigger();
-    EXPECT_TRUE(f.w->engine->WriteInProgress);
+    f.w->setupPage().LabeledPass1->setText(QStringLiteral("ab "));
+    f.w->setupPage().CheckPassword->setChecked(false);
+    f.w->actionList().ActionSetting->trigger();
+    EXPECT_TRUE(f.w->meter().engine->WriteInProgress);
 }
 
 TEST(SettingsWriteWindow, GroupsFollowTheirBoxesAndMarks)
@@ -189,47 +190,47 @@ TEST(SettingsWriteWindow, GroupsFollowTheirBoxesAndMarks)
         QList<int> tail;  // codes after 1, 17, 20
     };
     const std::vector<Case> cases = {
-        {"nothing ticked", [](TFormMain& w) { w.CheckTime->setChecked(false); }, {}},
+        {"nothing ticked", [](TFormMain& w) { w.setupPage().CheckTime->setChecked(false); }, {}},
         {"one-tariff schedule",
          [](TFormMain& w) {
-             w.CheckTime->setChecked(false);
-             w.CheckShedule->setChecked(true);
-             w.CheckOneTarif->setChecked(true);
+             w.setupPage().CheckTime->setChecked(false);
+             w.setupPage().CheckShedule->setChecked(true);
+             w.setupPage().CheckOneTarif->setChecked(true);
          },
          {FnWriteSchedule, FnWriteBilling}},
         {"equal passwords send no code 21",
          [](TFormMain& w) {
-             w.CheckTime->setChecked(false);
-             w.CheckPassword->setChecked(true);
-             w.LabeledPass1->setText(QStringLiteral("abc"));
-             w.LabeledPass2->setText(QStringLiteral("abc"));
+             w.setupPage().CheckTime->setChecked(false);
+             w.setupPage().CheckPassword->setChecked(true);
+             w.setupPage().LabeledPass1->setText(QStringLiteral("abc"));
+             w.setupPage().LabeledPass2->setText(QStringLiteral("abc"));
          },
          {}},
         {"new password not ticked",
          [](TFormMain& w) {
-             w.CheckTime->setChecked(false);
-             w.LabeledPass1->setText(QStringLiteral("abc"));
+             w.setupPage().CheckTime->setChecked(false);
+             w.setupPage().LabeledPass1->setText(QStringLiteral("abc"));
          },
          {}},
         {"number set from the program carries no mark",
          [](TFormMain& w) {
-             w.CheckTime->setChecked(false);
-             w.SpinEdit_Number->setValue(77);
-             w.marks.setMark(w.SpinEdit_Number, 0);
+             w.setupPage().CheckTime->setChecked(false);
+             w.setupPage().SpinEdit_Number->setValue(77);
+             w.marks().setMark(w.setupPage().SpinEdit_Number, 0);
          },
          {}},
         {"hidden reset box is not written",
          [](TFormMain& w) {
-             w.CheckTime->setChecked(false);
-             w.CheckReset->setChecked(true);
-             w.CheckReset->setVisible(false);
+             w.setupPage().CheckTime->setChecked(false);
+             w.setupPage().CheckReset->setChecked(true);
+             w.setupPage().CheckReset->setVisible(false);
          },
          {}},
     };
     for (const Case& c : cases) {
         WriteWindow f;
         c.set(*f.w);
-        f.w->ActionSetting->trigger();
+        f.w->actionList().ActionSetting->trigger();
         EXPECT_EQ(f.queuedCodes(), (QList<int>{FnReadNumber, FnReadCounters, FnAccessPassword} + c.tail)) << c.name;
         if (c.tail.contains(FnWriteSchedule)) {
             EXPECT_EQ(f.queued().value(3), buildRequest(FnWriteSchedule)) << c.name;  // the short form
@@ -240,27 +241,28 @@ TEST(SettingsWriteWindow, GroupsFollowTheirBoxesAndMarks)
 TEST(SettingsWriteWindow, F12DuringAWriteOrWithoutConnectionQueuesNothing)
 {
     WriteWindow f;
-    f.w->ActionSetting->trigger();
+    f.w->actionList().ActionSetting->trigger();
     const auto frames = f.queued();
-    f.w->ActionSetting->trigger();
+    f.w->actionList().ActionSetting->trigger();
     EXPECT_EQ(f.queued(), frames);
 
     WriteWindow off;
-    off.w->ActionDisconnect->setEnabled(false);
-    off.w->ActionSetting->trigger();
+    off.w->actionList().ActionDisconnect->setEnabled(false);
+    off.w->session().setConnected(false);
+    off.w->actionList().ActionSetting->trigger();
     EXPECT_TRUE(off.queued().isEmpty());
-    EXPECT_FALSE(off.w->engine->WriteInProgress);
+    EXPECT_FALSE(off.w->meter().engine->WriteInProgress);
 }
 
 TEST(SettingsWriteWindow, BadZoneTariffQueuesNothing)
 {
     WriteWindow f;
-    f.w->CheckShedule->setChecked(true);
-    f.w->CheckOneTarif->setChecked(false);
-    f.w->ValueListEditor1->item(4, 1)->setText(QStringLiteral("x"));
-    f.w->ActionSetting->trigger();
+    f.w->setupPage().CheckShedule->setChecked(true);
+    f.w->setupPage().CheckOneTarif->setChecked(false);
+    f.w->setupPage().ValueListEditor1->item(4, 1)->setText(QStringLiteral("x"));
+    f.w->actionList().ActionSetting->trigger();
     EXPECT_TRUE(f.queued().isEmpty());
-    EXPECT_FALSE(f.w->engine->WriteInProgress);
+    EXPECT_FALSE(f.w->meter().engine->WriteInProgress);
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка");
 }
@@ -268,19 +270,19 @@ TEST(SettingsWriteWindow, BadZoneTariffQueuesNothing)
 TEST(SettingsWriteWindow, SqlModeSyncsTheClockFirstAndAFailureQueuesNothing)
 {
     WriteWindow f;
-    f.w->SqlMode = true;
+    f.w->modes().SqlMode = true;
     qsizetype queuedAtSync = -1;
-    f.w->syncClockFromServer = [&] { queuedAtSync = f.queued().size(); };
-    f.w->ActionSetting->trigger();
+    f.w->seams().syncClockFromServer = [&] { queuedAtSync = f.queued().size(); };
+    f.w->actionList().ActionSetting->trigger();
     EXPECT_EQ(queuedAtSync, 0);
     EXPECT_EQ(f.queued().size(), 4);
 
     WriteWindow g;
-    g.w->SqlMode = true;
-    g.w->syncClockFromServer = [] { throw std::runtime_error("нет связи с сервером"); };
-    g.w->ActionSetting->trigger();
+    g.w->modes().SqlMode = true;
+    g.w->seams().syncClockFromServer = [] { throw std::runtime_error("нет связи с сервером"); };
+    g.w->actionList().ActionSetting->trigger();
     EXPECT_TRUE(g.queued().isEmpty());
-    EXPECT_FALSE(g.w->engine->WriteInProgress);
+    EXPECT_FALSE(g.w->meter().engine->WriteInProgress);
     ASSERT_EQ(g.presenter.boxes.size(), 1);
     EXPECT_EQ(g.presenter.boxes[0].text, "нет связи с сервером");
 }
@@ -289,15 +291,15 @@ TEST(SettingsWriteWindow, PasswordIsFilledInOnlyInTheFrameBeingSent)
 {
     WriteWindow f;
     TFormMain& w = *f.w;
-    w.LabeledPass2->setText(QStringLiteral("abc"));
-    w.LabeledPass1->setText(QStringLiteral("пар"));
-    w.CheckPassword->setChecked(true);
-    w.ActionSetting->trigger();
-    ExchangeEngine& e = *w.engine;
+    w.setupPage().LabeledPass2->setText(QStringLiteral("abc"));
+    w.setupPage().LabeledPass1->setText(QStringLiteral("пар"));
+    w.setupPage().CheckPassword->setChecked(true);
+    w.actionList().ActionSetting->trigger();
+    ExchangeEngine& e = *w.meter().engine;
 
     // The meter read on the line: number bytes 01 02 03, counter 0.
-    w.ReadNumber = 0x030201;
-    w.OperatingSeconds = 0;
+    w.session().data().ReadNumber = 0x030201;
+    w.session().data().OperatingSeconds = 0;
     e.Commands.removeHead();  // code 1 answered
     e.Commands.removeHead();  // code 17 answered
     EXPECT_EQ(e.Request, f.frame(FnAccessPassword, "60 60 60 01 02 03"));
@@ -306,8 +308,8 @@ TEST(SettingsWriteWindow, PasswordIsFilledInOnlyInTheFrameBeingSent)
     EXPECT_EQ(f.port->sent, e.Request);
 
     // Only the low 16 bits of the counter count; Cyrillic goes as Windows-1251.
-    w.ReadNumber = 0;
-    w.OperatingSeconds = 0x10005;
+    w.session().data().ReadNumber = 0;
+    w.session().data().OperatingSeconds = 0x10005;
     e.Timer2.stop();
     e.Commands.removeHead();  // code 20 answered
     e.Commands.removeHead();  // code 5 answered
@@ -319,39 +321,39 @@ TEST(SettingsWriteWindow, NewPasswordReplyMakesItTheAccessPassword)
 {
     WriteWindow f;
     TFormMain& w = *f.w;
-    w.LabeledPass2->setText(QStringLiteral("old"));
-    w.LabeledPass1->setText(QStringLiteral("new"));
-    w.engine->dispatch.dispatch(FnNewPassword, buildRequest(FnNewPassword));
-    EXPECT_EQ(w.LabeledPass2->text(), "old");  // "Записать новый пароль" not ticked
-    w.CheckPassword->setChecked(true);
-    w.engine->dispatch.dispatch(FnNewPassword, buildRequest(FnNewPassword));
-    EXPECT_EQ(w.LabeledPass2->text(), "new");
-    EXPECT_EQ(w.LabeledPass1->text(), "new");
+    w.setupPage().LabeledPass2->setText(QStringLiteral("old"));
+    w.setupPage().LabeledPass1->setText(QStringLiteral("new"));
+    w.meter().engine->dispatch.dispatch(FnNewPassword, buildRequest(FnNewPassword));
+    EXPECT_EQ(w.setupPage().LabeledPass2->text(), "old");  // "Записать новый пароль" not ticked
+    w.setupPage().CheckPassword->setChecked(true);
+    w.meter().engine->dispatch.dispatch(FnNewPassword, buildRequest(FnNewPassword));
+    EXPECT_EQ(w.setupPage().LabeledPass2->text(), "new");
+    EXPECT_EQ(w.setupPage().LabeledPass1->text(), "new");
 }
 
 TEST(SettingsWriteWindow, PasswordHintsAndInputCheck)
 {
     WriteWindow f;
     TFormMain& w = *f.w;
-    EXPECT_EQ(w.LabeledPass1->toolTip(), "00 00 00 00 00 00");  // the design-time hint
-    w.LabeledPass1->setText(QStringLiteral("ab"));
-    EXPECT_EQ(w.LabeledPass1->toolTip(), "61 62 00 00 00 00 ");
-    w.LabeledPass1->clear();
-    EXPECT_EQ(w.LabeledPass1->toolTip(), "00 00 00 00 00 00 ");
-    w.LabeledPass2->setText(QStringLiteral("Я1"));
-    EXPECT_EQ(w.LabeledPass2->toolTip(), "DF 31 00 00 00 00 ");
+    EXPECT_EQ(w.setupPage().LabeledPass1->toolTip(), "00 00 00 00 00 00");  // the design-time hint
+    w.setupPage().LabeledPass1->setText(QStringLiteral("ab"));
+    EXPECT_EQ(w.setupPage().LabeledPass1->toolTip(), "61 62 00 00 00 00 ");
+    w.setupPage().LabeledPass1->clear();
+    EXPECT_EQ(w.setupPage().LabeledPass1->toolTip(), "00 00 00 00 00 00 ");
+    w.setupPage().LabeledPass2->setText(QStringLiteral("Я1"));
+    EXPECT_EQ(w.setupPage().LabeledPass2->toolTip(), "DF 31 00 00 00 00 ");
 
     // Typed characters: one without a Windows-1251 byte is refused with a reason.
     w.show();
     QToolTip::hideText();
-    w.LabeledPass2->clear();
-    typeInto(w.LabeledPass2, QStringLiteral("aЯω"));
-    EXPECT_EQ(w.LabeledPass2->text(), "aЯ");
+    w.setupPage().LabeledPass2->clear();
+    typeInto(w.setupPage().LabeledPass2, QStringLiteral("aЯω"));
+    EXPECT_EQ(w.setupPage().LabeledPass2->text(), "aЯ");
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), PasswordCharacterHint);
     // At most six characters.
-    typeInto(w.LabeledPass1, QStringLiteral("1234567"));
-    EXPECT_EQ(w.LabeledPass1->text(), "123456");
+    typeInto(w.setupPage().LabeledPass1, QStringLiteral("1234567"));
+    EXPECT_EQ(w.setupPage().LabeledPass1->text(), "123456");
     QToolTip::hideText();
 }
 
@@ -360,33 +362,33 @@ TEST(SettingsWriteWindow, PlusProposesTheNextLoggedNumberInLocalMode)
     WriteWindow f(true);
     TFormMain& w = *f.w;
     // No table, then an empty one: number 1.
-    const SettingTable table = SettingTable::inDirectory(w.workDir);
+    const SettingTable table = SettingTable::inDirectory(w.workDir());
     QFile::remove(table.path());
-    w.BitBtn1->click();
-    EXPECT_EQ(w.SpinEdit_Number->value(), 1);
-    EXPECT_EQ(w.marks.mark(w.SpinEdit_Number), 1);
+    w.setupPage().BitBtn1->click();
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 1);
+    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 1);
     ASSERT_TRUE(table.createIfMissing().ok());
-    w.SpinEdit_Number->setValue(50);
-    w.BitBtn1->click();
-    EXPECT_EQ(w.SpinEdit_Number->value(), 1);
+    w.setupPage().SpinEdit_Number->setValue(50);
+    w.setupPage().BitBtn1->click();
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 1);
 
     for (double number : {41.0, 7.0}) {
         DbParams row = settingInsertParams();
         row.set(QStringLiteral("c_number"), number);
         ASSERT_TRUE(table.QueryInsert(row).ok());
     }
-    w.marks.setMark(w.SpinEdit_Number, 0);
-    w.BitBtn1->click();
-    EXPECT_EQ(w.SpinEdit_Number->value(), 42);
-    EXPECT_EQ(w.marks.mark(w.SpinEdit_Number), 1);
+    w.marks().setMark(w.setupPage().SpinEdit_Number, 0);
+    w.setupPage().BitBtn1->click();
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 42);
+    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 1);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 
     // The field's last number is taken: the operator is told, the field stays.
     DbParams last = settingInsertParams();
     last.set(QStringLiteral("c_number"), 131071.0);
     ASSERT_TRUE(table.QueryInsert(last).ok());
-    w.BitBtn1->click();
-    EXPECT_EQ(w.SpinEdit_Number->value(), 42);
+    w.setupPage().BitBtn1->click();
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 42);
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Warning);
     EXPECT_TRUE(f.presenter.boxes[0].text.contains("131071"));
@@ -395,13 +397,13 @@ TEST(SettingsWriteWindow, PlusProposesTheNextLoggedNumberInLocalMode)
 TEST(SettingsWriteWindow, PlusShowsATableReadErrorAndKeepsTheNumber)
 {
     WriteWindow f(true);
-    QFile damaged(QDir(f.w->workDir).filePath(SettingTable::FileName));
+    QFile damaged(QDir(f.w->workDir()).filePath(SettingTable::FileName));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("not a table");
     damaged.close();
-    f.w->SpinEdit_Number->setValue(9);
-    f.w->BitBtn1->click();
-    EXPECT_EQ(f.w->SpinEdit_Number->value(), 9);
+    f.w->setupPage().SpinEdit_Number->setValue(9);
+    f.w->setupPage().BitBtn1->click();
+    EXPECT_EQ(f.w->setupPage().SpinEdit_Number->value(), 9);
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка БД");
@@ -412,13 +414,13 @@ TEST(SettingsWriteWindow, PlusTakesTheSmallestUnprogrammedNumberInSqlMode)
 {
     WriteWindow f(true);
     TFormMain& w = *f.w;
-    w.SqlMode = true;
+    w.modes().SqlMode = true;
     w.chooseRecorder();
-    w.engine->MeterTypeId = 6;
+    w.meter().engine->MeterTypeId = 6;
     int askedType = -1;
     QVariant answer;
     bool fail = false;
-    w.queryMaxSql = [&](int typeId) -> DbOutcome<DbRows> {
+    w.seams().queryMaxSql = [&](int typeId) -> DbOutcome<DbRows> {
         askedType = typeId;
         if (fail)
             return DbStatus::failure(QStringLiteral("connection lost"));
@@ -427,23 +429,23 @@ TEST(SettingsWriteWindow, PlusTakesTheSmallestUnprogrammedNumberInSqlMode)
             rows.append(QVariantList{answer});
         return rows;
     };
-    w.SpinEdit_Number->setValue(5);
-    w.marks.setMark(w.SpinEdit_Number, 0);
-    w.BitBtn1->click();  // no row
+    w.setupPage().SpinEdit_Number->setValue(5);
+    w.marks().setMark(w.setupPage().SpinEdit_Number, 0);
+    w.setupPage().BitBtn1->click();  // no row
     EXPECT_EQ(askedType, 6);
-    EXPECT_EQ(w.SpinEdit_Number->value(), 5);
-    EXPECT_EQ(w.marks.mark(w.SpinEdit_Number), 0);
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 5);
+    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 0);
     answer = QVariant(QMetaType(QMetaType::Int));  // NULL: none left
-    w.BitBtn1->click();
-    EXPECT_EQ(w.SpinEdit_Number->value(), 5);
+    w.setupPage().BitBtn1->click();
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 5);
     answer = 777;
-    w.BitBtn1->click();
-    EXPECT_EQ(w.SpinEdit_Number->value(), 777);
-    EXPECT_EQ(w.marks.mark(w.SpinEdit_Number), 1);
+    w.setupPage().BitBtn1->click();
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 777);
+    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 1);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     fail = true;
-    w.BitBtn1->click();
-    EXPECT_EQ(w.SpinEdit_Number->value(), 777);
+    w.setupPage().BitBtn1->click();
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 777);
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка БД");
     EXPECT_EQ(f.presenter.boxes[0].text, "Следующий номер не получен из БД, номер не изменен. Проверьте сервер БД и "

@@ -20,10 +20,10 @@ struct RejectFixture : ProductionWindow {
         seedMeter(number);
         TFormMain& w = start();
         spoilage = static_cast<TFormSpoilage*>(createSpoilageWindow(&w));
-        w.FormSpoilage = spoilage;
+        w.windows().FormSpoilage = spoilage;
         w.IdentifyWorkstation();
-        w.engine->MeterTypeId = 8;
-        w.SpinEdit_Number->setValue(number);
+        w.meter().engine->MeterTypeId = 8;
+        w.setupPage().SpinEdit_Number->setValue(number);
         return w;
     }
     // Runs the reject command (by `via`, F4's action by default); `inside` acts on the
@@ -37,7 +37,7 @@ struct RejectFixture : ProductionWindow {
                 inside();
             spoilage->reject();
         });
-        (via ? via : w.ActionSpoilage)->trigger();
+        (via ? via : w.actionList().ActionSpoilage)->trigger();
         return opened;
     }
     qint64 rejects() { return value(QStringLiteral("SELECT COUNT(*) FROM spoilage")); }
@@ -49,7 +49,7 @@ TEST(RejectCommand, UnlistedNumberIsRefusedWithoutOpeningTheWindow)
 {
     RejectFixture f;
     TFormMain& w = f.startWithMeter(4242);
-    w.SpinEdit_Number->setValue(4243);
+    w.setupPage().SpinEdit_Number->setValue(4243);
     EXPECT_FALSE(f.reject(w, [] {}));
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
@@ -68,13 +68,13 @@ TEST(RejectCommand, UnidentifiedWorkstationIsIdentifiedFirstOrStopped)
         f.seedMeter(4242);
         TFormMain& w = f.start();
         f.spoilage = static_cast<TFormSpoilage*>(createSpoilageWindow(&w));
-        w.FormSpoilage = f.spoilage;
+        w.windows().FormSpoilage = f.spoilage;
         if (!described)
-            w.computerName = [] { return QStringLiteral("ws2"); };
+            w.seams().computerName = [] { return QStringLiteral("ws2"); };
         NeverActivated kiosk(w);
         w.show();
-        w.engine->MeterTypeId = 8;
-        w.SpinEdit_Number->setValue(4242);
+        w.meter().engine->MeterTypeId = 8;
+        w.setupPage().SpinEdit_Number->setValue(4242);
         const bool opened = f.reject(w, [&] {
             f.spoilage->LabeledEdit2->setText(QStringLiteral("K1"));
             f.spoilage->BitBtn1->click();
@@ -114,7 +114,7 @@ TEST(RejectCommand, CodeFieldButtonAndStores)
         ASSERT_TRUE(s.BitBtn1->isEnabled());
         QTest::mouseClick(s.BitBtn1, Qt::LeftButton);
         EXPECT_EQ(f.rejects(), 2);
-    }, w.N16);  // the menu item "Установки" - "Брак"
+    }, w.menu().N16);  // the menu item "Установки" - "Брак"
     ASSERT_TRUE(opened);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM spoilage WHERE code = 'K12'")), 2);
@@ -152,7 +152,7 @@ TEST(RejectCommand, FailedStoreShowsTheDatabasesMessageAndCanBeTriedAgain)
     ASSERT_TRUE(f.reject(w, [&] {
         TFormSpoilage& s = *f.spoilage;
         s.LabeledEdit2->setText(QStringLiteral("К1"));
-        w.PersonId = 99;  // an operator the database does not know: the reject row is refused
+        w.production().PersonId = 99;  // an operator the database does not know: the reject row is refused
         s.BitBtn1->click();
         ASSERT_EQ(f.presenter.boxes.size(), 1);
         EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
@@ -163,7 +163,7 @@ TEST(RejectCommand, FailedStoreShowsTheDatabasesMessageAndCanBeTriedAgain)
         // Nothing of it stayed: the day's operation is still successful.
         EXPECT_EQ(f.value(QStringLiteral("SELECT success FROM operation")), 1);
         EXPECT_EQ(f.rejects(), 0);
-        w.PersonId = 1;
+        w.production().PersonId = 1;
         s.BitBtn1->click();
         EXPECT_EQ(f.rejects(), 1);
         EXPECT_FALSE(s.BitBtn1->isEnabled());

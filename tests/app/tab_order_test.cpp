@@ -17,7 +17,7 @@ QList<QWidget*> tabWalk(TFormMain& w)
     for (int press = 0; press < 100; ++press) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* now = QApplication::focusWidget();
-        if (!now || !w.TabSheet1->isAncestorOf(now) || (now != seen.last() && seen.contains(now)))
+        if (!now || !w.pages().TabSheet1->isAncestorOf(now) || (now != seen.last() && seen.contains(now)))
             break;
         if (now != seen.last())  // a date or time picker takes Tab from section to section
             seen << now;
@@ -46,7 +46,7 @@ TEST(TabOrder, OperatorReachesEveryEditableControlOfTheSetupPage)
         "CheckBox4",     "CheckNoIndi"};
     EXPECT_EQ(names(tabWalk(*w)), expected.join(u' ').toStdString());
     // After the last control Tab left the page: it is not a trap.
-    EXPECT_FALSE(w->TabSheet1->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_FALSE(w->pages().TabSheet1->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST(TabOrder, MasterModeAddsTheNumberAndTheCorrection)
@@ -54,7 +54,7 @@ TEST(TabOrder, MasterModeAddsTheNumberAndTheCorrection)
     WindowFixture f;
     f.writeConfig("Master=\n");
     auto w = f.start();
-    w->EditCorrect->setText(QStringLiteral("1000"));  // the recalculation button comes alive
+    w->setupPage().EditCorrect->setText(QStringLiteral("1000"));  // the recalculation button comes alive
     const QString walked = QString::fromStdString(names(tabWalk(*w)));
     const QStringList expectedStart{"SpinEdit_Number", "BitBtn1",     "TimePicker", "DatePicker", "CheckBoxClock",
                                     "SpinClock",       "EditCorrect", "BitBtn2",    "LabeledPass2", "CheckShedule",

@@ -89,10 +89,10 @@ TEST(ThrottledLabelText, TheWindowReportsTheLatestRequestCountAtOnce)
     w->setStatusPanel(0, QStringLiteral("2"));
     w->setStatusPanel(0, QStringLiteral("3"));
     EXPECT_EQ(w->statusPanel(0), QStringLiteral("3"));
-    EXPECT_EQ(w->StatusBar1Panel0->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->statusPanels().StatusBar1Panel0->text(), QStringLiteral("1"));
     QTest::qWait(3 * ThrottledLabelText::DefaultIntervalMs);
-    EXPECT_EQ(w->StatusBar1Panel0->text(), QStringLiteral("3"));
+    EXPECT_EQ(w->statusPanels().StatusBar1Panel0->text(), QStringLiteral("3"));
     // The line events' panel is not held back.
     w->setStatusPanel(1, QStringLiteral("Break received"));
-    EXPECT_EQ(w->StatusBar1Panel1->text(), QStringLiteral("Break received"));
+    EXPECT_EQ(w->statusPanels().StatusBar1Panel1->text(), QStringLiteral("Break received"));
 }

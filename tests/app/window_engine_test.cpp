@@ -41,16 +41,17 @@ struct EngineWindow : WindowFixture {
         auto p = std::make_unique<LinePort>();
         port = p.get();
         w->setMeterPort(std::move(p));
-        w->engine->pause = [](int) {};
-        w->ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
-        w->ActionConnect->setEnabled(false);
+        w->meter().engine->pause = [](int) {};
+        w->actionList().ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
+        w->session().setConnected(true);
+        w->actionList().ActionConnect->setEnabled(false);
     }
     // Sends the head of the queue and answers it with an empty valid reply.
     void exchange()
     {
-        w->engine->Timer1Timer();
-        port->incoming = buildRequest(static_cast<std::uint8_t>(w->engine->Request[0]));
-        w->engine->VaComm1RxChar();
+        w->meter().engine->Timer1Timer();
+        port->incoming = buildRequest(static_cast<std::uint8_t>(w->meter().engine->Request[0]));
+        w->meter().engine->VaComm1RxChar();
     }
 };
 
@@ -60,48 +61,48 @@ TEST(WindowMeterData, ActionResetClearsTheMeterDataAndTheMarksOfTheSetupPage)
 {
     WindowFixture f;
     auto w = f.start();
-    w->SpinEdit_Number->setValue(4711);
-    w->SpinEdit_Number->setEnabled(false);
-    w->BitBtn1->setEnabled(false);
-    for (QLineEdit* e : {w->LabeledCurTime, w->LabeledNCorrect, w->LabeledOff, w->LabeledVersion, w->LabeledDelta,
-                         w->EditType})
+    w->setupPage().SpinEdit_Number->setValue(4711);
+    w->setupPage().SpinEdit_Number->setEnabled(false);
+    w->setupPage().BitBtn1->setEnabled(false);
+    for (QLineEdit* e : {w->setupPage().LabeledCurTime, w->setupPage().LabeledNCorrect, w->setupPage().LabeledOff, w->setupPage().LabeledVersion, w->setupPage().LabeledDelta,
+                         w->setupPage().EditType})
         e->setText(QStringLiteral("x"));
-    w->EditTariff1->setText(QStringLiteral("12,5"));
-    w->CheckSummer->setChecked(true);
-    w->Memo1->setPlainText(QStringLiteral("Неисправность таймера календаря."));
-    w->LastSettingTime = QDateTime::currentDateTime();
-    w->StatusByte = 0x60;
-    w->ReadNumber = 200000;
-    w->OperatingSeconds = 3725;
-    w->DriftSum = 4.5;
-    w->DriftCount = 3;
-    w->marks.setMark(w->SpinClock, 1);
-    w->marks.setMark(w->Picker_Zone3, 9);
-    w->marks.setMark(w->SpinFilter, 1);  // not on the setup page
+    w->setupPage().EditTariff1->setText(QStringLiteral("12,5"));
+    w->setupPage().CheckSummer->setChecked(true);
+    w->setupPage().Memo1->setPlainText(QStringLiteral("Неисправность таймера календаря."));
+    w->session().data().LastSettingTime = QDateTime::currentDateTime();
+    w->session().data().StatusByte = 0x60;
+    w->session().data().ReadNumber = 200000;
+    w->session().data().OperatingSeconds = 3725;
+    w->session().data().DriftSum = 4.5;
+    w->session().data().DriftCount = 3;
+    w->marks().setMark(w->setupPage().SpinClock, 1);
+    w->marks().setMark(w->setupPage().Picker_Zone3, 9);
+    w->marks().setMark(w->databasePage().SpinFilter, 1);  // not on the setup page
 
-    w->ActionReset->trigger();
+    w->actionList().ActionReset->trigger();
 
-    EXPECT_EQ(w->SpinEdit_Number->value(), 0);
-    for (QLineEdit* e : {w->LabeledCurTime, w->LabeledNCorrect, w->LabeledOff, w->LabeledVersion, w->LabeledDelta,
-                         w->EditType})
+    EXPECT_EQ(w->setupPage().SpinEdit_Number->value(), 0);
+    for (QLineEdit* e : {w->setupPage().LabeledCurTime, w->setupPage().LabeledNCorrect, w->setupPage().LabeledOff, w->setupPage().LabeledVersion, w->setupPage().LabeledDelta,
+                         w->setupPage().EditType})
         EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
-    EXPECT_EQ(w->EditTariff1->text(), QStringLiteral("12,5"));  // readings stay
-    EXPECT_FALSE(w->LastSettingTime.isValid());
-    EXPECT_FALSE(w->CheckSummer->isChecked());
-    EXPECT_TRUE(w->SpinEdit_Number->isEnabled());
-    EXPECT_TRUE(w->BitBtn1->isEnabled());
-    EXPECT_EQ(w->StatusByte, 0);
-    EXPECT_EQ(w->ReadNumber, 0u);
-    EXPECT_EQ(w->DriftSum, 0.0);
-    EXPECT_EQ(w->DriftCount, 0);
-    EXPECT_EQ(w->OperatingSeconds, 3725u);  // not part of the reset
-    EXPECT_TRUE(w->Memo1->toPlainText().isEmpty());
+    EXPECT_EQ(w->setupPage().EditTariff1->text(), QStringLiteral("12,5"));  // readings stay
+    EXPECT_FALSE(w->session().data().LastSettingTime.isValid());
+    EXPECT_FALSE(w->setupPage().CheckSummer->isChecked());
+    EXPECT_TRUE(w->setupPage().SpinEdit_Number->isEnabled());
+    EXPECT_TRUE(w->setupPage().BitBtn1->isEnabled());
+    EXPECT_EQ(w->session().data().StatusByte, 0);
+    EXPECT_EQ(w->session().data().ReadNumber, 0u);
+    EXPECT_EQ(w->session().data().DriftSum, 0.0);
+    EXPECT_EQ(w->session().data().DriftCount, 0);
+    EXPECT_EQ(w->session().data().OperatingSeconds, 3725u);  // not part of the reset
+    EXPECT_TRUE(w->setupPage().Memo1->toPlainText().isEmpty());
     // The setting of the values above marked their controls; the reset cleared them.
-    for (QWidget* c : std::initializer_list<QWidget*>{w->SpinEdit_Number, w->LabeledDelta, w->CheckSummer, w->SpinClock})
-        EXPECT_EQ(w->marks.mark(c), 0) << c->objectName().toStdString();
+    for (QWidget* c : std::initializer_list<QWidget*>{w->setupPage().SpinEdit_Number, w->setupPage().LabeledDelta, w->setupPage().CheckSummer, w->setupPage().SpinClock})
+        EXPECT_EQ(w->marks().mark(c), 0) << c->objectName().toStdString();
     for (int zone = 0; zone < 6; ++zone)
-        EXPECT_EQ(w->marks.mark(w->Picker_Zone[zone]), zone);
-    EXPECT_EQ(w->marks.mark(w->SpinFilter), 1);
+        EXPECT_EQ(w->marks().mark(w->setupPage().Picker_Zone[zone]), zone);
+    EXPECT_EQ(w->marks().mark(w->databasePage().SpinFilter), 1);
 }
 
 TEST(WindowTerminal, LogKeepsAtMost1500LinesAndBeepsOutsideMasterMode)
@@ -114,9 +115,9 @@ TEST(WindowTerminal, LogKeepsAtMost1500LinesAndBeepsOutsideMasterMode)
         auto w = f.start();
         for (int i = 0; i < 1600; ++i)
             w->appendLogLine(QStringLiteral("line %1").arg(i));
-        EXPECT_EQ(w->Memo_Terminal->blockCount(), 1500);
-        EXPECT_EQ(w->Memo_Terminal->document()->firstBlock().text(), QStringLiteral("line 100"));
-        EXPECT_EQ(w->Memo_Terminal->document()->lastBlock().text(), QStringLiteral("line 1599"));
+        EXPECT_EQ(w->logPage().Memo_Terminal->blockCount(), 1500);
+        EXPECT_EQ(w->logPage().Memo_Terminal->document()->firstBlock().text(), QStringLiteral("line 100"));
+        EXPECT_EQ(w->logPage().Memo_Terminal->document()->lastBlock().text(), QStringLiteral("line 1599"));
         EXPECT_EQ(f.beeps, master ? 0 : 1600);
     }
 }
@@ -125,13 +126,13 @@ TEST(WindowTerminal, DecoderWarningsOnlyWhileTheLogIsOn)
 {
     WindowFixture f;
     auto w = f.start();
-    w->CheckBox_Terminal->setChecked(true);
+    w->logPage().CheckBox_Terminal->setChecked(true);
     w->terminalWarning(QStringLiteral("Получено ошибочное время"));
-    w->CheckBox_Terminal->setChecked(false);
+    w->logPage().CheckBox_Terminal->setChecked(false);
     w->terminalWarning(QStringLiteral("Получена ошибочная дата"));
     // (a fresh working directory: the start-up line about the new Setting.DBF comes first)
-    EXPECT_TRUE(w->Memo_Terminal->toPlainText().endsWith(QStringLiteral("\nПолучено ошибочное время")));
-    EXPECT_FALSE(w->Memo_Terminal->toPlainText().contains(QStringLiteral("Получена ошибочная дата")));
+    EXPECT_TRUE(w->logPage().Memo_Terminal->toPlainText().endsWith(QStringLiteral("\nПолучено ошибочное время")));
+    EXPECT_FALSE(w->logPage().Memo_Terminal->toPlainText().contains(QStringLiteral("Получена ошибочная дата")));
     EXPECT_EQ(f.beeps, 1);
 }
 
@@ -139,14 +140,14 @@ TEST(WindowExchange, TimeOutDuringAWriteShowsRedAndTheErrorBox)
 {
     EngineWindow e;
     auto& w = *e.w;
-    w.engine->startAfterConnect();
-    w.engine->WriteInProgress = true;
-    w.engine->Timer1Timer();
+    w.meter().engine->startAfterConnect();
+    w.meter().engine->WriteInProgress = true;
+    w.meter().engine->Timer1Timer();
     EXPECT_EQ(w.statusPanel(0), QStringLiteral("1"));
-    w.engine->Timer2Timer();
+    w.meter().engine->Timer2Timer();
 
-    EXPECT_FALSE(w.Shape1->isHidden());
-    EXPECT_EQ(w.Shape1->fill(), QColor(255, 0, 0));
+    EXPECT_FALSE(w.toolBar().Shape1->isHidden());
+    EXPECT_EQ(w.toolBar().Shape1->fill(), QColor(255, 0, 0));
     ASSERT_EQ(e.presenter.boxes.size(), 1);
     EXPECT_EQ(e.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
     EXPECT_EQ(e.presenter.boxes[0].caption, QStringLiteral("Ошибка"));
@@ -156,42 +157,44 @@ TEST(WindowExchange, TimeOutDuringAWriteShowsRedAndTheErrorBox)
                              "Причина: счетчик не ответил на запрос «идентификация счетчика».\n"
                              "До ошибки в счетчик ничего не записано."));
     // The log is on outside master mode: the time-out line went in, with its beep.
-    EXPECT_TRUE(w.Memo_Terminal->toPlainText().endsWith(QStringLiteral(" Timeout.")));
+    EXPECT_TRUE(w.logPage().Memo_Terminal->toPlainText().endsWith(QStringLiteral(" Timeout.")));
     EXPECT_EQ(e.beeps, 1);
 
-    w.engine->TimerShapeTimer();
-    EXPECT_TRUE(w.Shape1->isHidden());
+    w.meter().engine->TimerShapeTimer();
+    EXPECT_TRUE(w.toolBar().Shape1->isHidden());
 }
 
 TEST(WindowExchange, FinishedWriteShowsGreenAndClearsTheMeterData)
 {
     EngineWindow e;
     auto& w = *e.w;
-    w.engine->startAfterConnect();
-    w.SpinEdit_Number->setValue(77);  // marked by the change
-    for (QLineEdit* reading : {w.EditTariff1, w.EditTariff2, w.EditTariff3})
+    w.meter().engine->startAfterConnect();
+    w.setupPage().SpinEdit_Number->setValue(77);  // marked by the change
+    for (QLineEdit* reading : {w.setupPage().EditTariff1, w.setupPage().EditTariff2, w.setupPage().EditTariff3})
         reading->setText(QStringLiteral("0"));  // the local log records the readings
-    w.engine->WriteInProgress = true;
+    w.meter().engine->WriteInProgress = true;
     e.exchange();  // the queue runs dry: the write is over
 
-    EXPECT_FALSE(w.engine->WriteInProgress);
-    EXPECT_FALSE(w.Shape1->isHidden());
-    EXPECT_EQ(w.Shape1->fill(), QColor(0, 255, 0));
-    EXPECT_TRUE(w.TimerShape->isActive());
-    EXPECT_EQ(w.SpinEdit_Number->value(), 0);
-    EXPECT_EQ(w.marks.mark(w.SpinEdit_Number), 0);
+    EXPECT_FALSE(w.meter().engine->WriteInProgress);
+    EXPECT_FALSE(w.toolBar().Shape1->isHidden());
+    EXPECT_EQ(w.toolBar().Shape1->fill(), QColor(0, 255, 0));
+    EXPECT_TRUE(w.timers().TimerShape->isActive());
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 0);
+    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 0);
     EXPECT_TRUE(e.presenter.boxes.isEmpty());
-    EXPECT_TRUE(w.ActionSetting->isEnabled());  // a byte came in
+    EXPECT_TRUE(w.actionList().ActionSetting->isEnabled());  // a byte came in
 }
 
-TEST(WindowExchange, ConnectedStateIsTheDisconnectAction)
+TEST(WindowExchange, ConnectedStateIsTheSessionsNotAnActionsState)
 {
     WindowFixture f;
     auto w = f.start();
     EXPECT_FALSE(w->isConnected());
-    w->engine->Commands.append(buildRequest(FnIdentification));
-    EXPECT_TRUE(w->engine->Commands.isEmpty());  // not connected: dropped at once
-    w->ActionDisconnect->setEnabled(true);
+    w->meter().engine->Commands.append(buildRequest(FnIdentification));
+    EXPECT_TRUE(w->meter().engine->Commands.isEmpty());  // not connected: dropped at once
+    w->actionList().ActionDisconnect->setEnabled(true);
+    EXPECT_FALSE(w->isConnected());
+    w->session().setConnected(true);
     EXPECT_TRUE(w->isConnected());
 }
 
@@ -200,35 +203,35 @@ TEST(WindowClock, PickersFollowTheClockUntilEditedAndAgainAfterReset)
     WindowFixture f;
     auto w = f.start();
     QDateTime clock(QDate(2024, 2, 29), QTime(23, 59, 58));
-    w->now = [&clock] { return clock; };
-    EXPECT_TRUE(w->Timer3->isActive());
-    EXPECT_EQ(w->Timer3->interval(), 500);
+    w->seams().now = [&clock] { return clock; };
+    EXPECT_TRUE(w->timers().Timer3->isActive());
+    EXPECT_EQ(w->timers().Timer3->interval(), 500);
 
     w->Timer3Timer();
-    EXPECT_EQ(w->DatePicker->date(), clock.date());
-    EXPECT_EQ(w->TimePicker->time(), clock.time());
-    EXPECT_EQ(w->marks.mark(w->DatePicker), 0);
-    EXPECT_EQ(w->marks.mark(w->TimePicker), 0);
+    EXPECT_EQ(w->setupPage().DatePicker->date(), clock.date());
+    EXPECT_EQ(w->setupPage().TimePicker->time(), clock.time());
+    EXPECT_EQ(w->marks().mark(w->setupPage().DatePicker), 0);
+    EXPECT_EQ(w->marks().mark(w->setupPage().TimePicker), 0);
 
     // The operator sets a time: it stays; the date keeps following.
-    w->TimePicker->setTime(QTime(10, 0, 0));
-    EXPECT_EQ(w->marks.mark(w->TimePicker), 1);
+    w->setupPage().TimePicker->setTime(QTime(10, 0, 0));
+    EXPECT_EQ(w->marks().mark(w->setupPage().TimePicker), 1);
     clock = QDateTime(QDate(2024, 3, 1), QTime(0, 0, 3));
     w->Timer3Timer();
-    EXPECT_EQ(w->TimePicker->time(), QTime(10, 0, 0));
-    EXPECT_EQ(w->DatePicker->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(w->setupPage().TimePicker->time(), QTime(10, 0, 0));
+    EXPECT_EQ(w->setupPage().DatePicker->date(), QDate(2024, 3, 1));
 
     // After a reset both follow again.
-    w->ActionReset->trigger();
+    w->actionList().ActionReset->trigger();
     clock = QDateTime(QDate(2024, 3, 1), QTime(0, 0, 4));
     w->Timer3Timer();
-    EXPECT_EQ(w->TimePicker->time(), QTime(0, 0, 4));
-    EXPECT_EQ(w->marks.mark(w->TimePicker), 0);
+    EXPECT_EQ(w->setupPage().TimePicker->time(), QTime(0, 0, 4));
+    EXPECT_EQ(w->marks().mark(w->setupPage().TimePicker), 0);
 
     // An edited date stops the date, not the time.
-    w->DatePicker->setDate(QDate(2025, 1, 1));
+    w->setupPage().DatePicker->setDate(QDate(2025, 1, 1));
     clock = QDateTime(QDate(2024, 3, 2), QTime(1, 2, 3));
     w->Timer3Timer();
-    EXPECT_EQ(w->DatePicker->date(), QDate(2025, 1, 1));
-    EXPECT_EQ(w->TimePicker->time(), QTime(1, 2, 3));
+    EXPECT_EQ(w->setupPage().DatePicker->date(), QDate(2025, 1, 1));
+    EXPECT_EQ(w->setupPage().TimePicker->time(), QTime(1, 2, 3));
 }

@@ -39,26 +39,26 @@ QString widestOf(const QWidget* w, const QStringList& texts)
 // the longest entries an operator can type.
 void fillWidest(TFormMain& w)
 {
-    w.LabeledCurTime->setText(clockText(QDate(2028, 12, 28), QTime(23, 58, 58)));
-    w.LabeledVersion->setText(versionText(255, 255));
+    w.setupPage().LabeledCurTime->setText(clockText(QDate(2028, 12, 28), QTime(23, 58, 58)));
+    w.setupPage().LabeledVersion->setText(versionText(255, 255));
     QStringList codes;
     for (QChar digit : QStringLiteral("0123456789ABCDEF"))
         codes << QString(6, digit);
-    w.EditType->setText(widestOf(w.EditType, codes));
-    w.LabeledNCorrect->setText(QStringLiteral("255"));
-    w.LabeledOff->setText(operatingTimeText(std::numeric_limits<std::uint32_t>::max()));
-    w.LabeledDelta->setText(driftText(-99999));
-    for (QLineEdit* reading : {w.LabeledTariff1, w.LabeledTariff2, w.LabeledTariff3, w.EditTariff1, w.EditTariff2,
-                               w.EditTariff3})
+    w.setupPage().EditType->setText(widestOf(w.setupPage().EditType, codes));
+    w.setupPage().LabeledNCorrect->setText(QStringLiteral("255"));
+    w.setupPage().LabeledOff->setText(operatingTimeText(std::numeric_limits<std::uint32_t>::max()));
+    w.setupPage().LabeledDelta->setText(driftText(-99999));
+    for (QLineEdit* reading : {w.setupPage().LabeledTariff1, w.setupPage().LabeledTariff2, w.setupPage().LabeledTariff3, w.setupPage().EditTariff1, w.setupPage().EditTariff2,
+                               w.setupPage().EditTariff3})
         reading->setText(energyText(std::numeric_limits<std::int32_t>::min()));
-    w.EditGroup->setText(QStringLiteral("255"));
-    w.EditAddress->setText(QStringLiteral("255"));
-    w.LabeledPass1->setText(QStringLiteral("888888"));
-    w.LabeledPass2->setText(QStringLiteral("888888"));
-    w.EditCorrect->setText(QStringLiteral("1874"));
-    w.EditNumb->setText(QStringLiteral("16777215"));
-    w.ComboPort->addItems({QStringLiteral("COM1"), QStringLiteral("COM12")});
-    w.ComboScaner->addItems({QStringLiteral("COM2"), QStringLiteral("COM16")});
+    w.plcPage().EditGroup->setText(QStringLiteral("255"));
+    w.plcPage().EditAddress->setText(QStringLiteral("255"));
+    w.setupPage().LabeledPass1->setText(QStringLiteral("888888"));
+    w.setupPage().LabeledPass2->setText(QStringLiteral("888888"));
+    w.setupPage().EditCorrect->setText(QStringLiteral("1874"));
+    w.plcPage().EditNumb->setText(QStringLiteral("16777215"));
+    w.toolBar().ComboPort->addItems({QStringLiteral("COM1"), QStringLiteral("COM12")});
+    w.toolBar().ComboScaner->addItems({QStringLiteral("COM2"), QStringLiteral("COM16")});
     w.showIndicator(true);
 }
 
@@ -68,20 +68,20 @@ QStringList faultsOnEveryPage(TFormMain& w)
     QStringList faults;
     w.show();
     QCoreApplication::processEvents();
-    if (w.width() < 633 || w.height() < 437 + w.MainMenu1->height())
+    if (w.width() < 633 || w.height() < 437 + w.menu().MainMenu1->height())
         faults << QStringLiteral("window %1 x %2 is smaller than its least size").arg(w.width()).arg(w.height());
-    for (int page = 0; page < w.PageControl1->count(); ++page) {
-        if (!w.PageControl1->isTabVisible(page))
+    for (int page = 0; page < w.pages().PageControl1->count(); ++page) {
+        if (!w.pages().PageControl1->isTabVisible(page))
             continue;
-        w.PageControl1->setCurrentIndex(page);
-        for (int tab = 0; tab < (w.PageControl1->widget(page) == w.TabSheet3 ? 2 : 1); ++tab) {
-            w.PageControl2->setCurrentIndex(tab);
+        w.pages().PageControl1->setCurrentIndex(page);
+        for (int tab = 0; tab < (w.pages().PageControl1->widget(page) == w.pages().TabSheet3 ? 2 : 1); ++tab) {
+            w.journalPage().PageControl2->setCurrentIndex(tab);
             QCoreApplication::processEvents();
             fit::checkTree(&w, faults);
         }
     }
     // Tool buttons pushed into the tool bar's overflow menu are out of sight.
-    for (const QToolButton* more : w.ToolBar1->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+    for (const QToolButton* more : w.toolBar().ToolBar1->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
         if (more->isVisible())
             faults << QStringLiteral("ToolBar1 overflows");
     faults.removeDuplicates();
@@ -108,9 +108,9 @@ TEST_P(WindowFit, MasterWindowWithEveryControlShown)
 {
     f.writeConfig("Master=\n");
     auto w = f.start();
-    w->LabeledDelta->setVisible(true);
-    w->Panel5->setVisible(true);
-    w->ActionSpoilage->setVisible(true);
+    w->setupPage().LabeledDelta->setVisible(true);
+    w->toolBar().Panel5->setVisible(true);
+    w->actionList().ActionSpoilage->setVisible(true);
     fillWidest(*w);
     const QStringList faults = faultsOnEveryPage(*w);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
@@ -122,13 +122,13 @@ TEST_P(WindowFit, TheLongestWriteResultShowsWhole)
 {
     auto w = f.start();
     w->show();
-    w->exchangeFailed({FnResetBilling, ExchangeFailure::Kind::Faulty, QStringLiteral("Отклик длиннее требуемого")});
-    w->reportWriteFailure();
+    w->session().exchangeFailed({FnResetBilling, ExchangeFailure::Kind::Faulty, QStringLiteral("Отклик длиннее требуемого")});
+    w->session().reportWriteFailure();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(w->StatusBarWrite->text().contains(QStringLiteral("Отклик длиннее требуемого")));
+    ASSERT_TRUE(w->statusPanels().StatusBarWrite->text().contains(QStringLiteral("Отклик длиннее требуемого")));
     const QStringList faults = faultsOnEveryPage(*w);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
-    EXPECT_LE(w->StatusBar1->geometry().bottom(), w->rect().bottom());
+    EXPECT_LE(w->statusPanels().StatusBar1->geometry().bottom(), w->rect().bottom());
 }
 
 // The longest scanner report (a code of the longest kept text): the status bar grows a
@@ -139,10 +139,10 @@ TEST_P(WindowFit, TheLongestScannerReportShowsWhole)
     w->show();
     w->Scanned(QString(ScanTextLimit, u'W'));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(w->ScanStatus->text().endsWith(QStringLiteral("Отсканируйте код еще раз.")));
+    ASSERT_TRUE(w->statusPanels().ScanStatus->text().endsWith(QStringLiteral("Отсканируйте код еще раз.")));
     const QStringList faults = faultsOnEveryPage(*w);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
-    EXPECT_LE(w->StatusBar1->geometry().bottom(), w->rect().bottom());
+    EXPECT_LE(w->statusPanels().StatusBar1->geometry().bottom(), w->rect().bottom());
 }
 
 TEST_P(WindowFit, OtherWindows)

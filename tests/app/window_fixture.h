@@ -52,7 +52,7 @@ struct WindowFixture {
     std::unique_ptr<TFormMain> start()
     {
         auto w = std::make_unique<TFormMain>(ConfigStore::iniFile(configPath()), presenter, dir.path(), noPorts());
-        w->beep = [this] { ++beeps; };
+        w->seams().beep = [this] { ++beeps; };
         return w;
     }
 };

@@ -37,18 +37,18 @@ TEST_F(WindowLayout, ClientAreaAndPages)
     // As large as its contents, never less than the client area of 633 x 437, and not
     // resizable.
     EXPECT_GE(w->width(), 633);
-    EXPECT_GE(w->height() - w->MainMenu1->sizeHint().height(), 437);
+    EXPECT_GE(w->height() - w->menu().MainMenu1->sizeHint().height(), 437);
     EXPECT_EQ(w->minimumSize(), w->maximumSize());
 
-    const QList<QWidget*> pages{w->TabSheet1, w->TabSheet6, w->TabSheet3, w->TabSheet4, w->TabSheet5};
+    const QList<QWidget*> pages{w->pages().TabSheet1, w->pages().TabSheet6, w->pages().TabSheet3, w->pages().TabSheet4, w->pages().TabSheet5};
     const QStringList captions{"Установка", "Plc-модем", "Журнал", "Протокол", "База данных"};
-    ASSERT_EQ(w->PageControl1->count(), 5);
+    ASSERT_EQ(w->pages().PageControl1->count(), 5);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(w->PageControl1->widget(i), pages[i]);
-        EXPECT_EQ(w->PageControl1->tabText(i), captions[i]);
+        EXPECT_EQ(w->pages().PageControl1->widget(i), pages[i]);
+        EXPECT_EQ(w->pages().PageControl1->tabText(i), captions[i]);
     }
-    EXPECT_EQ(w->PageControl2->tabText(0), QStringLiteral("Годовой журнал"));
-    EXPECT_EQ(w->PageControl2->tabText(1), QStringLiteral("Журнал потребления"));
+    EXPECT_EQ(w->journalPage().PageControl2->tabText(0), QStringLiteral("Годовой журнал"));
+    EXPECT_EQ(w->journalPage().PageControl2->tabText(1), QStringLiteral("Журнал потребления"));
 }
 
 TEST_F(WindowLayout, GroupBoxesOfTheSetupPage)
@@ -58,52 +58,52 @@ TEST_F(WindowLayout, GroupBoxesOfTheSetupPage)
         const char* caption;
     };
     const Group groups[] = {
-        {w->GroupBox1, " О счетчике "},
-        {w->GroupStatus, " Статус : "},
-        {w->GroupCalendar, " Календарь : "},
-        {w->GroupBox2, " Установки для записи "},
-        {w->GroupBoxCounts, " Показания (на расч. день/тек.) : "},
-        {w->GroupSchedule, " Расписание : "},
-        {w->GroupBox4, " Индикация "},
+        {w->setupPage().GroupBox1, " О счетчике "},
+        {w->setupPage().GroupStatus, " Статус : "},
+        {w->setupPage().GroupCalendar, " Календарь : "},
+        {w->setupPage().GroupBox2, " Установки для записи "},
+        {w->setupPage().GroupBoxCounts, " Показания (на расч. день/тек.) : "},
+        {w->setupPage().GroupSchedule, " Расписание : "},
+        {w->setupPage().GroupBox4, " Индикация "},
     };
     for (const Group& g : groups) {
         SCOPED_TRACE(g.caption);
-        EXPECT_EQ(g.box->parentWidget(), w->TabSheet1);
+        EXPECT_EQ(g.box->parentWidget(), w->pages().TabSheet1);
         EXPECT_EQ(g.box->title(), QString::fromUtf8(g.caption));
     }
-    EXPECT_EQ(w->GroupBox3->title(), QStringLiteral(" Пересчет коррекции "));
-    EXPECT_EQ(w->GroupBox5->title(), QStringLiteral(" Группа и адрес "));
-    EXPECT_EQ(w->GroupBox13->title(), QStringLiteral(" Маршруты ретрансляции "));
+    EXPECT_EQ(w->setupPage().GroupBox3->title(), QStringLiteral(" Пересчет коррекции "));
+    EXPECT_EQ(w->plcPage().GroupBox5->title(), QStringLiteral(" Группа и адрес "));
+    EXPECT_EQ(w->plcPage().GroupBox13->title(), QStringLiteral(" Маршруты ретрансляции "));
 
     // Three columns: the meter over its status; the calendar over the write settings,
     // with the display set under both; the readings over the schedule.
     w->show();
     QCoreApplication::processEvents();
     auto g = [](const QWidget* box) { return box->geometry(); };
-    EXPECT_LT(g(w->GroupBox1).right(), g(w->GroupCalendar).left());
-    EXPECT_LT(g(w->GroupCalendar).right(), g(w->GroupBoxCounts).left());
-    EXPECT_LT(g(w->GroupBox1).bottom(), g(w->GroupStatus).top());
-    EXPECT_LT(g(w->GroupCalendar).bottom(), g(w->GroupBox2).top());
-    EXPECT_LT(g(w->GroupBoxCounts).bottom(), g(w->GroupSchedule).top());
-    EXPECT_LT(g(w->GroupStatus).bottom(), g(w->GroupBox4).top());
-    EXPECT_LT(g(w->GroupBox2).bottom(), g(w->GroupBox4).top());
-    EXPECT_EQ(g(w->GroupBox4).left(), g(w->GroupBox1).left());
-    EXPECT_EQ(g(w->GroupBox4).right(), g(w->GroupCalendar).right());
-    EXPECT_EQ(g(w->GroupSchedule).bottom(), g(w->GroupBox4).bottom());
+    EXPECT_LT(g(w->setupPage().GroupBox1).right(), g(w->setupPage().GroupCalendar).left());
+    EXPECT_LT(g(w->setupPage().GroupCalendar).right(), g(w->setupPage().GroupBoxCounts).left());
+    EXPECT_LT(g(w->setupPage().GroupBox1).bottom(), g(w->setupPage().GroupStatus).top());
+    EXPECT_LT(g(w->setupPage().GroupCalendar).bottom(), g(w->setupPage().GroupBox2).top());
+    EXPECT_LT(g(w->setupPage().GroupBoxCounts).bottom(), g(w->setupPage().GroupSchedule).top());
+    EXPECT_LT(g(w->setupPage().GroupStatus).bottom(), g(w->setupPage().GroupBox4).top());
+    EXPECT_LT(g(w->setupPage().GroupBox2).bottom(), g(w->setupPage().GroupBox4).top());
+    EXPECT_EQ(g(w->setupPage().GroupBox4).left(), g(w->setupPage().GroupBox1).left());
+    EXPECT_EQ(g(w->setupPage().GroupBox4).right(), g(w->setupPage().GroupCalendar).right());
+    EXPECT_EQ(g(w->setupPage().GroupSchedule).bottom(), g(w->setupPage().GroupBox4).bottom());
 }
 
 TEST_F(WindowLayout, EverythingFitsTheFixedWindow)
 {
-    w->Panel5->setVisible(true);  // the widest tool bar: scanner panel and indicator
-    w->ActionSpoilage->setVisible(true);
+    w->toolBar().Panel5->setVisible(true);  // the widest tool bar: scanner panel and indicator
+    w->actionList().ActionSpoilage->setVisible(true);
     w->show();  // local mode: activation identifies nobody
     w->showIndicator(true);
     QCoreApplication::processEvents();
-    for (QGroupBox* box : w->TabSheet1->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
-        EXPECT_TRUE(w->TabSheet1->rect().contains(box->geometry())) << box->objectName().toStdString();
+    for (QGroupBox* box : w->pages().TabSheet1->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(w->pages().TabSheet1->rect().contains(box->geometry())) << box->objectName().toStdString();
     // The indicator at the right end of the tool bar is not pushed into an overflow menu.
-    EXPECT_TRUE(w->Shape1->isVisible());
-    EXPECT_LE(w->Shape1->mapTo(w->ToolBar1, QPoint(w->Shape1->width(), 0)).x(), w->ToolBar1->width());
+    EXPECT_TRUE(w->toolBar().Shape1->isVisible());
+    EXPECT_LE(w->toolBar().Shape1->mapTo(w->toolBar().ToolBar1, QPoint(w->toolBar().Shape1->width(), 0)).x(), w->toolBar().ToolBar1->width());
 }
 
 TEST_F(WindowLayout, ActionsInOrderWithCaptionsHintsKeysAndState)
@@ -126,10 +126,10 @@ TEST_F(WindowLayout, ActionsInOrderWithCaptionsHintsKeysAndState)
         {"ActionFocusCorrect", "", "", QKeySequence(Qt::Key_F8), true},
         {"ActionCountCorrect", "", "Пересчет коррекции", QKeySequence(Qt::Key_F9), false},
     };
-    ASSERT_EQ(w->ActionList1.size(), 9);
+    ASSERT_EQ(w->actionList().ActionList1.size(), 9);
     for (int i = 0; i < 9; ++i) {
         const Action& a = actions[i];
-        QAction* action = w->ActionList1[i];
+        QAction* action = w->actionList().ActionList1[i];
         SCOPED_TRACE(a.name);
         EXPECT_EQ(action->objectName(), QLatin1String(a.name));
         EXPECT_EQ(action->text(), QString::fromUtf8(a.caption));
@@ -141,13 +141,13 @@ TEST_F(WindowLayout, ActionsInOrderWithCaptionsHintsKeysAndState)
         EXPECT_EQ(action->isEnabled(), a.enabled && action->isVisible());
     }
     // Tool buttons show the hints; the open button its own.
-    EXPECT_EQ(w->ToolButton5->toolTip(), QStringLiteral("Записать установки"));
-    EXPECT_EQ(w->ToolButton9->toolTip(), QStringLiteral("Открыть таблицу"));
-    w->ActionOpen->setEnabled(false);
-    w->ActionOpen->setEnabled(true);
-    EXPECT_EQ(w->ToolButton9->toolTip(), QStringLiteral("Открыть таблицу"));
-    EXPECT_EQ(w->ToolButton1->defaultAction(), w->ActionConnect);
-    EXPECT_EQ(w->ToolButton11->defaultAction(), w->ActionSpoilage);
+    EXPECT_EQ(w->toolBar().ToolButton5->toolTip(), QStringLiteral("Записать установки"));
+    EXPECT_EQ(w->toolBar().ToolButton9->toolTip(), QStringLiteral("Открыть таблицу"));
+    w->actionList().ActionOpen->setEnabled(false);
+    w->actionList().ActionOpen->setEnabled(true);
+    EXPECT_EQ(w->toolBar().ToolButton9->toolTip(), QStringLiteral("Открыть таблицу"));
+    EXPECT_EQ(w->toolBar().ToolButton1->defaultAction(), w->actionList().ActionConnect);
+    EXPECT_EQ(w->toolBar().ToolButton11->defaultAction(), w->actionList().ActionSpoilage);
 }
 
 TEST_F(WindowLayout, MenusAndTheirItems)
@@ -158,30 +158,30 @@ TEST_F(WindowLayout, MenusAndTheirItems)
             out << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return out;
     };
-    EXPECT_EQ(texts(w->N1), (QStringList{"&Порт", "&Скорость", "-", "&Установить", "&Разорвать", "-", "В&ыход"}));
-    EXPECT_EQ(texts(w->NBaud), (QStringList{"1200", "2400", "4800", "9600"}));
-    EXPECT_EQ(texts(w->N6), (QStringList{"&Записать\tF12", "&Брак\tF4", "&Сброс изменений"}));
-    EXPECT_EQ(texts(w->N11), (QStringList{"&Открыть", "&Закрыть", "&Расшифровка статуса"}));
-    EXPECT_EQ(texts(w->N14), (QStringList{"&Справка", "-", "&О программе"}));
-    EXPECT_EQ(w->N1->title(), QStringLiteral("&Связь"));
-    EXPECT_EQ(w->N6->title(), QStringLiteral("&Установки"));
-    EXPECT_EQ(w->N11->title(), QStringLiteral("&База данных"));
-    EXPECT_EQ(w->N14->title(), QStringLiteral("&?"));
-    EXPECT_TRUE(w->NPort->actions().isEmpty());
+    EXPECT_EQ(texts(w->menu().N1), (QStringList{"&Порт", "&Скорость", "-", "&Установить", "&Разорвать", "-", "В&ыход"}));
+    EXPECT_EQ(texts(w->menu().NBaud), (QStringList{"1200", "2400", "4800", "9600"}));
+    EXPECT_EQ(texts(w->menu().N6), (QStringList{"&Записать\tF12", "&Брак\tF4", "&Сброс изменений"}));
+    EXPECT_EQ(texts(w->menu().N11), (QStringList{"&Открыть", "&Закрыть", "&Расшифровка статуса"}));
+    EXPECT_EQ(texts(w->menu().N14), (QStringList{"&Справка", "-", "&О программе"}));
+    EXPECT_EQ(w->menu().N1->title(), QStringLiteral("&Связь"));
+    EXPECT_EQ(w->menu().N6->title(), QStringLiteral("&Установки"));
+    EXPECT_EQ(w->menu().N11->title(), QStringLiteral("&База данных"));
+    EXPECT_EQ(w->menu().N14->title(), QStringLiteral("&?"));
+    EXPECT_TRUE(w->menu().NPort->actions().isEmpty());
 
-    EXPECT_TRUE(w->N48001->isChecked());
-    w->N96001->trigger();
-    EXPECT_TRUE(w->N96001->isChecked());
-    EXPECT_FALSE(w->N48001->isChecked());
-    EXPECT_EQ(w->N96001->data().toInt(), 3);
+    EXPECT_TRUE(w->menu().N48001->isChecked());
+    w->menu().N96001->trigger();
+    EXPECT_TRUE(w->menu().N96001->isChecked());
+    EXPECT_FALSE(w->menu().N48001->isChecked());
+    EXPECT_EQ(w->menu().N96001->data().toInt(), 3);
 
     // A bound item follows its action and runs it.
-    EXPECT_FALSE(w->N4->isEnabled());
-    w->ActionDisconnect->setEnabled(true);
-    EXPECT_TRUE(w->N4->isEnabled());
+    EXPECT_FALSE(w->menu().N4->isEnabled());
+    w->actionList().ActionDisconnect->setEnabled(true);
+    EXPECT_TRUE(w->menu().N4->isEnabled());
     int runs = 0;
-    QObject::connect(w->ActionReset, &QAction::triggered, [&runs] { ++runs; });
-    w->N10->trigger();
+    QObject::connect(w->actionList().ActionReset, &QAction::triggered, [&runs] { ++runs; });
+    w->menu().N10->trigger();
     EXPECT_EQ(runs, 1);
 }
 
@@ -192,9 +192,9 @@ TEST_F(WindowLayout, ControlDefaults)
         int minimum, maximum, value;
     };
     const Spin spins[] = {
-        {w->SpinEdit_Number, 0, 131071, 0}, {w->SpinClock, -31, 31, 1}, {w->SpinDay, 1, 31, 1},
-        {w->SpinHour, 0, 23, 0},            {w->SpinGroup, 0, 255, 0},  {w->SpinAddress, 0, 255, 0},
-        {w->SpinRoute, 0, 3, 0},            {w->SpinAddr, 0, 255, 0},   {w->SpinFilter, 0, INT_MAX, 0},
+        {w->setupPage().SpinEdit_Number, 0, 131071, 0}, {w->setupPage().SpinClock, -31, 31, 1}, {w->setupPage().SpinDay, 1, 31, 1},
+        {w->setupPage().SpinHour, 0, 23, 0},            {w->plcPage().SpinGroup, 0, 255, 0},  {w->plcPage().SpinAddress, 0, 255, 0},
+        {w->plcPage().SpinRoute, 0, 3, 0},            {w->plcPage().SpinAddr, 0, 255, 0},   {w->databasePage().SpinFilter, 0, INT_MAX, 0},
     };
     for (const Spin& s : spins) {
         SCOPED_TRACE(s.box->objectName().toStdString());
@@ -203,34 +203,34 @@ TEST_F(WindowLayout, ControlDefaults)
         EXPECT_EQ(s.box->value(), s.value);
     }
     // CheckOneTarif: ticked by the restore of the last settings at start-up.
-    const QList<QCheckBox*> checked{w->CheckBoxClock, w->CheckTime, w->CheckReadTarif, w->CheckNoIndi, w->CheckBox5,
-                                    w->CheckOneTarif};
+    const QList<QCheckBox*> checked{w->setupPage().CheckBoxClock, w->setupPage().CheckTime, w->setupPage().CheckReadTarif, w->setupPage().CheckNoIndi, w->toolBar().CheckBox5,
+                                    w->setupPage().CheckOneTarif};
     for (QCheckBox* box : w->findChildren<QCheckBox*>()) {
-        if (box == w->CheckCorrect || box == w->CheckBox_Terminal)
+        if (box == w->setupPage().CheckCorrect || box == w->logPage().CheckBox_Terminal)
             continue;  // these follow the mode
         EXPECT_EQ(box->isChecked(), checked.contains(box)) << box->objectName().toStdString();
     }
-    EXPECT_FALSE(w->CheckSummer->isEnabled());
-    EXPECT_TRUE(w->Shape1->isHidden());
-    EXPECT_TRUE(w->Gauge1->isHidden());
-    EXPECT_TRUE(w->Gauge2->isHidden());
+    EXPECT_FALSE(w->setupPage().CheckSummer->isEnabled());
+    EXPECT_TRUE(w->toolBar().Shape1->isHidden());
+    EXPECT_TRUE(w->journalPage().Gauge1->isHidden());
+    EXPECT_TRUE(w->journalPage().Gauge2->isHidden());
 
-    for (QLineEdit* pass : {w->LabeledPass1, w->LabeledPass2}) {
+    for (QLineEdit* pass : {w->setupPage().LabeledPass1, w->setupPage().LabeledPass2}) {
         EXPECT_EQ(pass->maxLength(), 6);
         EXPECT_EQ(pass->toolTip(), QStringLiteral("00 00 00 00 00 00"));
     }
-    for (QLineEdit* field : {w->LabeledCurTime, w->LabeledVersion, w->EditType, w->LabeledNCorrect, w->LabeledOff,
-                             w->LabeledDelta, w->LabeledTariff1, w->LabeledTariff2, w->LabeledTariff3, w->EditTariff1,
-                             w->EditTariff2, w->EditTariff3, w->EditGroup, w->EditAddress})
+    for (QLineEdit* field : {w->setupPage().LabeledCurTime, w->setupPage().LabeledVersion, w->setupPage().EditType, w->setupPage().LabeledNCorrect, w->setupPage().LabeledOff,
+                             w->setupPage().LabeledDelta, w->setupPage().LabeledTariff1, w->setupPage().LabeledTariff2, w->setupPage().LabeledTariff3, w->setupPage().EditTariff1,
+                             w->setupPage().EditTariff2, w->setupPage().EditTariff3, w->plcPage().EditGroup, w->plcPage().EditAddress})
         EXPECT_TRUE(field->isReadOnly()) << field->objectName().toStdString();
-    EXPECT_EQ(w->LabeledCurTimeLabel->text(), QStringLiteral("Время : "));
-    EXPECT_EQ(w->LabeledTariff2Label->text(), QStringLiteral("2-й тариф "));
-    EXPECT_EQ(w->ComboBaud->count(), 4);
+    EXPECT_EQ(w->setupPage().LabeledCurTimeLabel->text(), QStringLiteral("Время : "));
+    EXPECT_EQ(w->setupPage().LabeledTariff2Label->text(), QStringLiteral("2-й тариф "));
+    EXPECT_EQ(w->toolBar().ComboBaud->count(), 4);
 }
 
 TEST_F(WindowLayout, ScheduleEditor)
 {
-    QTableWidget* table = w->ValueListEditor1;
+    QTableWidget* table = w->setupPage().ValueListEditor1;
     EXPECT_EQ(table->horizontalHeaderItem(0)->text(), QStringLiteral("Зона"));
     EXPECT_EQ(table->horizontalHeaderItem(1)->text(), QStringLiteral("Тариф"));
     const QStringList tariffs{"1", "2", "3", "2", "3", "2"};
@@ -239,11 +239,11 @@ TEST_F(WindowLayout, ScheduleEditor)
         EXPECT_EQ(table->item(row, 0)->text(), QString::number(row));
         EXPECT_FALSE(table->item(row, 0)->flags() & Qt::ItemIsEditable);
         EXPECT_EQ(table->item(row, 1)->text(), tariffs[row]);
-        EXPECT_EQ(w->Picker_Zone[row]->time().toString(QStringLiteral("HH:mm")), times[row]);
-        EXPECT_EQ(w->Picker_Zone[row]->displayFormat(), QStringLiteral("HH:mm"));
-        EXPECT_EQ(w->marks.mark(w->Picker_Zone[row]), row);
+        EXPECT_EQ(w->setupPage().Picker_Zone[row]->time().toString(QStringLiteral("HH:mm")), times[row]);
+        EXPECT_EQ(w->setupPage().Picker_Zone[row]->displayFormat(), QStringLiteral("HH:mm"));
+        EXPECT_EQ(w->marks().mark(w->setupPage().Picker_Zone[row]), row);
     }
-    EXPECT_EQ(w->Picker_Zone3, w->Picker_Zone[3]);
+    EXPECT_EQ(w->setupPage().Picker_Zone3, w->setupPage().Picker_Zone[3]);
 
     // Tariff cells: picked from a fixed list, never typed.
     QAbstractItemDelegate* delegate = table->itemDelegateForColumn(1);
@@ -265,25 +265,25 @@ TEST_F(WindowLayout, JournalRouteAndLogTables)
 {
     const QStringList months{"янв.", "фев.", "март", "апр.", "май", "июнь", "июль", "авг.", "сент.", "окт.", "нояб.", "дек."};
     const QStringList titles{"месяц", "1 тариф", "2 тариф", "3 тариф", "наработка"};
-    ASSERT_EQ(w->GridJour->rowCount(), 13);
-    ASSERT_EQ(w->GridJour->columnCount(), 5);
+    ASSERT_EQ(w->journalPage().GridJour->rowCount(), 13);
+    ASSERT_EQ(w->journalPage().GridJour->columnCount(), 5);
     for (int row = 1; row <= 12; ++row)
-        EXPECT_EQ(w->GridJour->item(row, 0)->text(), months[row - 1]);
+        EXPECT_EQ(w->journalPage().GridJour->item(row, 0)->text(), months[row - 1]);
     for (int column = 0; column < 5; ++column)
-        EXPECT_EQ(w->GridJour->item(0, column)->text(), titles[column]);
+        EXPECT_EQ(w->journalPage().GridJour->item(0, column)->text(), titles[column]);
 
-    ASSERT_EQ(w->ListRoute->rowCount(), 4);
-    EXPECT_EQ(w->ListRoute->horizontalHeaderItem(0)->text(), QStringLiteral("№"));
-    EXPECT_EQ(w->ListRoute->horizontalHeaderItem(1)->text(), QStringLiteral("Адрес"));
-    EXPECT_EQ(w->ListRoute->horizontalHeaderItem(2)->text(), QStringLiteral("Номер"));
+    ASSERT_EQ(w->plcPage().ListRoute->rowCount(), 4);
+    EXPECT_EQ(w->plcPage().ListRoute->horizontalHeaderItem(0)->text(), QStringLiteral("№"));
+    EXPECT_EQ(w->plcPage().ListRoute->horizontalHeaderItem(1)->text(), QStringLiteral("Адрес"));
+    EXPECT_EQ(w->plcPage().ListRoute->horizontalHeaderItem(2)->text(), QStringLiteral("Номер"));
     for (int row = 0; row < 4; ++row)
-        EXPECT_EQ(w->ListRoute->item(row, 0)->text(), QString::number(row));
-    EXPECT_EQ(w->ListRoute->selectionBehavior(), QAbstractItemView::SelectRows);
+        EXPECT_EQ(w->plcPage().ListRoute->item(row, 0)->text(), QString::number(row));
+    EXPECT_EQ(w->plcPage().ListRoute->selectionBehavior(), QAbstractItemView::SelectRows);
 
     const QStringList diary{"Страница", "Запись", "Время", "1 тариф", "2 тариф", "3 тариф", "Наработка"};
-    ASSERT_EQ(w->ListView1->columnCount(), 7);
+    ASSERT_EQ(w->journalPage().ListView1->columnCount(), 7);
     for (int column = 0; column < 7; ++column)
-        EXPECT_EQ(w->ListView1->headerItem()->text(column), diary[column]);
+        EXPECT_EQ(w->journalPage().ListView1->headerItem()->text(column), diary[column]);
 }
 
 TEST_F(WindowLayout, Timers)
@@ -293,8 +293,8 @@ TEST_F(WindowLayout, Timers)
         int interval;
         bool running;
     };
-    const Timer timers[] = {{w->Timer1, 50, false},     {w->Timer2, 200, false},    {w->Timer3, 500, true},
-                            {w->TimerStart, 100, false}, {w->TimerShape, 2000, false}};
+    const Timer timers[] = {{w->timers().Timer1, 50, false},     {w->timers().Timer2, 200, false},    {w->timers().Timer3, 500, true},
+                            {w->timers().TimerStart, 100, false}, {w->timers().TimerShape, 2000, false}};
     for (const Timer& t : timers) {
         SCOPED_TRACE(t.timer->objectName().toStdString());
         EXPECT_EQ(t.timer->interval(), t.interval);
@@ -316,7 +316,7 @@ TEST_F(WindowLayout, EveryControlHasAnAccessibleName)
     }
     EXPECT_GT(checked, 100);
     for (QAction* action : w->findChildren<QAction*>()) {
-        if (!action->objectName().isEmpty() && action != w->ActionFocusCorrect) {
+        if (!action->objectName().isEmpty() && action != w->actionList().ActionFocusCorrect) {
             EXPECT_FALSE(action->text().isEmpty() && action->toolTip().isEmpty()) << action->objectName().toStdString();
         }
     }
@@ -324,12 +324,12 @@ TEST_F(WindowLayout, EveryControlHasAnAccessibleName)
 
 TEST_F(WindowLayout, HiddenPageKeepsItsPlace)
 {
-    setPageVisible(w->PageControl1, w->TabSheet6, false);
-    EXPECT_FALSE(isPageVisible(w->PageControl1, w->TabSheet6));
-    EXPECT_EQ(w->PageControl1->indexOf(w->TabSheet5), 4);
-    setPageVisible(w->PageControl1, w->TabSheet6, true);
-    EXPECT_TRUE(isPageVisible(w->PageControl1, w->TabSheet6));
-    EXPECT_EQ(w->PageControl1->indexOf(w->TabSheet6), 1);
+    setPageVisible(w->pages().PageControl1, w->pages().TabSheet6, false);
+    EXPECT_FALSE(isPageVisible(w->pages().PageControl1, w->pages().TabSheet6));
+    EXPECT_EQ(w->pages().PageControl1->indexOf(w->pages().TabSheet5), 4);
+    setPageVisible(w->pages().PageControl1, w->pages().TabSheet6, true);
+    EXPECT_TRUE(isPageVisible(w->pages().PageControl1, w->pages().TabSheet6));
+    EXPECT_EQ(w->pages().PageControl1->indexOf(w->pages().TabSheet6), 1);
 }
 
 TEST(WindowOthers, MenuItemsOpenTheirWindowsModally)
@@ -338,9 +338,9 @@ TEST(WindowOthers, MenuItemsOpenTheirWindowsModally)
     // The reject window opens only for a meter the production database lists: its own
     // tests open it.
     auto w = f.start();
-    w->AboutBox = new TAboutBox(w.get());
-    w->FormStatus = createStatusWindow(w.get());
-    w->FormHelp = new TFormHelp(w.get());
+    w->windows().AboutBox = new TAboutBox(w.get());
+    w->windows().FormStatus = createStatusWindow(w.get());
+    w->windows().FormHelp = new TFormHelp(w.get());
 
     struct Case {
         QAction* trigger;
@@ -348,9 +348,9 @@ TEST(WindowOthers, MenuItemsOpenTheirWindowsModally)
         const char* caption;
     };
     const Case cases[] = {
-        {w->N15, w->AboutBox, "О программе"},
-        {w->N17, w->FormStatus, "Расшифровка статуса"},
-        {w->N19, w->FormHelp, "Справка"},
+        {w->menu().N15, w->windows().AboutBox, "О программе"},
+        {w->menu().N17, w->windows().FormStatus, "Расшифровка статуса"},
+        {w->menu().N19, w->windows().FormHelp, "Справка"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);

@@ -32,45 +32,45 @@ bool onParentBackground(const QWidget* w)
 
 void expectShaped(TFormMain& w, const ModeCase& c)
 {
-    EXPECT_EQ(w.MasterMode, c.master);
-    EXPECT_EQ(w.SqlMode, c.sql);
+    EXPECT_EQ(w.modes().MasterMode, c.master);
+    EXPECT_EQ(w.modes().SqlMode, c.sql);
 
     // Master mode.
-    EXPECT_EQ(w.PageControl1->tabText(w.PageControl1->indexOf(w.TabSheet4)),
+    EXPECT_EQ(w.pages().PageControl1->tabText(w.pages().PageControl1->indexOf(w.pages().TabSheet4)),
               c.master ? QStringLiteral("Терминал") : QStringLiteral("Протокол"));
-    for (QSpinBox* box : {w.SpinEdit_Number, w.SpinClock}) {
+    for (QSpinBox* box : {w.setupPage().SpinEdit_Number, w.setupPage().SpinClock}) {
         SCOPED_TRACE(box->objectName().toStdString());
         EXPECT_EQ(box->isReadOnly(), !c.master);
         EXPECT_EQ(onParentBackground(box), !c.master);
     }
-    EXPECT_EQ(w.BitBtn1->isHidden(), !c.master);
-    EXPECT_EQ(w.CheckCorrect->isHidden(), !c.master);
-    EXPECT_EQ(w.CheckCorrect->isChecked(), c.master);
-    EXPECT_EQ(w.CheckBox_Terminal->isChecked(), !c.master);
-    EXPECT_EQ(w.GroupBox3->isHidden(), !c.master);
+    EXPECT_EQ(w.setupPage().BitBtn1->isHidden(), !c.master);
+    EXPECT_EQ(w.setupPage().CheckCorrect->isHidden(), !c.master);
+    EXPECT_EQ(w.setupPage().CheckCorrect->isChecked(), c.master);
+    EXPECT_EQ(w.logPage().CheckBox_Terminal->isChecked(), !c.master);
+    EXPECT_EQ(w.setupPage().GroupBox3->isHidden(), !c.master);
 
     // Production-database mode.
-    EXPECT_EQ(isPageVisible(w.PageControl1, w.TabSheet5), !c.sql);
-    EXPECT_EQ(isPageVisible(w.PageControl1, w.TabSheet6), !c.sql);
-    EXPECT_EQ(w.ActionSpoilage->isVisible(), c.sql);
-    EXPECT_EQ(w.N16->isVisible(), c.sql);
+    EXPECT_EQ(isPageVisible(w.pages().PageControl1, w.pages().TabSheet5), !c.sql);
+    EXPECT_EQ(isPageVisible(w.pages().PageControl1, w.pages().TabSheet6), !c.sql);
+    EXPECT_EQ(w.actionList().ActionSpoilage->isVisible(), c.sql);
+    EXPECT_EQ(w.menu().N16->isVisible(), c.sql);
     // The tool button shows its action only while the action is visible.
-    EXPECT_EQ(w.ToolButton11->defaultAction(), w.ActionSpoilage);
-    EXPECT_EQ(w.Panel5->isHidden(), !c.scannerPanel);
-    EXPECT_EQ(w.ScannerAllowed, !c.config.contains("NoScaner"));
-    EXPECT_EQ(w.ActionOpen->isEnabled(), !c.sql);
-    EXPECT_EQ(w.N12->isEnabled(), !c.sql);
-    EXPECT_EQ(w.LabeledDelta->isHidden(), !c.sql);
-    EXPECT_EQ(w.LabeledDeltaLabel->isHidden(), !c.sql);
+    EXPECT_EQ(w.toolBar().ToolButton11->defaultAction(), w.actionList().ActionSpoilage);
+    EXPECT_EQ(w.toolBar().Panel5->isHidden(), !c.scannerPanel);
+    EXPECT_EQ(w.modes().ScannerAllowed, !c.config.contains("NoScaner"));
+    EXPECT_EQ(w.actionList().ActionOpen->isEnabled(), !c.sql);
+    EXPECT_EQ(w.menu().N12->isEnabled(), !c.sql);
+    EXPECT_EQ(w.setupPage().LabeledDelta->isHidden(), !c.sql);
+    EXPECT_EQ(w.setupPage().LabeledDeltaLabel->isHidden(), !c.sql);
 
     // The same in every mode.
-    EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
-    EXPECT_EQ(w.ComboBaud->currentText(), QStringLiteral("4800"));
-    EXPECT_EQ(w.DTP1->date(), w.now().date());
-    EXPECT_EQ(w.DTP2->date(), w.now().date());
-    EXPECT_TRUE(w.BtnJournal->isEnabled());  // the program writes workbooks itself
-    EXPECT_TRUE(w.BtnDiary->isEnabled());
-    EXPECT_EQ(w.engine->MeterTypeId, 6);
+    EXPECT_EQ(w.pages().PageControl1->currentWidget(), w.pages().TabSheet1);
+    EXPECT_EQ(w.toolBar().ComboBaud->currentText(), QStringLiteral("4800"));
+    EXPECT_EQ(w.databasePage().DTP1->date(), w.seams().now().date());
+    EXPECT_EQ(w.databasePage().DTP2->date(), w.seams().now().date());
+    EXPECT_TRUE(w.journalPage().BtnJournal->isEnabled());  // the program writes workbooks itself
+    EXPECT_TRUE(w.journalPage().BtnDiary->isEnabled());
+    EXPECT_EQ(w.meter().engine->MeterTypeId, 6);
 }
 
 class WindowModes : public ::testing::TestWithParam<ModeCase> {};
@@ -110,8 +110,8 @@ TEST(WindowStartup, MarkerThatIsAFolderDoesNotCount)
     WindowFixture f;
     ASSERT_TRUE(QDir(f.dir.path()).mkdir(QStringLiteral("SettingSql.kvr")));
     auto w = f.start();
-    EXPECT_FALSE(w->MasterMode);
-    EXPECT_FALSE(w->SqlMode);
+    EXPECT_FALSE(w->modes().MasterMode);
+    EXPECT_FALSE(w->modes().SqlMode);
 }
 
 TEST(WindowStartup, PortsFromTheKey)
@@ -119,11 +119,11 @@ TEST(WindowStartup, PortsFromTheKey)
     WindowFixture f;
     f.writeConfig("Port=3\nScaner=5\n");
     auto w = f.start();
-    EXPECT_EQ(w->ConfigPort, 3);
-    EXPECT_EQ(w->ConfigScanner, 5);
+    EXPECT_EQ(w->modes().ConfigPort, 3);
+    EXPECT_EQ(w->modes().ConfigScanner, 5);
     // Nothing is listed yet, so the ports are the defaults.
-    EXPECT_EQ(w->MeterPortNum, 1);
-    EXPECT_EQ(w->ScannerPortNum, 2);
+    EXPECT_EQ(w->modes().MeterPortNum, 1);
+    EXPECT_EQ(w->modes().ScannerPortNum, 2);
 }
 
 TEST(WindowStartup, UnusableKeyLeavesDefaultsSilently)
@@ -133,8 +133,8 @@ TEST(WindowStartup, UnusableKeyLeavesDefaultsSilently)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     TFormMain w(ConfigStore::iniFile(f.dir.filePath(QStringLiteral("blocker/x.conf"))), f.presenter, f.dir.path(), f.noPorts());
-    EXPECT_FALSE(w.MasterMode);
-    EXPECT_FALSE(w.SqlMode);
+    EXPECT_FALSE(w.modes().MasterMode);
+    EXPECT_FALSE(w.modes().SqlMode);
     w.close();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 }
@@ -159,8 +159,8 @@ TEST(WindowClose, SavesPortAlwaysAndScanerOnlyInSqlMode)
         WindowFixture f;
         f.writeConfig(c.config);
         auto w = f.start();
-        w->MeterPortNum = c.meterPort;
-        w->ScannerPortNum = c.scannerPort;
+        w->modes().MeterPortNum = c.meterPort;
+        w->modes().ScannerPortNum = c.scannerPort;
         w->close();
         EXPECT_EQ(f.configValue(QStringLiteral("Port")).toString(), c.port.toString());
         EXPECT_EQ(f.configValue(QStringLiteral("Scaner")).toString(), c.scaner.toString());
@@ -188,8 +188,8 @@ TEST(WindowClose, ExitMenuItemClosesAndSaves)
     WindowFixture f;
     auto w = f.start();
     w->show();
-    w->MeterPortNum = 8;
-    w->NExit->trigger();
+    w->modes().MeterPortNum = 8;
+    w->menu().NExit->trigger();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(f.configValue(QStringLiteral("Port")).toInt(), 8);
 }

@@ -18,18 +18,18 @@ TEST(Connection, PortListNamesTheConfiguredLinkAndLocksWhileConnected)
 {
     E2eFixture f;
     TFormMain& w = f.start();
-    EXPECT_EQ(w.ComboPort->currentText(), "COM1");
-    EXPECT_EQ(w.ComboPort->itemData(w.ComboPort->currentIndex(), Qt::ToolTipRole).toString(), f.linkPath());
-    w.ActionConnect->trigger();
+    EXPECT_EQ(w.toolBar().ComboPort->currentText(), "COM1");
+    EXPECT_EQ(w.toolBar().ComboPort->itemData(w.toolBar().ComboPort->currentIndex(), Qt::ToolTipRole).toString(), f.linkPath());
+    w.actionList().ActionConnect->trigger();
     // A pseudo-terminal has no DSR line; the first reply clears the warning.
-    EXPECT_EQ(w.StatusBar1Panel1->text(), "DSR не установлен");
-    EXPECT_FALSE(w.ActionConnect->isEnabled());
-    for (QWidget* control : {static_cast<QWidget*>(w.ComboPort), static_cast<QWidget*>(w.ComboBaud)})
+    EXPECT_EQ(w.statusPanels().StatusBar1Panel1->text(), "DSR не установлен");
+    EXPECT_FALSE(w.actionList().ActionConnect->isEnabled());
+    for (QWidget* control : {static_cast<QWidget*>(w.toolBar().ComboPort), static_cast<QWidget*>(w.toolBar().ComboBaud)})
         EXPECT_FALSE(control->isEnabled());
-    EXPECT_FALSE(w.NPort->isEnabled());
-    EXPECT_FALSE(w.NBaud->isEnabled());
-    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.engine->FramesSent > 2; }));
-    EXPECT_TRUE(w.StatusBar1Panel1->text().isEmpty());
+    EXPECT_FALSE(w.menu().NPort->isEnabled());
+    EXPECT_FALSE(w.menu().NBaud->isEnabled());
+    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.meter().engine->FramesSent > 2; }));
+    EXPECT_TRUE(w.statusPanels().StatusBar1Panel1->text().isEmpty());
 }
 
 TEST(Connection, ThreeTariffMeterIsPolledInTheFourteenStepOrder)
@@ -68,16 +68,16 @@ TEST(Connection, DisconnectUnlocksClearsAndConnectWorksAgain)
     TFormMain& w = f.start();
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(f.pollFrames(10));
-    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.engine->FramesSent > 5; }));
-    w.ActionDisconnect->trigger();
-    EXPECT_TRUE(w.ActionConnect->isEnabled());
-    EXPECT_FALSE(w.ActionDisconnect->isEnabled());
-    EXPECT_FALSE(w.ActionSetting->isEnabled());
-    EXPECT_TRUE(w.ComboPort->isEnabled());
-    EXPECT_TRUE(w.NBaud->isEnabled());
-    EXPECT_TRUE(w.engine->Commands.isEmpty());
-    EXPECT_EQ(w.SpinEdit_Number->value(), 0);
-    EXPECT_TRUE(w.LabeledVersion->text().isEmpty());
+    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.meter().engine->FramesSent > 5; }));
+    w.actionList().ActionDisconnect->trigger();
+    EXPECT_TRUE(w.actionList().ActionConnect->isEnabled());
+    EXPECT_FALSE(w.actionList().ActionDisconnect->isEnabled());
+    EXPECT_FALSE(w.actionList().ActionSetting->isEnabled());
+    EXPECT_TRUE(w.toolBar().ComboPort->isEnabled());
+    EXPECT_TRUE(w.menu().NBaud->isEnabled());
+    EXPECT_TRUE(w.meter().engine->Commands.isEmpty());
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 0);
+    EXPECT_TRUE(w.setupPage().LabeledVersion->text().isEmpty());
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 
     const auto before = f.meter.receivedFrames().size();
@@ -90,7 +90,7 @@ TEST(Connection, DisconnectUnlocksClearsAndConnectWorksAgain)
     const QList<QByteArray> frames = f.meter.receivedFrames();
     EXPECT_EQ(frames[0], buildRequest(FnIdentification));
     EXPECT_EQ(frames[1], buildRequest(FnIdentification));
-    EXPECT_NEAR(w.engine->FramesSent, frames.size(), 1);  // the counter restarted at the connect
+    EXPECT_NEAR(w.meter().engine->FramesSent, frames.size(), 1);  // the counter restarted at the connect
 }
 
 TEST(Connection, OpeningAMissingPortSaysSo)
@@ -98,14 +98,14 @@ TEST(Connection, OpeningAMissingPortSaysSo)
     E2eFixture f;
     TFormMain& w = f.start();
     f.meter.stop();
-    w.ActionConnect->trigger();
+    w.actionList().ActionConnect->trigger();
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка");
     const QString text = f.presenter.boxes[0].text;
     EXPECT_EQ(text.section(u'\n', 0, 0), "Ошибка открытия порта COM1");
     EXPECT_TRUE(text.contains(f.linkPath())) << text.toStdString();
     EXPECT_TRUE(text.contains("Проверьте, что адаптер порта подключен")) << text.toStdString();
-    EXPECT_TRUE(w.ActionConnect->isEnabled());
+    EXPECT_TRUE(w.actionList().ActionConnect->isEnabled());
 }
 
 TEST(Connection, ProgramSurvivesSilenceGarbageAndAVanishingMeter)
@@ -118,25 +118,25 @@ TEST(Connection, ProgramSurvivesSilenceGarbageAndAVanishingMeter)
     MeterFault silence = faultOf(FaultKind::Silence);
     silence.count = 7;
     f.meter.injectFault(silence);
-    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.engine->TimeoutCount > 5; }));
-    EXPECT_FALSE(w.ActionSetting->isEnabled());
-    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.engine->TimeoutCount == 0; }));
-    EXPECT_TRUE(w.ActionSetting->isEnabled());
+    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.meter().engine->TimeoutCount > 5; }));
+    EXPECT_FALSE(w.actionList().ActionSetting->isEnabled());
+    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.meter().engine->TimeoutCount == 0; }));
+    EXPECT_TRUE(w.actionList().ActionSetting->isEnabled());
 
     MeterFault garbage = faultOf(FaultKind::StrayBytes);
     garbage.count = 3;
     garbage.strayBytes = QByteArray("\x55\xAA\x00\x13", 4);
     f.meter.injectFault(garbage);
     ASSERT_TRUE(f.pollFrames(8));
-    EXPECT_TRUE(w.ActionDisconnect->isEnabled());
+    EXPECT_TRUE(w.actionList().ActionDisconnect->isEnabled());
 
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 
     f.meter.stop();  // the meter's side of the line vanishes: the port is lost
-    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.ActionConnect->isEnabled(); }, 3000));
+    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.actionList().ActionConnect->isEnabled(); }, 3000));
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_TRUE(f.presenter.boxes[0].text.startsWith("Связь со счетчиком потеряна"));
-    w.ActionDisconnect->trigger();  // nothing left to close
-    EXPECT_TRUE(w.ActionConnect->isEnabled());
+    w.actionList().ActionDisconnect->trigger();  // nothing left to close
+    EXPECT_TRUE(w.actionList().ActionConnect->isEnabled());
     EXPECT_EQ(f.presenter.boxes.size(), 1);
 }

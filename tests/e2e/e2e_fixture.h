@@ -6,6 +6,7 @@
 #include "app/formmain.h"
 #include "nested_loop_presenter.h"
 #include "virtual_meter.h"
+#include "wait_until.h"
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,23 +53,12 @@ struct E2eFixture {
         // Only the configured link is a port: the machine's own ports stay out of it.
         const PortSource ports{dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }};
         window = std::make_unique<TFormMain>(ConfigStore::iniFile(configPath()), presenter, dir.path(), ports);
-        window->beep = [this] { ++beeps; };
+        window->seams().beep = [this] { ++beeps; };
         return *window;
     }
 
     // Runs the event loop until `done` holds or `ms` pass; true when it held.
-    static bool waitUntil(const std::function<bool()>& done, int ms = 5000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-        return true;
-    }
+    static bool waitUntil(const std::function<bool()>& done, int ms = 5000) { return ::waitUntil(done, ms); }
 
     // Connects and waits until the meter has received `frames` requests.
     bool connect(int frames = 1)
@@ -76,8 +66,8 @@ struct E2eFixture {
         if (!window)
             start();
         meter.clearReceived();
-        window->ActionConnect->trigger();
-        return window->ActionDisconnect->isEnabled() && meter.waitForFrames(frames, 0)
+        window->actionList().ActionConnect->trigger();
+        return window->actionList().ActionDisconnect->isEnabled() && meter.waitForFrames(frames, 0)
             ? true
             : waitUntil([&] { return meter.receivedFrames().size() >= frames; });
     }

@@ -42,54 +42,54 @@ TEST(LocalLogE2e, ASettingsWriteLogsOneRowOfWhatTheWindowHeldAndTheBrowsePageSho
     TFormMain& w = f.start();
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 1));
-    ASSERT_TRUE(f.waitUntil([&] { return w.ActionSetting->isEnabled() && w.SpinEdit_Number->value() == 31415; }));
-    const QString logPath = SettingTable::inDirectory(w.workDir).path();
+    ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled() && w.setupPage().SpinEdit_Number->value() == 31415; }));
+    const QString logPath = SettingTable::inDirectory(w.workDir()).path();
     ASSERT_EQ(dbfreadRecords(logPath).size(), 0);
 
     // What to write: clock, password, schedule and display set.
-    w.LabeledPass2->setText(QStringLiteral("ab12cd"));
-    w.CheckTime->setChecked(true);
-    w.DatePicker->setDate(QDate::currentDate());
-    w.TimePicker->setTime(QTime(12, 34));
-    w.CheckBoxClock->setChecked(false);
-    w.CheckPassword->setChecked(true);
-    w.LabeledPass1->setText(QStringLiteral("0Zx9y8"));
-    w.CheckShedule->setChecked(true);
-    w.CheckOneTarif->setChecked(false);
+    w.setupPage().LabeledPass2->setText(QStringLiteral("ab12cd"));
+    w.setupPage().CheckTime->setChecked(true);
+    w.setupPage().DatePicker->setDate(QDate::currentDate());
+    w.setupPage().TimePicker->setTime(QTime(12, 34));
+    w.setupPage().CheckBoxClock->setChecked(false);
+    w.setupPage().CheckPassword->setChecked(true);
+    w.setupPage().LabeledPass1->setText(QStringLiteral("0Zx9y8"));
+    w.setupPage().CheckShedule->setChecked(true);
+    w.setupPage().CheckOneTarif->setChecked(false);
     const int tariffs[6] = {1, 3, 2, 3, 2, 1};
     const QTime starts[6] = {QTime(0, 0), QTime(6, 0), QTime(9, 0), QTime(13, 0), QTime(19, 0), QTime(22, 30)};
     for (int zone = 0; zone < 6; ++zone) {
-        w.ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
-        w.setPickerTime(w.Picker_Zone[zone], starts[zone]);
+        w.setupPage().ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
+        w.setPickerTime(w.setupPage().Picker_Zone[zone], starts[zone]);
     }
-    w.SpinDay->setValue(20);
-    w.SpinHour->setValue(5);
-    w.CheckIndi->setChecked(true);
-    w.CheckBox1->setChecked(true);
-    w.CheckBox2->setChecked(true);
-    w.CheckBox3->setChecked(false);
-    w.CheckBox4->setChecked(false);
+    w.setupPage().SpinDay->setValue(20);
+    w.setupPage().SpinHour->setValue(5);
+    w.setupPage().CheckIndi->setChecked(true);
+    w.setupPage().CheckBox1->setChecked(true);
+    w.setupPage().CheckBox2->setChecked(true);
+    w.setupPage().CheckBox3->setChecked(false);
+    w.setupPage().CheckBox4->setChecked(false);
 
     // What the window shows of the meter as the write starts.
-    const QString version = w.LabeledVersion->text();
-    const int corrections = w.LabeledNCorrect->text().toInt();
-    const std::uint8_t status = w.StatusByte;
-    const std::uint32_t operating = w.OperatingSeconds;
-    const double billing[3] = {shownNumber(w.LabeledTariff1), shownNumber(w.LabeledTariff2), shownNumber(w.LabeledTariff3)};
-    const double current[3] = {shownNumber(w.EditTariff1), shownNumber(w.EditTariff2), shownNumber(w.EditTariff3)};
+    const QString version = w.setupPage().LabeledVersion->text();
+    const int corrections = w.setupPage().LabeledNCorrect->text().toInt();
+    const std::uint8_t status = w.session().data().StatusByte;
+    const std::uint32_t operating = w.session().data().OperatingSeconds;
+    const double billing[3] = {shownNumber(w.setupPage().LabeledTariff1), shownNumber(w.setupPage().LabeledTariff2), shownNumber(w.setupPage().LabeledTariff3)};
+    const double current[3] = {shownNumber(w.setupPage().EditTariff1), shownNumber(w.setupPage().EditTariff2), shownNumber(w.setupPage().EditTariff3)};
     ASSERT_EQ(version, QStringLiteral("2.7"));
 
     // The browse view is open on today while the write runs.
-    w.ActionOpen->trigger();
-    ASSERT_EQ(w.StatusBar2Panel0->text(), QStringLiteral(" Записей: 0"));
+    w.actionList().ActionOpen->trigger();
+    ASSERT_EQ(w.databasePage().StatusBar2Panel0->text(), QStringLiteral(" Записей: 0"));
 
-    w.ActionSetting->trigger();
-    ASSERT_TRUE(f.waitUntil([&] { return !w.Shape1->isHidden() && w.Shape1->fill() == QColor(0, 255, 0); }, 10000));
+    w.actionList().ActionSetting->trigger();
+    ASSERT_TRUE(f.waitUntil([&] { return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == QColor(0, 255, 0); }, 10000));
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     // The open view lists the new row as soon as it is logged.
-    EXPECT_EQ(w.StatusBar2Panel0->text(), QStringLiteral(" Записей: 1"));
-    ASSERT_EQ(w.DBGrid1->model()->rowCount(), 1);
-    EXPECT_EQ(w.DBGrid1->model()->index(0, 2).data().toString(), QStringLiteral("31415"));
+    EXPECT_EQ(w.databasePage().StatusBar2Panel0->text(), QStringLiteral(" Записей: 1"));
+    ASSERT_EQ(w.databasePage().DBGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(w.databasePage().DBGrid1->model()->index(0, 2).data().toString(), QStringLiteral("31415"));
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps));  // polling again: no second row
 
     const QJsonArray rows = dbfreadRecords(logPath);
@@ -124,14 +124,14 @@ TEST(LocalLogE2e, ASettingsWriteLogsOneRowOfWhatTheWindowHeldAndTheBrowsePageSho
     EXPECT_EQ(row.value("date_rec").toString(), QDate::currentDate().toString(Qt::ISODate));
 
     // The browse page lists it.
-    w.DTP1->setDate(QDate::currentDate().addDays(-1));
-    w.DTP2->setDate(QDate::currentDate().addDays(1));
-    w.SpinFilter->setValue(31415);
-    w.ActionOpen->trigger();
-    EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet5);
-    EXPECT_EQ(w.StatusBar2Panel0->text(), QStringLiteral(" Записей: 1"));
-    ASSERT_EQ(w.DBGrid1->model()->rowCount(), 1);
-    EXPECT_EQ(w.DBGrid1->model()->index(0, 2).data().toString(), QStringLiteral("31415"));
-    EXPECT_EQ(w.DBGrid1->model()->index(0, 11).data().toString(), QStringLiteral("0Zx9y8"));
-    EXPECT_EQ(w.DBGrid1->model()->index(0, 9).data().toString(), QStringLiteral("нет"));
+    w.databasePage().DTP1->setDate(QDate::currentDate().addDays(-1));
+    w.databasePage().DTP2->setDate(QDate::currentDate().addDays(1));
+    w.databasePage().SpinFilter->setValue(31415);
+    w.actionList().ActionOpen->trigger();
+    EXPECT_EQ(w.pages().PageControl1->currentWidget(), w.pages().TabSheet5);
+    EXPECT_EQ(w.databasePage().StatusBar2Panel0->text(), QStringLiteral(" Записей: 1"));
+    ASSERT_EQ(w.databasePage().DBGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(w.databasePage().DBGrid1->model()->index(0, 2).data().toString(), QStringLiteral("31415"));
+    EXPECT_EQ(w.databasePage().DBGrid1->model()->index(0, 11).data().toString(), QStringLiteral("0Zx9y8"));
+    EXPECT_EQ(w.databasePage().DBGrid1->model()->index(0, 9).data().toString(), QStringLiteral("нет"));
 }

@@ -37,20 +37,20 @@ struct MessagesE2e : E2eFixture {
         TFormMain& w = start();
         EXPECT_TRUE(connect());
         EXPECT_TRUE(pollFrames(ExchangeEngine::PollSteps + 1));
-        EXPECT_TRUE(waitUntil([&] { return w.ActionSetting->isEnabled(); }));
+        EXPECT_TRUE(waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));
         return w;
     }
     bool indicatorShows(const QColor& colour) const
     {
-        return !window->Shape1->isHidden() && window->Shape1->fill() == colour;
+        return !window->toolBar().Shape1->isHidden() && window->toolBar().Shape1->fill() == colour;
     }
 };
 
 QList<QWidget*> meterDataFields(const TFormMain& w)
 {
-    return {w.LabeledCurTime, w.LabeledVersion,  w.EditType,       w.LabeledNCorrect, w.LabeledOff,
-            w.LabeledTariff1, w.LabeledTariff2,  w.LabeledTariff3, w.EditTariff1,     w.EditTariff2,
-            w.EditTariff3,    w.EditGroup,       w.EditAddress};
+    return {w.setupPage().LabeledCurTime, w.setupPage().LabeledVersion,  w.setupPage().EditType,       w.setupPage().LabeledNCorrect, w.setupPage().LabeledOff,
+            w.setupPage().LabeledTariff1, w.setupPage().LabeledTariff2,  w.setupPage().LabeledTariff3, w.setupPage().EditTariff1,     w.setupPage().EditTariff2,
+            w.setupPage().EditTariff3,    w.plcPage().EditGroup,       w.plcPage().EditAddress};
 }
 
 bool allEnabled(const TFormMain& w, bool enabled)
@@ -73,12 +73,12 @@ TEST(OperatorMessagesE2e, MeterDataLookLiveOnlyWhileConnectedAndStayReadable)
 
     ASSERT_TRUE(f.connect());
     EXPECT_TRUE(allEnabled(w, true));
-    ASSERT_TRUE(f.waitUntil([&] { return !w.EditTariff1->text().isEmpty(); }, 10000));
-    const QString reading = w.EditTariff1->text();
+    ASSERT_TRUE(f.waitUntil([&] { return !w.setupPage().EditTariff1->text().isEmpty(); }, 10000));
+    const QString reading = w.setupPage().EditTariff1->text();
 
-    w.ActionDisconnect->trigger();
+    w.actionList().ActionDisconnect->trigger();
     EXPECT_TRUE(allEnabled(w, false));
-    EXPECT_EQ(w.EditTariff1->text(), reading);  // the last value can still be read
+    EXPECT_EQ(w.setupPage().EditTariff1->text(), reading);  // the last value can still be read
 }
 
 TEST(OperatorMessagesE2e, ALostPortDisconnectsAndSaysHowToReconnect)
@@ -87,12 +87,12 @@ TEST(OperatorMessagesE2e, ALostPortDisconnectsAndSaysHowToReconnect)
     TFormMain& w = f.ready();
 
     f.meter.stop();  // the pseudo-terminal's other side goes, as an unplugged adapter
-    ASSERT_TRUE(f.waitUntil([&] { return w.ActionConnect->isEnabled(); }, 3000));
-    EXPECT_FALSE(w.ActionDisconnect->isEnabled());
-    EXPECT_FALSE(w.ActionSetting->isEnabled());
-    EXPECT_TRUE(w.ComboPort->isEnabled());
+    ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionConnect->isEnabled(); }, 3000));
+    EXPECT_FALSE(w.actionList().ActionDisconnect->isEnabled());
+    EXPECT_FALSE(w.actionList().ActionSetting->isEnabled());
+    EXPECT_TRUE(w.toolBar().ComboPort->isEnabled());
     EXPECT_TRUE(allEnabled(w, false));
-    EXPECT_EQ(w.StatusBar1Panel1->text(), QStringLiteral("Порт потерян"));
+    EXPECT_EQ(w.statusPanels().StatusBar1Panel1->text(), QStringLiteral("Порт потерян"));
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     const QString text = f.presenter.boxes[0].text;
     EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка"));
@@ -103,7 +103,7 @@ TEST(OperatorMessagesE2e, ALostPortDisconnectsAndSaysHowToReconnect)
     QString error;
     ASSERT_TRUE(f.meter.start(f.linkPath(), &error)) << error.toStdString();
     ASSERT_TRUE(f.connect());
-    EXPECT_TRUE(f.waitUntil([&] { return w.ActionSetting->isEnabled(); }));
+    EXPECT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));
     EXPECT_EQ(f.presenter.boxes.size(), 1);
 }
 
@@ -111,19 +111,19 @@ TEST(OperatorMessagesE2e, NoAnswerIsShownAfterSixTimeOutsAndClearedByTheNextRepl
 {
     MessagesE2e f;
     TFormMain& w = f.ready();
-    EXPECT_FALSE(w.StatusBar1Panel0->toolTip().isEmpty());
-    EXPECT_TRUE(w.StatusBarAnswer->text().isEmpty());
+    EXPECT_FALSE(w.statusPanels().StatusBar1Panel0->toolTip().isEmpty());
+    EXPECT_TRUE(w.statusPanels().StatusBarAnswer->text().isEmpty());
 
     f.meter.injectFault(faultOf(FaultKind::Silence));
-    ASSERT_TRUE(f.waitUntil([&] { return w.engine->TimeoutCount >= 5; }, 5000));
-    EXPECT_TRUE(w.StatusBarAnswer->text().isEmpty());  // five time-outs are not yet silence
-    ASSERT_TRUE(f.waitUntil([&] { return !w.StatusBarAnswer->text().isEmpty(); }, 2000));
-    EXPECT_EQ(w.StatusBarAnswer->text(), QStringLiteral("Нет ответа от счетчика"));
-    EXPECT_FALSE(w.StatusBarAnswer->toolTip().isEmpty());
-    EXPECT_FALSE(w.ActionSetting->isEnabled());
+    ASSERT_TRUE(f.waitUntil([&] { return w.meter().engine->TimeoutCount >= 5; }, 5000));
+    EXPECT_TRUE(w.statusPanels().StatusBarAnswer->text().isEmpty());  // five time-outs are not yet silence
+    ASSERT_TRUE(f.waitUntil([&] { return !w.statusPanels().StatusBarAnswer->text().isEmpty(); }, 2000));
+    EXPECT_EQ(w.statusPanels().StatusBarAnswer->text(), QStringLiteral("Нет ответа от счетчика"));
+    EXPECT_FALSE(w.statusPanels().StatusBarAnswer->toolTip().isEmpty());
+    EXPECT_FALSE(w.actionList().ActionSetting->isEnabled());
 
     f.meter.clearFaults();
-    EXPECT_TRUE(f.waitUntil([&] { return w.StatusBarAnswer->text().isEmpty() && w.ActionSetting->isEnabled(); }));
+    EXPECT_TRUE(f.waitUntil([&] { return w.statusPanels().StatusBarAnswer->text().isEmpty() && w.actionList().ActionSetting->isEnabled(); }));
 }
 
 TEST(OperatorMessagesE2e, AFailedWriteSaysWhyAndWhatTheMeterAlreadyHolds)
@@ -151,13 +151,13 @@ TEST(OperatorMessagesE2e, AFailedWriteSaysWhyAndWhatTheMeterAlreadyHolds)
         fault.functionCode = c.code;
         fault.count = 1;
         f.meter.injectFault(fault);
-        w.CheckTime->setChecked(true);
-        w.CheckCorrect->setChecked(true);
-        w.SpinClock->setValue(-3);
-        w.CheckIndi->setChecked(true);
+        w.setupPage().CheckTime->setChecked(true);
+        w.setupPage().CheckCorrect->setChecked(true);
+        w.setupPage().SpinClock->setValue(-3);
+        w.setupPage().CheckIndi->setChecked(true);
 
-        w.ActionSetting->trigger();
-        EXPECT_EQ(w.StatusBarWrite->text(), QStringLiteral("Запись…"));
+        w.actionList().ActionSetting->trigger();
+        EXPECT_EQ(w.statusPanels().StatusBarWrite->text(), QStringLiteral("Запись…"));
         ASSERT_TRUE(f.waitUntil([&] { return f.indicatorShows(Red); }, 10000));
         ASSERT_TRUE(f.waitUntil([&] { return !f.presenter.boxes.isEmpty(); }, 2000));
         ASSERT_EQ(f.presenter.boxes.size(), 1);
@@ -169,10 +169,10 @@ TEST(OperatorMessagesE2e, AFailedWriteSaysWhyAndWhatTheMeterAlreadyHolds)
         EXPECT_EQ(after.correction == -3, QString::fromUtf8(c.written).contains("суточная коррекция"));
 
         // The result stays in the status bar while the same meter is polled.
-        const QString status = w.StatusBarWrite->text();
+        const QString status = w.statusPanels().StatusBarWrite->text();
         EXPECT_TRUE(status.startsWith(QStringLiteral("Ошибка записи в "))) << status.toStdString();
         ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 1));
-        EXPECT_EQ(w.StatusBarWrite->text(), status);
+        EXPECT_EQ(w.statusPanels().StatusBarWrite->text(), status);
     }
 }
 
@@ -183,19 +183,19 @@ TEST(OperatorMessagesE2e, AWriteResultStaysUntilTheNextMeterIsIdentified)
     MessagesE2e f(first);
     TFormMain& w = f.ready();
 
-    w.ActionSetting->trigger();  // the clock, as at start-up
-    EXPECT_EQ(w.StatusBarWrite->text(), QStringLiteral("Запись…"));
+    w.actionList().ActionSetting->trigger();  // the clock, as at start-up
+    EXPECT_EQ(w.statusPanels().StatusBarWrite->text(), QStringLiteral("Запись…"));
     ASSERT_TRUE(f.waitUntil([&] { return f.indicatorShows(Green); }, 10000));
-    const QString result = w.StatusBarWrite->text();
+    const QString result = w.statusPanels().StatusBarWrite->text();
     EXPECT_TRUE(result.startsWith(QStringLiteral("Установки записаны в "))) << result.toStdString();
     ASSERT_TRUE(f.pollFrames(2 * ExchangeEngine::PollSteps));  // the indicator is gone by now
-    EXPECT_EQ(w.StatusBarWrite->text(), result);
+    EXPECT_EQ(w.statusPanels().StatusBarWrite->text(), result);
 
     // Another meter on the line.
     MeterState next = f.meter.state();
     next.factoryNumber = 5002;
     f.meter.setState(next);
-    EXPECT_TRUE(f.waitUntil([&] { return w.StatusBarWrite->text().isEmpty(); }, 10000));
+    EXPECT_TRUE(f.waitUntil([&] { return w.statusPanels().StatusBarWrite->text().isEmpty(); }, 10000));
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 }
 
@@ -208,7 +208,7 @@ TEST(OperatorMessagesE2e, AWriteCutShortByTheConnectionSaysSo)
         const char* reason;
         int boxes;
     } cases[] = {
-        {"disconnect", [](MessagesE2e& f) { f.window->ActionDisconnect->trigger(); },
+        {"disconnect", [](MessagesE2e& f) { f.window->actionList().ActionDisconnect->trigger(); },
          "Причина: связь разорвана во время запроса «", 1},
         {"lost port", [](MessagesE2e& f) { f.meter.stop(); },
          "Причина: порт потерян во время запроса «", 2},
@@ -217,15 +217,15 @@ TEST(OperatorMessagesE2e, AWriteCutShortByTheConnectionSaysSo)
         SCOPED_TRACE(c.what);
         MessagesE2e f;
         TFormMain& w = f.ready();
-        w.ActionSetting->trigger();
+        w.actionList().ActionSetting->trigger();
         c.cut(f);
-        ASSERT_TRUE(f.waitUntil([&] { return w.ActionConnect->isEnabled() && f.presenter.boxes.size() >= c.boxes; }));
+        ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionConnect->isEnabled() && f.presenter.boxes.size() >= c.boxes; }));
         ASSERT_EQ(f.presenter.boxes.size(), c.boxes);
         // The request on the line is whichever poll request the write waited behind.
         const QString text = f.presenter.boxes[0].text;
         EXPECT_TRUE(text.startsWith(FailedWriteText + "\n\n" + QString::fromUtf8(c.reason))) << text.toStdString();
         EXPECT_TRUE(text.endsWith(QStringLiteral("».\nДо ошибки в счетчик ничего не записано."))) << text.toStdString();
         EXPECT_TRUE(f.indicatorShows(Red));
-        EXPECT_TRUE(w.StatusBarWrite->text().startsWith(QStringLiteral("Ошибка записи в ")));
+        EXPECT_TRUE(w.statusPanels().StatusBarWrite->text().startsWith(QStringLiteral("Ошибка записи в ")));
     }
 }

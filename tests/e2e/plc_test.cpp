@@ -35,7 +35,7 @@ struct PlcE2e : E2eFixture {
     }
     std::string routeRow(int row) const
     {
-        return (window->ListRoute->item(row, 1)->text() + u'|' + window->ListRoute->item(row, 2)->text()).toStdString();
+        return (window->plcPage().ListRoute->item(row, 1)->text() + u'|' + window->plcPage().ListRoute->item(row, 2)->text()).toStdString();
     }
     // Waits for the next poll read of routes 0..3 to show `rows`.
     bool routesShow(const std::vector<std::string>& rows)
@@ -74,40 +74,40 @@ TEST(PlcE2e, AddressAndRouteWritesReachTheMeterAndShowAfterTheNextPoll)
     PlcE2e f(meterWithPassword(QStringLiteral("Ключ1")));
     TFormMain& w = f.ready();
     ASSERT_TRUE(f.routesShow({"5|123", "|", "|", "|"}));
-    ASSERT_EQ(w.EditGroup->text(), "100");
-    w.LabeledPass2->setText(QStringLiteral("Ключ1"));
+    ASSERT_EQ(w.plcPage().EditGroup->text(), "100");
+    w.setupPage().LabeledPass2->setText(QStringLiteral("Ключ1"));
 
     // Group and address.
-    w.SpinGroup->setValue(12);
-    w.SpinAddress->setValue(34);
-    w.BtnWriteAddress->click();
-    EXPECT_FALSE(w.engine->WriteInProgress);
+    w.plcPage().SpinGroup->setValue(12);
+    w.plcPage().SpinAddress->setValue(34);
+    w.plcPage().BtnWriteAddress->click();
+    EXPECT_FALSE(w.meter().engine->WriteInProgress);
     ASSERT_TRUE(f.waitUntil([&] { return f.meter.state().plcGroup == 12 && f.meter.state().plcAddress == 34; }));
-    EXPECT_TRUE(f.waitUntil([&] { return w.EditGroup->text() == "12" && w.EditAddress->text() == "34"; }, 10000));
-    EXPECT_TRUE(w.StatusBarWrite->text().startsWith(QStringLiteral("Группа и адрес PLC-модема записаны в ")))
-        << w.StatusBarWrite->text().toStdString();
+    EXPECT_TRUE(f.waitUntil([&] { return w.plcPage().EditGroup->text() == "12" && w.plcPage().EditAddress->text() == "34"; }, 10000));
+    EXPECT_TRUE(w.statusPanels().StatusBarWrite->text().startsWith(QStringLiteral("Группа и адрес PLC-модема записаны в ")))
+        << w.statusPanels().StatusBarWrite->text().toStdString();
 
     // Route 2: repeater 7, number 70000.
-    w.SpinRoute->setValue(2);
-    w.SpinAddr->setValue(7);
-    w.EditNumb->setText(QStringLiteral("70000"));
-    w.BtnWriteRoute->click();
+    w.plcPage().SpinRoute->setValue(2);
+    w.plcPage().SpinAddr->setValue(7);
+    w.plcPage().EditNumb->setText(QStringLiteral("70000"));
+    w.plcPage().BtnWriteRoute->click();
     ASSERT_TRUE(f.waitUntil([&] { return f.meter.state().routes[2] == PlcRoute{7, 70000}; }));
     EXPECT_TRUE(f.routesShow({"5|123", "|", "7|70000", "|"}));
-    EXPECT_TRUE(w.StatusBarWrite->text().startsWith(QStringLiteral("Маршрут 2 записан в ")));
+    EXPECT_TRUE(w.statusPanels().StatusBarWrite->text().startsWith(QStringLiteral("Маршрут 2 записан в ")));
 
     // Deleting route 0 leaves route 2.
-    w.SpinRoute->setValue(0);
-    w.ButtonDelRoute->click();
+    w.plcPage().SpinRoute->setValue(0);
+    w.plcPage().ButtonDelRoute->click();
     ASSERT_TRUE(f.waitUntil([&] { return !f.meter.state().routes[0].has_value(); }));
     EXPECT_TRUE(f.routesShow({"|", "|", "7|70000", "|"}));
-    EXPECT_TRUE(w.StatusBarWrite->text().startsWith(QStringLiteral("Маршрут 0 удален в ")));
+    EXPECT_TRUE(w.statusPanels().StatusBarWrite->text().startsWith(QStringLiteral("Маршрут 0 удален в ")));
     EXPECT_EQ(f.meter.state().routes[2], (PlcRoute{7, 70000}));
 
     // These writes are not settings writes: no box, no indicator, nothing logged.
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
-    EXPECT_TRUE(w.Shape1->isHidden());
-    EXPECT_EQ(loggedRows(w.workDir), 0);
+    EXPECT_TRUE(w.toolBar().Shape1->isHidden());
+    EXPECT_EQ(loggedRows(w.workDir()), 0);
 }
 
 TEST(PlcE2e, ARefusedPasswordChangesNothingAndPollingGoesOn)
@@ -115,13 +115,13 @@ TEST(PlcE2e, ARefusedPasswordChangesNothingAndPollingGoesOn)
     PlcE2e f(meterWithPassword(QStringLiteral("secret")));
     TFormMain& w = f.ready();
     const MeterState before = f.meter.state();
-    w.LabeledPass2->setText(QStringLiteral("secreT"));
+    w.setupPage().LabeledPass2->setText(QStringLiteral("secreT"));
 
-    w.SpinGroup->setValue(1);
-    w.SpinAddress->setValue(2);
-    w.BtnWriteAddress->click();
-    w.SpinRoute->setValue(0);
-    w.ButtonDelRoute->click();
+    w.plcPage().SpinGroup->setValue(1);
+    w.plcPage().SpinAddress->setValue(2);
+    w.plcPage().BtnWriteAddress->click();
+    w.plcPage().SpinRoute->setValue(0);
+    w.plcPage().ButtonDelRoute->click();
     // The refusal drops the rest of the queue; the poll cycle takes over again.
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 4));
 
@@ -134,10 +134,10 @@ TEST(PlcE2e, ARefusedPasswordChangesNothingAndPollingGoesOn)
     EXPECT_EQ(f.meter.state().plcGroup, before.plcGroup);
     EXPECT_EQ(f.meter.state().routes, before.routes);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
-    EXPECT_TRUE(w.Shape1->isHidden());
+    EXPECT_TRUE(w.toolBar().Shape1->isHidden());
     EXPECT_TRUE(f.routesShow({"5|123", "|", "|", "|"}));
     // The status bar says that neither write was done, and why.
-    const QString status = w.StatusBarWrite->text();
+    const QString status = w.statusPanels().StatusBarWrite->text();
     EXPECT_TRUE(status.startsWith(QStringLiteral(
         "Группа и адрес PLC-модема не записаны; Маршрут 0 не удален: счетчик отказал на запросе «пароль для "
         "доступа» (Ошибка: Доступ запрещен) (")))

@@ -89,57 +89,57 @@ TEST(PollDisplay, EveryMeterDataFieldAfterOnePollCycle)
     E2eFixture f(knownState());
     TFormMain& w = f.start();
     // Read the schedule, billing day and display set too.
-    w.CheckReadTarif->setChecked(false);
-    w.CheckNoIndi->setChecked(false);
+    w.setupPage().CheckReadTarif->setChecked(false);
+    w.setupPage().CheckNoIndi->setChecked(false);
     const QDateTime before = QDateTime::currentDateTime();
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(E2eFixture::waitUntil([&] { return everyStepAnswered(f.meter); }, 20000));
     const QDateTime after = QDateTime::currentDateTime();
 
-    EXPECT_EQ(w.LabeledVersion->text(), QStringLiteral("1.12"));
-    EXPECT_EQ(w.EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (3т.)"));
-    EXPECT_EQ(w.engine->MeterTypeId, 8);
-    EXPECT_EQ(w.SpinEdit_Number->text(), QStringLiteral("4711"));
-    EXPECT_EQ(w.ReadNumber, 4711u);
-    EXPECT_FALSE(w.SpinEdit_Number->isEnabled());
-    EXPECT_FALSE(w.BitBtn1->isEnabled());
+    EXPECT_EQ(w.setupPage().LabeledVersion->text(), QStringLiteral("1.12"));
+    EXPECT_EQ(w.setupPage().EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (3т.)"));
+    EXPECT_EQ(w.meter().engine->MeterTypeId, 8);
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->text(), QStringLiteral("4711"));
+    EXPECT_EQ(w.session().data().ReadNumber, 4711u);
+    EXPECT_FALSE(w.setupPage().SpinEdit_Number->isEnabled());
+    EXPECT_FALSE(w.setupPage().BitBtn1->isEnabled());
 
-    EXPECT_TRUE(meterClockTexts(before, after).contains(w.LabeledCurTime->text())) << w.LabeledCurTime->text().toStdString();
-    EXPECT_TRUE(w.CheckSummer->isChecked());
-    EXPECT_EQ(w.StatusByte, 0xE0);
-    EXPECT_EQ(w.Memo1->toPlainText(),
+    EXPECT_TRUE(meterClockTexts(before, after).contains(w.setupPage().LabeledCurTime->text())) << w.setupPage().LabeledCurTime->text().toStdString();
+    EXPECT_TRUE(w.setupPage().CheckSummer->isChecked());
+    EXPECT_EQ(w.session().data().StatusByte, 0xE0);
+    EXPECT_EQ(w.setupPage().Memo1->toPlainText(),
               QStringLiteral("Дата и время таймера не установлены.\nНеисправность таймера календаря."));
-    EXPECT_EQ(w.LabeledDelta->text(), QString());  // drift only with the production database
+    EXPECT_EQ(w.setupPage().LabeledDelta->text(), QString());  // drift only with the production database
 
-    const std::uint32_t s = w.OperatingSeconds;
+    const std::uint32_t s = w.session().data().OperatingSeconds;
     EXPECT_GE(s, 3725u);
     EXPECT_LE(s, 3725u + std::uint32_t(before.secsTo(after)) + 1);
-    EXPECT_EQ(w.LabeledOff->text(), QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s % 3600 / 60, 2, 10, QChar('0')).arg(s % 60, 2, 10, QChar('0')));
-    EXPECT_EQ(w.LabeledNCorrect->text(), QStringLiteral("3"));
+    EXPECT_EQ(w.setupPage().LabeledOff->text(), QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s % 3600 / 60, 2, 10, QChar('0')).arg(s % 60, 2, 10, QChar('0')));
+    EXPECT_EQ(w.setupPage().LabeledNCorrect->text(), QStringLiteral("3"));
 
-    EXPECT_EQ(w.SpinClock->text(), QStringLiteral("-7"));
-    EXPECT_FALSE(w.CheckOneTarif->isChecked());
+    EXPECT_EQ(w.setupPage().SpinClock->text(), QStringLiteral("-7"));
+    EXPECT_FALSE(w.setupPage().CheckOneTarif->isChecked());
     QStringList zones;
     for (int z = 0; z < 6; ++z)
-        zones << w.ValueListEditor1->item(z, 0)->text() + '=' + w.ValueListEditor1->item(z, 1)->text() + ' ' +
-                     w.Picker_Zone[z]->text();
+        zones << w.setupPage().ValueListEditor1->item(z, 0)->text() + '=' + w.setupPage().ValueListEditor1->item(z, 1)->text() + ' ' +
+                     w.setupPage().Picker_Zone[z]->text();
     EXPECT_EQ(zones, QStringList({"0=1 00:00", "1=2 07:00", "2=3 09:15", "3=2 12:00", "4=3 18:45", "5=1 22:00"}));
-    EXPECT_EQ(w.SpinDay->text(), QStringLiteral("15"));
-    EXPECT_EQ(w.SpinHour->text(), QStringLiteral("7"));
-    EXPECT_EQ(QString("%1%2%3%4").arg(w.CheckBox1->isChecked()).arg(w.CheckBox2->isChecked())
-                  .arg(w.CheckBox3->isChecked()).arg(w.CheckBox4->isChecked()),
+    EXPECT_EQ(w.setupPage().SpinDay->text(), QStringLiteral("15"));
+    EXPECT_EQ(w.setupPage().SpinHour->text(), QStringLiteral("7"));
+    EXPECT_EQ(QString("%1%2%3%4").arg(w.setupPage().CheckBox1->isChecked()).arg(w.setupPage().CheckBox2->isChecked())
+                  .arg(w.setupPage().CheckBox3->isChecked()).arg(w.setupPage().CheckBox4->isChecked()),
               QStringLiteral("1010"));
-    EXPECT_EQ(w.EditGroup->text(), QStringLiteral("47"));
-    EXPECT_EQ(w.EditAddress->text(), QStringLiteral("11"));
+    EXPECT_EQ(w.plcPage().EditGroup->text(), QStringLiteral("47"));
+    EXPECT_EQ(w.plcPage().EditAddress->text(), QStringLiteral("11"));
 
-    EXPECT_EQ(lineTexts({w.EditTariff1, w.EditTariff2, w.EditTariff3}), QStringLiteral("2,500|-0,001|30864,197"));
-    EXPECT_EQ(lineTexts({w.LabeledTariff1, w.LabeledTariff2, w.LabeledTariff3}), QStringLiteral("1,000|0,000|0,000"));
+    EXPECT_EQ(lineTexts({w.setupPage().EditTariff1, w.setupPage().EditTariff2, w.setupPage().EditTariff3}), QStringLiteral("2,500|-0,001|30864,197"));
+    EXPECT_EQ(lineTexts({w.setupPage().LabeledTariff1, w.setupPage().LabeledTariff2, w.setupPage().LabeledTariff3}), QStringLiteral("1,000|0,000|0,000"));
 
     // Polled values leave no edit marks behind.
-    for (QWidget* c : std::initializer_list<QWidget*>{w.SpinEdit_Number, w.SpinClock, w.SpinDay, w.SpinHour, w.CheckSummer,
-                                                      w.CheckBox1, w.CheckBox3, w.LabeledDelta})
-        EXPECT_EQ(w.marks.mark(c), 0) << c->objectName().toStdString();
-    const QString log = w.Memo_Terminal->toPlainText();
+    for (QWidget* c : std::initializer_list<QWidget*>{w.setupPage().SpinEdit_Number, w.setupPage().SpinClock, w.setupPage().SpinDay, w.setupPage().SpinHour, w.setupPage().CheckSummer,
+                                                      w.setupPage().CheckBox1, w.setupPage().CheckBox3, w.setupPage().LabeledDelta})
+        EXPECT_EQ(w.marks().mark(c), 0) << c->objectName().toStdString();
+    const QString log = w.logPage().Memo_Terminal->toPlainText();
     for (const char* warning : {"ошибоч", "Некорректный", "короче"})
         EXPECT_FALSE(log.contains(QString::fromUtf8(warning))) << log.toStdString();
 }
@@ -152,21 +152,21 @@ TEST(PollDisplay, AnOperatorNumberSurvivesTheNextPoll)
     TFormMain& w = f.start();
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(E2eFixture::waitUntil([&] { return everyStepAnswered(f.meter); }, 20000));
-    ASSERT_TRUE(w.SpinEdit_Number->isEnabled());
-    ASSERT_EQ(w.SpinEdit_Number->value(), 0);
+    ASSERT_TRUE(w.setupPage().SpinEdit_Number->isEnabled());
+    ASSERT_EQ(w.setupPage().SpinEdit_Number->value(), 0);
 
-    w.SpinEdit_Number->selectAll();
-    QTest::keyClicks(w.SpinEdit_Number, QStringLiteral("12345"));
-    ASSERT_EQ(w.SpinEdit_Number->value(), 12345);
+    w.setupPage().SpinEdit_Number->selectAll();
+    QTest::keyClicks(w.setupPage().SpinEdit_Number, QStringLiteral("12345"));
+    ASSERT_EQ(w.setupPage().SpinEdit_Number->value(), 12345);
 
     const qsizetype edited = f.meter.receivedFrames().size();
     ASSERT_TRUE(E2eFixture::waitUntil([&] { return answeredSince(f.meter, {FnReadNumber, FnReadCounters}, edited); }, 20000));
-    EXPECT_EQ(w.SpinEdit_Number->value(), 12345);
-    EXPECT_EQ(w.marks.mark(w.SpinEdit_Number), 1);
-    EXPECT_EQ(w.ReadNumber, 0u);
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 12345);
+    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 1);
+    EXPECT_EQ(w.session().data().ReadNumber, 0u);
     // The rest of the cycle still comes in.
-    EXPECT_EQ(w.EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (3т.)"));
-    EXPECT_EQ(w.LabeledNCorrect->text(), QStringLiteral("3"));
+    EXPECT_EQ(w.setupPage().EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (3т.)"));
+    EXPECT_EQ(w.setupPage().LabeledNCorrect->text(), QStringLiteral("3"));
 }
 
 TEST(PollDisplay, AOneTariffMeterIsOnlyAskedForItsIdentification)
@@ -180,9 +180,9 @@ TEST(PollDisplay, AOneTariffMeterIsOnlyAskedForItsIdentification)
     ASSERT_GE(frames.size(), 8);
     for (const QByteArray& frame : frames)
         EXPECT_EQ(frame.toHex(' ').toStdString(), buildRequest(FnIdentification).toHex(' ').toStdString());
-    EXPECT_EQ(w.EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (1т.)"));
-    EXPECT_EQ(w.LabeledVersion->text(), QString());
-    EXPECT_EQ(w.engine->MeterTypeId, 0);
+    EXPECT_EQ(w.setupPage().EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (1т.)"));
+    EXPECT_EQ(w.setupPage().LabeledVersion->text(), QString());
+    EXPECT_EQ(w.meter().engine->MeterTypeId, 0);
 }
 
 TEST(PollDisplay, ReadingsShowAt1200Baud)
@@ -192,11 +192,11 @@ TEST(PollDisplay, ReadingsShowAt1200Baud)
     E2eFixture f(knownState());
     f.meter.setPacing(true);
     TFormMain& w = f.start();
-    w.ComboBaud->setCurrentIndex(0);
+    w.toolBar().ComboBaud->setCurrentIndex(0);
     w.ComboBaudChange();
-    ASSERT_EQ(w.ComboBaud->currentText(), QStringLiteral("1200"));
+    ASSERT_EQ(w.toolBar().ComboBaud->currentText(), QStringLiteral("1200"));
     ASSERT_TRUE(f.connect());
-    EXPECT_TRUE(E2eFixture::waitUntil([&] { return !w.EditTariff1->text().isEmpty(); }, 20000));
-    EXPECT_EQ(lineTexts({w.EditTariff1, w.EditTariff2, w.EditTariff3}),
+    EXPECT_TRUE(E2eFixture::waitUntil([&] { return !w.setupPage().EditTariff1->text().isEmpty(); }, 20000));
+    EXPECT_EQ(lineTexts({w.setupPage().EditTariff1, w.setupPage().EditTariff2, w.setupPage().EditTariff3}),
               QStringLiteral("2,500|-0,001|30864,197"));
 }

@@ -89,39 +89,39 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
         f.exec(QStringLiteral("INSERT INTO duzezerezudu(number, type_id) VALUES(%1, 8)").arg(number));
 
     TFormMain& w = f.start();
-    w.setSystemClock = [&](const QDateTime& to) {
+    w.seams().setSystemClock = [&](const QDateTime& to) {
         f.clockSettings.append(to);
         return false;
     };
     int ended = 0;
-    w.endProgram = [&] { ++ended; };
-    w.FormSpoilage = createSpoilageWindow(&w);
-    w.ComboPort->setCurrentIndex(-1);
+    w.seams().endProgram = [&] { ++ended; };
+    w.windows().FormSpoilage = createSpoilageWindow(&w);
+    w.toolBar().ComboPort->setCurrentIndex(-1);
 
     // Identification at first display, of a window that is shown but never activated (a
     // kiosk session without a window manager): ids, the plant's port, the server's clock.
     NeverActivated kiosk(w);
     w.show();
-    ASSERT_TRUE(f.waitUntil([&] { return w.PlantId > 0; }));
+    ASSERT_TRUE(f.waitUntil([&] { return w.production().PlantId > 0; }));
     ASSERT_TRUE(f.presenter.boxes.isEmpty()) << f.presenter.boxes[0].text.toStdString();
     EXPECT_EQ(ended, 0);
-    EXPECT_GT(w.PlantId, 0);
-    EXPECT_GT(w.PersonId, 0);
-    EXPECT_EQ(w.ComboPort->currentText(), QStringLiteral("COM1"));
+    EXPECT_GT(w.production().PlantId, 0);
+    EXPECT_GT(w.production().PersonId, 0);
+    EXPECT_EQ(w.toolBar().ComboPort->currentText(), QStringLiteral("COM1"));
     EXPECT_EQ(f.clockSettings.size(), 1);
 
     // Connect to the plant's port; the meter has no number yet.
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 1));
-    ASSERT_TRUE(f.waitUntil([&] { return w.ActionSetting->isEnabled() && w.engine->MeterTypeId == 8; }));
-    ASSERT_EQ(w.SpinEdit_Number->value(), 0);
+    ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled() && w.meter().engine->MeterTypeId == 8; }));
+    ASSERT_EQ(w.setupPage().SpinEdit_Number->value(), 0);
 
     // "+" proposes the smallest number of the type that was never programmed.
-    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
-    ASSERT_EQ(w.SpinEdit_Number->value(), 1001);
-    w.CheckTime->setChecked(true);
-    w.ActionSetting->trigger();
-    ASSERT_TRUE(f.waitUntil([&] { return !w.Shape1->isHidden() && w.Shape1->fill() == QColor(0, 255, 0); }, 10000));
+    QTest::mouseClick(w.setupPage().BitBtn1, Qt::LeftButton);
+    ASSERT_EQ(w.setupPage().SpinEdit_Number->value(), 1001);
+    w.setupPage().CheckTime->setChecked(true);
+    w.actionList().ActionSetting->trigger();
+    ASSERT_TRUE(f.waitUntil([&] { return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == QColor(0, 255, 0); }, 10000));
     EXPECT_TRUE(f.presenter.boxes.isEmpty()) << f.presenter.boxes.value(0).text.toStdString();
     EXPECT_EQ(f.meter.state().factoryNumber, 1001u);
     EXPECT_EQ(f.meter.state().plcGroup, 10);
@@ -135,8 +135,8 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     const qint64 operationId = op.first(QStringLiteral("operation_id")).asInteger();
     EXPECT_EQ(op.first(QStringLiteral("type_id")).asInteger(), 3);
     EXPECT_EQ(op.first(QStringLiteral("number")).asInteger(), 1001);
-    EXPECT_EQ(op.first(QStringLiteral("plant_id")).asInteger(), w.PlantId);
-    EXPECT_EQ(op.first(QStringLiteral("person_id")).asInteger(), w.PersonId);
+    EXPECT_EQ(op.first(QStringLiteral("plant_id")).asInteger(), w.production().PlantId);
+    EXPECT_EQ(op.first(QStringLiteral("person_id")).asInteger(), w.production().PersonId);
     EXPECT_EQ(op.first(QStringLiteral("success")).asInteger(), 1);
     const DbRows set = f.rows(QStringLiteral("SELECT operation_id, version, date_time, t_1_c FROM set_lentar_dm"));
     ASSERT_EQ(set.recordCount(), 1);
@@ -157,8 +157,8 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     EXPECT_EQ(dm.first(QStringLiteral("plm_number")).asInteger(), 1001);
 
     // The meter shows its new number; F4 records it as a reject of today's programming.
-    ASSERT_TRUE(f.waitUntil([&] { return w.SpinEdit_Number->value() == 1001 && !w.SpinEdit_Number->isEnabled(); }));
-    auto* spoilage = static_cast<TFormSpoilage*>(w.FormSpoilage);
+    ASSERT_TRUE(f.waitUntil([&] { return w.setupPage().SpinEdit_Number->value() == 1001 && !w.setupPage().SpinEdit_Number->isEnabled(); }));
+    auto* spoilage = static_cast<TFormSpoilage*>(w.windows().FormSpoilage);
     bool stored = false;
     QTimer::singleShot(0, [&] {
         if (QApplication::activeModalWidget() == spoilage) {

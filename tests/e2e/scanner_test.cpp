@@ -55,8 +55,8 @@ TEST(ScannerE2e, AScannedNumberIsProgrammedIntoTheMeterByF12)
     TFormMain& w = f.start();
     // The database knows this workstation (nothing is programmed for one it does not
     // know), but not the meter number that will be scanned.
-    w.computerName = [] { return QStringLiteral("ws1"); };
-    w.userName = [] { return QStringLiteral("op"); };
+    w.seams().computerName = [] { return QStringLiteral("ws1"); };
+    w.seams().userName = [] { return QStringLiteral("op"); };
     {
         SqlSettings settings;
         settings.driver = QStringLiteral("QSQLITE");
@@ -68,26 +68,26 @@ TEST(ScannerE2e, AScannedNumberIsProgrammedIntoTheMeterByF12)
             ASSERT_TRUE(seed.execute().ok()) << sql;
         }
     }
-    ASSERT_TRUE(w.VaComm2->Active());
+    ASSERT_TRUE(w.ports().VaComm2->Active());
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 1));
-    ASSERT_TRUE(f.waitUntil([&] { return w.ActionSetting->isEnabled(); }));
+    ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));
 
     f.scan("bad-code\n");  // not a number: nothing changes, the operator is told
-    ASSERT_TRUE(f.waitUntil([&] { return w.ScanStatus->text().contains("bad-code"); }));
-    EXPECT_EQ(w.SpinEdit_Number->value(), 0);
+    ASSERT_TRUE(f.waitUntil([&] { return w.statusPanels().ScanStatus->text().contains("bad-code"); }));
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 0);
 
     f.scan("54321\n");
-    ASSERT_TRUE(f.waitUntil([&] { return w.SpinEdit_Number->value() == 54321; }));
-    EXPECT_EQ(w.marks.mark(w.SpinEdit_Number), 1);
-    EXPECT_TRUE(w.ScanStatus->text().isEmpty());
+    ASSERT_TRUE(f.waitUntil([&] { return w.setupPage().SpinEdit_Number->value() == 54321; }));
+    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 1);
+    EXPECT_TRUE(w.statusPanels().ScanStatus->text().isEmpty());
     // The meter's own number (none yet) does not overwrite the scanned one.
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps));
-    EXPECT_EQ(w.SpinEdit_Number->value(), 54321);
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 54321);
 
-    w.ActionSetting->trigger();
-    ASSERT_TRUE(f.waitUntil([&] { return !w.Shape1->isHidden() && w.Shape1->fill() == QColor(0, 255, 0); }, 10000))
-        << w.Memo_Terminal->toPlainText().toStdString();
+    w.actionList().ActionSetting->trigger();
+    ASSERT_TRUE(f.waitUntil([&] { return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == QColor(0, 255, 0); }, 10000))
+        << w.logPage().Memo_Terminal->toPlainText().toStdString();
     const MeterState programmed = f.meter.state();
     EXPECT_EQ(programmed.factoryNumber, 54321u);
     EXPECT_EQ(programmed.plcGroup, 43);  // derived from the number

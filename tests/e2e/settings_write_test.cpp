@@ -32,7 +32,7 @@ int loggedRows(const QString& workDir)
 
 bool indicatorShows(const TFormMain& w, const QColor& colour)
 {
-    return !w.Shape1->isHidden() && w.Shape1->fill() == colour;
+    return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == colour;
 }
 
 // Wall-clock readings as plain numbers, the way the meter keeps its clock.
@@ -71,13 +71,13 @@ struct WriteE2e : E2eFixture {
         TFormMain& w = start();
         EXPECT_TRUE(connect());
         EXPECT_TRUE(pollFrames(ExchangeEngine::PollSteps + 1));
-        EXPECT_TRUE(waitUntil([&] { return w.ActionSetting->isEnabled(); }));
+        EXPECT_TRUE(waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));
         return w;
     }
     // Runs F12 and waits for the write's outcome on the indicator.
     bool write(TFormMain& w, const QColor& outcome)
     {
-        w.ActionSetting->trigger();
+        w.actionList().ActionSetting->trigger();
         return waitUntil([&] { return indicatorShows(w, outcome); }, 10000);
     }
 };
@@ -91,35 +91,35 @@ TEST(SettingsWriteE2e, EveryGroupProgramsTheMeterLogsOnceAndIsReadBack)
     initial.billingReadings = TariffEnergy{400, 800, 1200};
     WriteE2e f(initial);
     TFormMain& w = f.ready();
-    ASSERT_EQ(loggedRows(w.workDir), 0);
+    ASSERT_EQ(loggedRows(w.workDir()), 0);
 
-    w.LabeledPass2->setText(QStringLiteral("Ключ1"));
-    w.LabeledPass1->setText(QStringLiteral("qwerty"));
-    w.CheckPassword->setChecked(true);
+    w.setupPage().LabeledPass2->setText(QStringLiteral("Ключ1"));
+    w.setupPage().LabeledPass1->setText(QStringLiteral("qwerty"));
+    w.setupPage().CheckPassword->setChecked(true);
     const QDateTime target = QDateTime::currentDateTime().addDays(3).addSecs(5 * 3600);
-    w.DatePicker->setDate(target.date());
-    w.TimePicker->setTime(target.time());
-    w.CheckBoxClock->setChecked(true);
-    w.CheckTime->setChecked(true);
-    w.SpinEdit_Number->setValue(123456);
-    w.CheckCorrect->setChecked(true);
-    w.SpinClock->setValue(-5);
-    w.CheckShedule->setChecked(true);
-    w.CheckOneTarif->setChecked(false);
+    w.setupPage().DatePicker->setDate(target.date());
+    w.setupPage().TimePicker->setTime(target.time());
+    w.setupPage().CheckBoxClock->setChecked(true);
+    w.setupPage().CheckTime->setChecked(true);
+    w.setupPage().SpinEdit_Number->setValue(123456);
+    w.setupPage().CheckCorrect->setChecked(true);
+    w.setupPage().SpinClock->setValue(-5);
+    w.setupPage().CheckShedule->setChecked(true);
+    w.setupPage().CheckOneTarif->setChecked(false);
     const int tariffs[6] = {2, 1, 3, 1, 2, 3};
     const QTime starts[6] = {QTime(0, 0), QTime(7, 0), QTime(9, 15), QTime(12, 0), QTime(18, 45), QTime(23, 0)};
     for (int zone = 0; zone < 6; ++zone) {
-        w.ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
-        w.setPickerTime(w.Picker_Zone[zone], starts[zone]);
+        w.setupPage().ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
+        w.setPickerTime(w.setupPage().Picker_Zone[zone], starts[zone]);
     }
-    w.SpinDay->setValue(25);
-    w.SpinHour->setValue(13);
-    w.CheckIndi->setChecked(true);
-    w.CheckBox1->setChecked(false);
-    w.CheckBox2->setChecked(false);
-    w.CheckBox3->setChecked(true);
-    w.CheckBox4->setChecked(true);
-    w.CheckReset->setChecked(true);
+    w.setupPage().SpinDay->setValue(25);
+    w.setupPage().SpinHour->setValue(13);
+    w.setupPage().CheckIndi->setChecked(true);
+    w.setupPage().CheckBox1->setChecked(false);
+    w.setupPage().CheckBox2->setChecked(false);
+    w.setupPage().CheckBox3->setChecked(true);
+    w.setupPage().CheckBox4->setChecked(true);
+    w.setupPage().CheckReset->setChecked(true);
 
     const QDateTime written = QDateTime::currentDateTime();
     ASSERT_TRUE(f.write(w, Green));
@@ -149,19 +149,19 @@ TEST(SettingsWriteE2e, EveryGroupProgramsTheMeterLogsOnceAndIsReadBack)
     EXPECT_EQ(frozen(now), frozen(expected));
 
     // The new password is now the access password.
-    EXPECT_EQ(w.LabeledPass2->text(), "qwerty");
-    EXPECT_EQ(loggedRows(w.workDir), 1);
+    EXPECT_EQ(w.setupPage().LabeledPass2->text(), "qwerty");
+    EXPECT_EQ(loggedRows(w.workDir()), 1);
 
     // Polling resumes and shows the meter's new values.
     // A numbered meter keeps its number: the field is locked for it.
-    EXPECT_TRUE(f.waitUntil([&] { return w.SpinEdit_Number->value() == 123456 && !w.SpinEdit_Number->isEnabled(); }));
+    EXPECT_TRUE(f.waitUntil([&] { return w.setupPage().SpinEdit_Number->value() == 123456 && !w.setupPage().SpinEdit_Number->isEnabled(); }));
     EXPECT_TRUE(f.waitUntil([&] {
-        return w.SpinClock->value() == -5 && w.SpinDay->value() == 25 && w.SpinHour->value() == 13 &&
-               w.EditGroup->text() == "34" && w.EditAddress->text() == "56" && w.LabeledTariff1->text().isEmpty() &&
-               !w.CheckBox1->isChecked() && w.CheckBox4->isChecked();
+        return w.setupPage().SpinClock->value() == -5 && w.setupPage().SpinDay->value() == 25 && w.setupPage().SpinHour->value() == 13 &&
+               w.plcPage().EditGroup->text() == "34" && w.plcPage().EditAddress->text() == "56" && w.setupPage().LabeledTariff1->text().isEmpty() &&
+               !w.setupPage().CheckBox1->isChecked() && w.setupPage().CheckBox4->isChecked();
     }));
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps));
-    EXPECT_EQ(loggedRows(w.workDir), 1);  // logged exactly once
+    EXPECT_EQ(loggedRows(w.workDir()), 1);  // logged exactly once
 }
 
 TEST(SettingsWriteE2e, WrongAccessPasswordChangesNothing)
@@ -173,22 +173,22 @@ TEST(SettingsWriteE2e, WrongAccessPasswordChangesNothing)
     TFormMain& w = f.ready();
     const MeterState before = f.meter.state();
 
-    w.LabeledPass2->setText(QStringLiteral("secreT"));
-    w.CheckTime->setChecked(true);
-    w.DatePicker->setDate(QDate(2031, 5, 5));
-    w.CheckCorrect->setChecked(true);
-    w.SpinClock->setValue(7);
-    w.CheckIndi->setChecked(true);
-    w.CheckReset->setChecked(true);
-    w.CheckBox_Terminal->setChecked(true);
+    w.setupPage().LabeledPass2->setText(QStringLiteral("secreT"));
+    w.setupPage().CheckTime->setChecked(true);
+    w.setupPage().DatePicker->setDate(QDate(2031, 5, 5));
+    w.setupPage().CheckCorrect->setChecked(true);
+    w.setupPage().SpinClock->setValue(7);
+    w.setupPage().CheckIndi->setChecked(true);
+    w.setupPage().CheckReset->setChecked(true);
+    w.logPage().CheckBox_Terminal->setChecked(true);
     ASSERT_TRUE(f.write(w, Red));
     // The meter refused the password itself.
-    EXPECT_TRUE(w.Memo_Terminal->toPlainText().contains("Ошибка: Доступ запрещен"));
+    EXPECT_TRUE(w.logPage().Memo_Terminal->toPlainText().contains("Ошибка: Доступ запрещен"));
 
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка");
     EXPECT_TRUE(f.presenter.boxes[0].text.startsWith("Во время записи установок произошла ошибка."));
-    EXPECT_FALSE(w.engine->WriteInProgress);
+    EXPECT_FALSE(w.meter().engine->WriteInProgress);
     EXPECT_EQ(frozen(f.meter.state()), frozen(before));
     // Nothing behind the refused password went out, and polling goes on.
     EXPECT_TRUE(f.pollFrames(3));
@@ -196,7 +196,7 @@ TEST(SettingsWriteE2e, WrongAccessPasswordChangesNothing)
     EXPECT_TRUE(codes.contains(FnAccessPassword));
     for (int code : WriteCodes)
         EXPECT_FALSE(codes.contains(code)) << code;
-    EXPECT_EQ(loggedRows(w.workDir), 0);
+    EXPECT_EQ(loggedRows(w.workDir()), 0);
 }
 
 TEST(SettingsWriteE2e, TimeOutInTheMiddleDropsTheRestAndPollingResumes)
@@ -209,13 +209,13 @@ TEST(SettingsWriteE2e, TimeOutInTheMiddleDropsTheRestAndPollingResumes)
     silence.functionCode = FnWriteCorrection;
     silence.count = 1;
     f.meter.injectFault(silence);
-    w.CheckTime->setChecked(false);
-    w.CheckCorrect->setChecked(true);
-    w.SpinClock->setValue(-9);
-    w.CheckIndi->setChecked(true);
-    w.CheckBox1->setChecked(false);
-    w.CheckShedule->setChecked(true);
-    w.CheckOneTarif->setChecked(true);
+    w.setupPage().CheckTime->setChecked(false);
+    w.setupPage().CheckCorrect->setChecked(true);
+    w.setupPage().SpinClock->setValue(-9);
+    w.setupPage().CheckIndi->setChecked(true);
+    w.setupPage().CheckBox1->setChecked(false);
+    w.setupPage().CheckShedule->setChecked(true);
+    w.setupPage().CheckOneTarif->setChecked(true);
     f.meter.clearReceived();
     ASSERT_TRUE(f.write(w, Red));
     EXPECT_EQ(f.presenter.boxes.size(), 1);
@@ -236,7 +236,7 @@ TEST(SettingsWriteE2e, TimeOutInTheMiddleDropsTheRestAndPollingResumes)
     ASSERT_GT(frames.size(), silent + 1);
     for (qsizetype i = silent + 1; i < frames.size(); ++i)
         EXPECT_TRUE(polls.contains(frames[i])) << "request " << i << ": " << frames[i].toHex(' ').data();
-    EXPECT_EQ(loggedRows(w.workDir), 0);
+    EXPECT_EQ(loggedRows(w.workDir()), 0);
 }
 
 TEST(SettingsWriteE2e, LateReplyWhileTheFailureBoxIsOpenProgramsNothingMore)
@@ -252,14 +252,14 @@ TEST(SettingsWriteE2e, LateReplyWhileTheFailureBoxIsOpenProgramsNothingMore)
     late.delayMs = 400;
     f.meter.injectFault(late);
     f.presenter.openMs = 1500;
-    w.CheckTime->setChecked(false);
-    w.CheckCorrect->setChecked(true);
-    w.SpinClock->setValue(-9);
-    w.CheckIndi->setChecked(true);
-    w.CheckBox1->setChecked(false);
-    w.CheckShedule->setChecked(true);
-    w.CheckOneTarif->setChecked(true);
-    w.ActionSetting->trigger();
+    w.setupPage().CheckTime->setChecked(false);
+    w.setupPage().CheckCorrect->setChecked(true);
+    w.setupPage().SpinClock->setValue(-9);
+    w.setupPage().CheckIndi->setChecked(true);
+    w.setupPage().CheckBox1->setChecked(false);
+    w.setupPage().CheckShedule->setChecked(true);
+    w.setupPage().CheckOneTarif->setChecked(true);
+    w.actionList().ActionSetting->trigger();
     ASSERT_TRUE(f.waitUntil([&] { return f.presenter.boxes.size() == 1; }, 10000));
     f.presenter.openMs = 0;
     ASSERT_TRUE(f.pollFrames(3));
@@ -273,6 +273,6 @@ TEST(SettingsWriteE2e, LateReplyWhileTheFailureBoxIsOpenProgramsNothingMore)
     const QList<int> codes = codesOf(f.meter.receivedFrames());
     EXPECT_FALSE(codes.contains(FnWriteDisplay));
     EXPECT_FALSE(codes.contains(FnWriteSchedule));
-    EXPECT_EQ(loggedRows(w.workDir), 0);
+    EXPECT_EQ(loggedRows(w.workDir()), 0);
     EXPECT_EQ(f.presenter.boxes.size(), 1);
 }

@@ -45,7 +45,7 @@ struct TwoCopies {
     }
     static void choosePort(TFormMain& w, const QString& name)
     {
-        w.ComboPort->setCurrentIndex(w.ComboPort->findText(name));
+        w.toolBar().ComboPort->setCurrentIndex(w.toolBar().ComboPort->findText(name));
         w.ComboPortChange();
     }
 };
@@ -59,7 +59,7 @@ MeterState numbered(int number)
 
 bool green(const TFormMain& w)
 {
-    return !w.Shape1->isHidden() && w.Shape1->fill() == QColor(0, 255, 0);
+    return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == QColor(0, 255, 0);
 }
 
 } // namespace
@@ -72,31 +72,31 @@ TEST(TwoCopiesE2e, EachKeepsItsPortAndBothLogIntoTheSameTable)
     TFormMain& a = *f.a;
     TFormMain& b = *f.b;
 
-    a.ActionConnect->trigger();
-    ASSERT_TRUE(a.ActionDisconnect->isEnabled());
+    a.actionList().ActionConnect->trigger();
+    ASSERT_TRUE(a.actionList().ActionDisconnect->isEnabled());
     // The second copy, started with the same preselection, cannot take the first's port.
-    b.ActionConnect->trigger();
-    EXPECT_FALSE(b.ActionDisconnect->isEnabled());
+    b.actionList().ActionConnect->trigger();
+    EXPECT_FALSE(b.actionList().ActionDisconnect->isEnabled());
     ASSERT_EQ(f.presenterB.boxes.size(), 1);
     EXPECT_TRUE(f.presenterB.boxes[0].text.startsWith(QStringLiteral("Ошибка открытия порта COM1")));
     // On its own port it works, and the first copy never noticed.
     TwoCopies::choosePort(b, QStringLiteral("COM2"));
-    b.ActionConnect->trigger();
-    ASSERT_TRUE(b.ActionDisconnect->isEnabled());
+    b.actionList().ActionConnect->trigger();
+    ASSERT_TRUE(b.actionList().ActionDisconnect->isEnabled());
     ASSERT_TRUE(E2eFixture::waitUntil([&] {
         // The readings go into the logged row: a whole poll cycle first.
-        return a.SpinEdit_Number->value() == 7001 && b.SpinEdit_Number->value() == 7002 &&
-               !a.EditTariff1->text().isEmpty() && !b.EditTariff1->text().isEmpty() && a.ActionSetting->isEnabled() &&
-               b.ActionSetting->isEnabled();
+        return a.setupPage().SpinEdit_Number->value() == 7001 && b.setupPage().SpinEdit_Number->value() == 7002 &&
+               !a.setupPage().EditTariff1->text().isEmpty() && !b.setupPage().EditTariff1->text().isEmpty() && a.actionList().ActionSetting->isEnabled() &&
+               b.actionList().ActionSetting->isEnabled();
     }, 10000));
 
     // Both meters programmed at once: the correction, logged by each copy.
     for (TFormMain* w : {&a, &b}) {
-        w->CheckCorrect->setChecked(true);
-        w->SpinClock->setValue(w == &a ? -4 : 6);
+        w->setupPage().CheckCorrect->setChecked(true);
+        w->setupPage().SpinClock->setValue(w == &a ? -4 : 6);
     }
-    a.ActionSetting->trigger();
-    b.ActionSetting->trigger();
+    a.actionList().ActionSetting->trigger();
+    b.actionList().ActionSetting->trigger();
     ASSERT_TRUE(E2eFixture::waitUntil([&] { return green(a) && green(b); }, 10000));
     EXPECT_EQ(f.meterA.state().correction, -4);
     EXPECT_EQ(f.meterB.state().correction, 6);

@@ -105,7 +105,7 @@ public:
     // Connected, and a whole poll cycle read.
     void connect()
     {
-        window->ActionConnect->trigger();
+        window->actionList().ActionConnect->trigger();
         const auto target = meter_.receivedFrames().size() + 2 * 14;
         waitFor("two poll cycles", [&] { return meter_.receivedFrames().size() >= target; }, 15000);
     }
@@ -148,38 +148,38 @@ int main(int argc, char** argv)
     {
         Session s(dir, {});
         TFormMain& w = *s.window;
-        w.CheckBox_Terminal->setChecked(true);
+        w.logPage().CheckBox_Terminal->setChecked(true);
         s.connect();
-        w.PageControl1->setCurrentWidget(w.TabSheet1);
+        w.pages().PageControl1->setCurrentWidget(w.pages().TabSheet1);
         save(&w, out, QStringLiteral("setup"));
 
         // F12 with the default groups (the time): the green light and a row in the log.
-        w.LabeledPass2->setText(QStringLiteral("123456"));
-        w.ActionSetting->trigger();
-        waitFor("the write's indicator", [&] { return w.Shape1->isVisible(); }, 10000);
+        w.setupPage().LabeledPass2->setText(QStringLiteral("123456"));
+        w.actionList().ActionSetting->trigger();
+        waitFor("the write's indicator", [&] { return w.toolBar().Shape1->isVisible(); }, 10000);
         save(&w, out, QStringLiteral("setup-written"));
         s.exchanges(2 * 14, 15000);  // the meter's data again after the write
 
-        w.PageControl1->setCurrentWidget(w.TabSheet6);
+        w.pages().PageControl1->setCurrentWidget(w.pages().TabSheet6);
         save(&w, out, QStringLiteral("plc"));
 
-        w.PageControl1->setCurrentWidget(w.TabSheet3);
-        w.PageControl2->setCurrentWidget(w.TabSheet7);
-        w.BitBtn3->click();
+        w.pages().PageControl1->setCurrentWidget(w.pages().TabSheet3);
+        w.journalPage().PageControl2->setCurrentWidget(w.journalPage().TabSheet7);
+        w.journalPage().BitBtn3->click();
         s.exchanges(14, 10000);
         save(&w, out, QStringLiteral("journal-annual"));
-        w.PageControl2->setCurrentWidget(w.TabSheet8);
-        w.BitBtn5->click();
+        w.journalPage().PageControl2->setCurrentWidget(w.journalPage().TabSheet8);
+        w.journalPage().BitBtn5->click();
         s.exchanges(69 + 2, 30000);
         save(&w, out, QStringLiteral("journal-consumption"));
 
-        w.PageControl1->setCurrentWidget(w.TabSheet4);
+        w.pages().PageControl1->setCurrentWidget(w.pages().TabSheet4);
         save(&w, out, QStringLiteral("log"));
-        w.PageControl1->setCurrentWidget(w.TabSheet5);
-        w.ActionOpen->trigger();
+        w.pages().PageControl1->setCurrentWidget(w.pages().TabSheet5);
+        w.actionList().ActionOpen->trigger();
         save(&w, out, QStringLiteral("database"));
 
-        w.PageControl1->setCurrentWidget(w.TabSheet1);
+        w.pages().PageControl1->setCurrentWidget(w.pages().TabSheet1);
         QDialog* statusWindow = createStatusWindow(&w);
         if (auto* number = statusWindow->findChild<QSpinBox*>())
             number->setValue(0xE0);  // summer time, clock not set, timer fault
@@ -194,14 +194,14 @@ int main(int argc, char** argv)
         // Engineering mode, with the controls of the production-database mode shown.
         Session s(dir, "Master=\n");
         TFormMain& w = *s.window;
-        w.LabeledDelta->setVisible(true);
-        w.Panel5->setVisible(true);
-        w.ActionSpoilage->setVisible(true);
-        w.ComboScaner->addItem(QStringLiteral("COM2"));
-        w.CheckBox_Terminal->setChecked(true);
+        w.setupPage().LabeledDelta->setVisible(true);
+        w.toolBar().Panel5->setVisible(true);
+        w.actionList().ActionSpoilage->setVisible(true);
+        w.toolBar().ComboScaner->addItem(QStringLiteral("COM2"));
+        w.logPage().CheckBox_Terminal->setChecked(true);
         s.connect();
         save(&w, out, QStringLiteral("setup-master"));
-        w.PageControl1->setCurrentWidget(w.TabSheet4);
+        w.pages().PageControl1->setCurrentWidget(w.pages().TabSheet4);
         save(&w, out, QStringLiteral("terminal-master"));
     }
     return failed ? 1 : 0;

@@ -158,7 +158,7 @@ bool BenchSession::connectMeter(int lineBaud, QString* error)
         return false;
     }
     const qsizetype before = exchanges().size();
-    window_->ActionConnect->trigger();
+    window_->actionList().ActionConnect->trigger();
     run(3000, [&] { return exchanges().size() > before; });
     if (exchanges().size() == before) {
         *error = QStringLiteral("the meter received no request");

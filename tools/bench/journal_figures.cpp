@@ -17,11 +17,11 @@ QList<Figure> journalFigures(BenchSession& session)
     const QString name = QStringLiteral("consumption journal / ideal");
     TFormMain& w = session.window();
     QString error;
-    if (!w.ActionDisconnect->isEnabled() && !session.connectMeter(4800, &error))
+    if (!w.actionList().ActionDisconnect->isEnabled() && !session.connectMeter(4800, &error))
         return {{name, QStringLiteral("not measured: ") + error, {}}};
 
     const qsizetype before = session.exchanges().size();
-    w.BitBtn5->click();
+    w.journalPage().BitBtn5->click();
     // Done when the last page is shown and the meter has the request after it.
     qsizetype first = -1, after = -1;
     const auto locate = [&] {
@@ -36,7 +36,7 @@ QList<Figure> journalFigures(BenchSession& session)
                 after = i;
             }
         }
-        return w.ListView1->topLevelItemCount() == JournalPageCount && after > first && first >= 0;
+        return w.journalPage().ListView1->topLevelItemCount() == JournalPageCount && after > first && first >= 0;
     };
     session.run(60000, locate);
     if (!locate())

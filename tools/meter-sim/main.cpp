@@ -55,8 +55,15 @@ int main(int argc, char** argv)
                                    QStringLiteral("Inject a fault: KIND[=VALUE][,code=C][,after=K][,count=N]; repeatable."),
                                    QStringLiteral("FAULT"));
     const QCommandLineOption oneTariff(QStringLiteral("one-tariff"), QStringLiteral("Be the one-tariff model."));
+    const QCommandLineOption line(
+        QStringLiteral("line"),
+        QStringLiteral("Play a line of meters: COUNT,PRESENT_MS,GAP_MS[,FIRST_NUMBER]. Each answers for "
+                       "PRESENT_MS with its own state and number (FIRST_NUMBER, by default the meter's own, then "
+                       "the next ones), then the line is silent for GAP_MS, and after the last. The dump lists "
+                       "every meter; the --state file is not written back."),
+        QStringLiteral("LINE"));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every request and answer."));
-    parser.addOptions({link, state, dump, pace, delay, fault, oneTariff, verbose});
+    parser.addOptions({link, state, dump, pace, delay, fault, oneTariff, line, verbose});
     parseToolCommandLine(parser, help, version);
 
     if (!parser.isSet(link)) {
@@ -88,8 +95,23 @@ int main(int argc, char** argv)
         say(QStringLiteral("--delay takes a number of milliseconds"));
         return 2;
     }
+    std::optional<MeterLinePlan> linePlan;
+    if (parser.isSet(line)) {
+        QString error;
+        if (parser.values(line).size() > 1) {
+            say(QStringLiteral("--line is given once"));
+            return 2;
+        }
+        linePlan = parseMeterLine(parser.value(line), initial.factoryNumber, &error);
+        if (!linePlan) {
+            say(error);
+            return 2;
+        }
+    }
 
     VirtualMeter meter(initial);
+    if (linePlan)
+        meter.setLine(*linePlan, initial);
     for (const MeterFault& f : faults)
         meter.injectFault(f);
     meter.setPacing(parser.isSet(pace));
@@ -105,7 +127,8 @@ int main(int argc, char** argv)
     }
     say(QStringLiteral("serving on %1 -> %2").arg(meter.linkPath(), meter.slavePath()));
 
-    const QString dumpFile = parser.isSet(dump) ? parser.value(dump) : stateFile;
+    // A line's dump is not a meter to start from: the state file stays as it was.
+    const QString dumpFile = parser.isSet(dump) ? parser.value(dump) : linePlan ? QString() : stateFile;
     const auto writeState = [&] {
         if (dumpFile.isEmpty())
             return true;

@@ -294,13 +294,18 @@ bool meterStateFromJson(const QJsonObject& o, MeterState& state, const QDateTime
 
 bool saveMeterStateFile(const QString& path, const MeterState& state, const QDateTime& meterTime, QString* error)
 {
+    return saveJsonFile(path, meterStateToJson(state, meterTime), error);
+}
+
+bool saveJsonFile(const QString& path, const QJsonObject& json, QString* error)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, file.errorString());
         return false;
     }
-    file.write(QJsonDocument(meterStateToJson(state, meterTime)).toJson(QJsonDocument::Indented));
+    file.write(QJsonDocument(json).toJson(QJsonDocument::Indented));
     if (!file.commit()) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, file.errorString());

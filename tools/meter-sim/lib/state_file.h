@@ -19,5 +19,7 @@ bool meterStateFromJson(const QJsonObject& json, MeterState& state, const QDateT
 
 bool saveMeterStateFile(const QString& path, const MeterState& state, const QDateTime& meterTime,
                         QString* error = nullptr);
+// Writes `json` indented, replacing the file only once it is complete.
+bool saveJsonFile(const QString& path, const QJsonObject& json, QString* error = nullptr);
 bool loadMeterStateFile(const QString& path, MeterState& state, const QDateTime& localNow,
                         QString* error = nullptr);

@@ -76,6 +76,10 @@ bool VirtualMeter::start(const QString& linkPath, QString* error)
     lineDead_ = false;
     openers_ = 0;
     addressBit_.reset();
+    if (line_) {
+        lineStart_ = std::chrono::steady_clock::now();
+        followLine();
+    }
 
     // The link goes up only once both threads are waiting: a client that opens it at
     // once must not have its first request picked up late.
@@ -111,7 +115,14 @@ void VirtualMeter::stop()
 
 bool VirtualMeter::dumpState(const QString& path, QString* error) const
 {
+    if (line_)
+        return saveJsonFile(path, line_->toJson(model_), error);
     return saveMeterStateFile(path, model_.state(), model_.meterTime(), error);
+}
+
+void VirtualMeter::setLine(const MeterLinePlan& plan, const MeterState& start)
+{
+    line_ = std::make_unique<MeterLine>(plan, start);
 }
 
 void VirtualMeter::setTrafficLog(std::function<void(const QString&)> log)
@@ -206,8 +217,11 @@ void VirtualMeter::serve(std::promise<void>& ready)
         const nfds_t count = lineDead_ ? 2 : 3;
         timespec wait{};
         timespec* timeout = nullptr;
-        if (!pending_.isEmpty()) {
-            const auto left = std::max(pending_.first().at - std::chrono::steady_clock::now(),
+        std::optional<std::chrono::steady_clock::time_point> due = nextLineChange();
+        if (!pending_.isEmpty() && (!due || pending_.first().at < *due))
+            due = pending_.first().at;
+        if (due) {
+            const auto left = std::max(*due - std::chrono::steady_clock::now(),
                                        std::chrono::steady_clock::duration::zero());
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
             wait = {time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
@@ -217,6 +231,7 @@ void VirtualMeter::serve(std::promise<void>& ready)
             break;
         if (fds[0].revents)
             break;
+        followLine();
         if (fds[1].revents & POLLIN) {
             drain(eventsFd_);
             takeLineEvents();
@@ -311,8 +326,15 @@ void VirtualMeter::handleFrame(const QByteArray& frame)
     received_cv_.notify_all();
     log(QStringLiteral("<- %1").arg(hex(frame)));
 
+    // A meter that came or went while the request was on its way never saw all of it.
+    if (line_ && (followLine() || !line_->present())) {
+        log(QStringLiteral("-> (no meter on the line)"));
+        return;
+    }
     const FaultEffect effect = faults_.take(static_cast<std::uint8_t>(frame[0]));
     const QByteArray answer = shapeAnswer(model_, frame, effect);
+    if (line_)
+        line_->noteRequest(frame, answer);
     if (answer.isEmpty()) {
         log(QStringLiteral("-> (silent)"));
         return;
@@ -338,4 +360,42 @@ void VirtualMeter::sendDue()
         else
             log(QStringLiteral("-> %1 (the line took %2 bytes)").arg(hex(bytes)).arg(n < 0 ? 0 : n));
     }
+}
+
+bool VirtualMeter::followLine()
+{
+    if (!line_)
+        return false;
+    const std::optional<int> before = line_->present();
+    if (!line_->follow(lineMs(), model_))
+        return false;
+    // Unplugged: the request half received and the answer not yet sent go with it.
+    framer_.reset();
+    pending_.clear();
+    if (before)
+        log(QStringLiteral("meter %1 (number %2) leaves the line")
+                .arg(*before + 1)
+                .arg(line_->plan().numberOf(*before)));
+    if (const auto now = line_->present())
+        log(QStringLiteral("meter %1 of %2 (number %3) arrives")
+                .arg(*now + 1)
+                .arg(line_->plan().count)
+                .arg(line_->plan().numberOf(*now)));
+    return true;
+}
+
+std::optional<std::chrono::steady_clock::time_point> VirtualMeter::nextLineChange() const
+{
+    if (!line_)
+        return std::nullopt;
+    const auto next = line_->plan().nextChangeAfter(lineMs());
+    if (!next)
+        return std::nullopt;
+    return lineStart_ + std::chrono::milliseconds(*next);
+}
+
+std::int64_t VirtualMeter::lineMs() const
+{
+    const auto elapsed = std::chrono::steady_clock::now() - lineStart_;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
 }

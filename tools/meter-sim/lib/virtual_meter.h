@@ -3,6 +3,7 @@
 // test) opens the published path as a serial port and talks to a meter of the family.
 #include "address_bit.h"
 #include "meter_faults.h"
+#include "meter_line.h"
 #include "meter_model.h"
 #include "pty_line.h"
 #include "reply_schedule.h"
@@ -16,6 +17,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -44,7 +46,13 @@ public:
     MeterModel& model() { return model_; }
     MeterState state() const { return model_.state(); }
     void setState(const MeterState& state) { model_.setState(state); }
+    // The state as JSON; with a line, every meter of it that has arrived so far.
     bool dumpState(const QString& path, QString* error = nullptr) const;
+
+    // Before start: play a line of meters, each from `start` with its own number, timed
+    // from start(). A request is answered only by a meter on the line from its first
+    // byte to its last; a meter that leaves takes its unsent answer with it.
+    void setLine(const MeterLinePlan& plan, const MeterState& start);
 
     void injectFault(const MeterFault& fault) { faults_.add(fault); }
     void clearFaults() { faults_.clear(); }
@@ -80,12 +88,17 @@ private:
     void onClientClosed();
     void handleFrame(const QByteArray& frame);
     void sendDue();
+    bool followLine();  // true when the meter on the line changed
+    std::optional<std::chrono::steady_clock::time_point> nextLineChange() const;
+    std::int64_t lineMs() const;  // since the line started
     void log(const QString& line);
 
     MeterModel model_;
     FaultPlan faults_;
     std::atomic<bool> pace_{false};
     std::atomic<int> replyDelayMs_{0};
+    std::unique_ptr<MeterLine> line_;
+    std::chrono::steady_clock::time_point lineStart_;
 
     PtyEnd pty_;
     QString link_;

@@ -1,6 +1,5 @@
-// The "Установка" page: seven group boxes in three columns. This file holds the page,
-// " О счетчике ", " Статус : " and the readings; the other groups have files of their own.
-#include "app/formmain.h"
+// The "Установка" page and its groups " О счетчике ", " Статус : " and the readings.
+#include "app/pages/setup_page.h"
 #include "app/formmain_widgets.h"
 #include "app/labeled_edit.h"
 #include "meter/meter_format.h"
@@ -40,18 +39,17 @@ QStringList widestTypeName()
 
 } // namespace
 
-QWidget* TFormMain::createSetupPage()
+SetupPage::SetupPage(const QDateTime& current, QAction* countCorrect, QWidget* parent) : QWidget(parent)
 {
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    TabSheet1->setAccessibleName(QStringLiteral("Установка"));
-    createMeterGroup(TabSheet1);
-    createStatusGroup(TabSheet1);
-    createCalendarGroup(TabSheet1);
-    createWriteGroup(TabSheet1);
-    createCountsGroup(TabSheet1);
-    createScheduleGroup(TabSheet1);
-    createDisplayGroup(TabSheet1);
+    setObjectName(QStringLiteral("TabSheet1"));
+    setAccessibleName(QStringLiteral("Установка"));
+    createMeterGroup();
+    createStatusGroup();
+    createCalendarGroup(current, countCorrect);
+    createWriteGroup();
+    createCountsGroup();
+    createScheduleGroup();
+    createDisplayGroup();
 
     // Left: the meter and its status; beside them the calendar and the write settings;
     // the display set under both. Right: the readings and the schedule.
@@ -70,15 +68,14 @@ QWidget* TFormMain::createSetupPage()
     auto* right = new QVBoxLayout;
     right->addWidget(GroupBoxCounts);
     right->addWidget(GroupSchedule, 1);
-    auto* page = new QHBoxLayout(TabSheet1);
+    auto* page = new QHBoxLayout(this);
     page->addLayout(left, 1);
     page->addLayout(right);
-    return TabSheet1;
 }
 
-void TFormMain::createMeterGroup(QWidget* page)
+void SetupPage::createMeterGroup()
 {
-    GroupBox1 = group(page, "GroupBox1", QStringLiteral(" О счетчике "));
+    GroupBox1 = group(this, "GroupBox1", QStringLiteral(" О счетчике "));
     auto* grid = new QGridLayout(GroupBox1);
     grid->setColumnStretch(1, 1);
     auto row = [grid, this](const char* name, const QString& caption, const QStringList& widest, QLabel** labelOut) {
@@ -115,9 +112,9 @@ void TFormMain::createMeterGroup(QWidget* page)
     grid->setRowStretch(grid->rowCount(), 1);
 }
 
-void TFormMain::createStatusGroup(QWidget* page)
+void SetupPage::createStatusGroup()
 {
-    GroupStatus = group(page, "GroupStatus", QStringLiteral(" Статус : "));
+    GroupStatus = group(this, "GroupStatus", QStringLiteral(" Статус : "));
     Memo1 = new QPlainTextEdit(GroupStatus);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
@@ -134,9 +131,9 @@ void TFormMain::createStatusGroup(QWidget* page)
     layout->addWidget(Memo1);
 }
 
-void TFormMain::createCountsGroup(QWidget* page)
+void SetupPage::createCountsGroup()
 {
-    GroupBoxCounts = group(page, "GroupBoxCounts", QStringLiteral(" Показания (на расч. день/тек.) : "));
+    GroupBoxCounts = group(this, "GroupBoxCounts", QStringLiteral(" Показания (на расч. день/тек.) : "));
     auto* grid = new QGridLayout(GroupBoxCounts);
     const char* billingNames[] = {"LabeledTariff1", "LabeledTariff2", "LabeledTariff3"};
     const char* currentNames[] = {"EditTariff1", "EditTariff2", "EditTariff3"};

@@ -1,10 +1,12 @@
 // The "Установка" page: " Календарь : ", " Установки для записи " and " Индикация ".
-#include "app/formmain.h"
+#include "app/pages/setup_page.h"
 #include "app/formmain_widgets.h"
 #include "app/labeled_edit.h"
 #include "app/text_fit.h"
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,9 +17,9 @@
 
 using namespace formmain;
 
-void TFormMain::createCalendarGroup(QWidget* page)
+void SetupPage::createCalendarGroup(const QDateTime& current, QAction* countCorrect)
 {
-    GroupCalendar = group(page, "GroupCalendar", QStringLiteral(" Календарь : "));
+    GroupCalendar = group(this, "GroupCalendar", QStringLiteral(" Календарь : "));
     TimePicker = new QTimeEdit(GroupCalendar);
     TimePicker->setObjectName(QStringLiteral("TimePicker"));
     TimePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
@@ -29,7 +31,6 @@ void TFormMain::createCalendarGroup(QWidget* page)
     DatePicker->setAccessibleName(QStringLiteral("Дата для записи"));
     fitWidthTo(DatePicker, everyDateText(DatePicker));
     // Both pickers show the workstation's date and time from the start.
-    const QDateTime current = now();
     DatePicker->setDate(current.date());
     TimePicker->setTime(current.time());
     CheckBoxClock = check(GroupCalendar, "CheckBoxClock", QStringLiteral("Автопереход на летнее время"), true);
@@ -43,13 +44,13 @@ void TFormMain::createCalendarGroup(QWidget* page)
     EditCorrect->setObjectName(QStringLiteral("EditCorrect"));
     EditCorrect->setAccessibleName(QStringLiteral("Измеренное значение"));
     BitBtn2 = button(GroupBox3, "BitBtn2", QString());
-    BitBtn2->setIcon(ActionCountCorrect->icon());
-    BitBtn2->setToolTip(ActionCountCorrect->toolTip());
-    BitBtn2->setAccessibleName(ActionCountCorrect->toolTip());
-    BitBtn2->setEnabled(ActionCountCorrect->isEnabled());
+    BitBtn2->setIcon(countCorrect->icon());
+    BitBtn2->setToolTip(countCorrect->toolTip());
+    BitBtn2->setAccessibleName(countCorrect->toolTip());
+    BitBtn2->setEnabled(countCorrect->isEnabled());
     // The button is bound to its action: it runs it and follows its enabled state.
-    connect(BitBtn2, &QPushButton::clicked, ActionCountCorrect, &QAction::trigger);
-    connect(ActionCountCorrect, &QAction::enabledChanged, BitBtn2, &QWidget::setEnabled);
+    connect(BitBtn2, &QPushButton::clicked, countCorrect, &QAction::trigger);
+    connect(countCorrect, &QAction::enabledChanged, BitBtn2, &QWidget::setEnabled);
     auto* recalculation = new QHBoxLayout(GroupBox3);
     recalculation->addWidget(EditCorrect, 1);
     recalculation->addWidget(BitBtn2);
@@ -64,9 +65,9 @@ void TFormMain::createCalendarGroup(QWidget* page)
     grid->addWidget(GroupBox3, 3, 0, 1, 3);
 }
 
-void TFormMain::createWriteGroup(QWidget* page)
+void SetupPage::createWriteGroup()
 {
-    GroupBox2 = group(page, "GroupBox2", QStringLiteral(" Установки для записи "));
+    GroupBox2 = group(this, "GroupBox2", QStringLiteral(" Установки для записи "));
     const QString emptyHint = QStringLiteral("00 00 00 00 00 00");
     auto password = [&](const char* name, const QString& caption, QLabel** labelOut) {
         LabeledEdit* edit = labeledEdit(GroupBox2, name, caption);
@@ -95,9 +96,9 @@ void TFormMain::createWriteGroup(QWidget* page)
     grid->setRowStretch(grid->rowCount(), 1);
 }
 
-void TFormMain::createDisplayGroup(QWidget* page)
+void SetupPage::createDisplayGroup()
 {
-    GroupBox4 = group(page, "GroupBox4", QStringLiteral(" Индикация "));
+    GroupBox4 = group(this, "GroupBox4", QStringLiteral(" Индикация "));
     CheckBox1 = check(GroupBox4, "CheckBox1", QStringLiteral("Суммарная"));
     CheckBox2 = check(GroupBox4, "CheckBox2", QStringLiteral("На расч. день"));
     CheckBox3 = check(GroupBox4, "CheckBox3", QStringLiteral("Дата"));

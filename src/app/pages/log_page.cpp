@@ -1,5 +1,4 @@
-// The log page: "Терминал" in master mode, "Протокол" otherwise.
-#include "app/formmain.h"
+#include "app/pages/log_page.h"
 #include "app/formmain_widgets.h"
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -7,12 +6,11 @@
 
 using namespace formmain;
 
-QWidget* TFormMain::createLogPage()
+LogPage::LogPage(QWidget* parent) : QWidget(parent)
 {
-    TabSheet4 = new QWidget;
-    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
-    CheckBox_Terminal = check(TabSheet4, "CheckBox_Terminal", QStringLiteral("Включен"));
-    Memo_Terminal = new QPlainTextEdit(TabSheet4);
+    setObjectName(QStringLiteral("TabSheet4"));
+    CheckBox_Terminal = check(this, "CheckBox_Terminal", QStringLiteral("Включен"));
+    Memo_Terminal = new QPlainTextEdit(this);
     Memo_Terminal->setObjectName(QStringLiteral("Memo_Terminal"));
     Memo_Terminal->setReadOnly(true);
     Memo_Terminal->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -21,9 +19,7 @@ QWidget* TFormMain::createLogPage()
     fixed.setStyleHint(QFont::TypeWriter);
     fixed.setPointSizeF(font().pointSizeF());
     Memo_Terminal->setFont(fixed);
-    auto* layout = new QVBoxLayout(TabSheet4);
+    auto* layout = new QVBoxLayout(this);
     layout->addWidget(CheckBox_Terminal);
     layout->addWidget(Memo_Terminal, 1);
-    connect(Memo_Terminal, &QPlainTextEdit::textChanged, this, [this] { Memo_TerminalChange(); });
-    return TabSheet4;
 }

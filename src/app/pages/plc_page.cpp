@@ -1,5 +1,4 @@
-// The "Plc-модем" page: group and address of the modem, and its four routes.
-#include "app/formmain.h"
+#include "app/pages/plc_page.h"
 #include "app/formmain_widgets.h"
 #include "app/labeled_edit.h"
 #include "app/text_fit.h"
@@ -15,13 +14,12 @@
 
 using namespace formmain;
 
-QWidget* TFormMain::createPlcPage()
+PlcPage::PlcPage(QWidget* parent) : QWidget(parent)
 {
-    TabSheet6 = new QWidget;
-    TabSheet6->setObjectName(QStringLiteral("TabSheet6"));
-    TabSheet6->setAccessibleName(QStringLiteral("Plc-модем"));
+    setObjectName(QStringLiteral("TabSheet6"));
+    setAccessibleName(QStringLiteral("Plc-модем"));
 
-    GroupBox5 = group(TabSheet6, "GroupBox5", QStringLiteral(" Группа и адрес "));
+    GroupBox5 = group(this, "GroupBox5", QStringLiteral(" Группа и адрес "));
     LabeledEdit* group = labeledEdit(GroupBox5, "EditGroup", QStringLiteral("Группа : "));
     LabeledEdit* address = labeledEdit(GroupBox5, "EditAddress", QStringLiteral("Адрес : "));
     showsMeterData(group, {QStringLiteral("255")});
@@ -50,7 +48,7 @@ QWidget* TFormMain::createPlcPage()
     addressGrid->addWidget(BtnWriteAddress, 2, 3);
     addressGrid->setColumnStretch(4, 1);
 
-    GroupBox13 = formmain::group(TabSheet6, "GroupBox13", QStringLiteral(" Маршруты ретрансляции "));
+    GroupBox13 = formmain::group(this, "GroupBox13", QStringLiteral(" Маршруты ретрансляции "));
     ListRoute = new QTableWidget(4, 3, GroupBox13);
     ListRoute->setObjectName(QStringLiteral("ListRoute"));
     ListRoute->setAccessibleName(QStringLiteral("Маршруты ретрансляции"));
@@ -94,12 +92,8 @@ QWidget* TFormMain::createPlcPage()
     routeLayout->addWidget(ListRoute, 1);
     routeLayout->addLayout(routeControls);
 
-    auto* page = new QVBoxLayout(TabSheet6);
+    auto* page = new QVBoxLayout(this);
     page->addWidget(GroupBox5);
     page->addWidget(GroupBox13, 1);
 
-    connect(BtnWriteAddress, &QPushButton::clicked, this, [this] { BtnWriteAddressClick(); });
-    connect(BtnWriteRoute, &QPushButton::clicked, this, [this] { BtnWriteRouteClick(); });
-    connect(ButtonDelRoute, &QPushButton::clicked, this, [this] { ButtonDelRouteClick(); });
-    return TabSheet6;
 }

@@ -1,6 +1,4 @@
-// The "Журнал" page: the annual journal and the consumption journal, each with its
-// read button, progress bar, table and export button.
-#include "app/formmain.h"
+#include "app/pages/journal_page.h"
 #include "app/formmain_widgets.h"
 #include "app/journal_chart.h"
 #include <QHBoxLayout>
@@ -37,12 +35,11 @@ QWidget* journalTab(const char* name, const QString& caption)
 
 } // namespace
 
-QWidget* TFormMain::createJournalPage()
+JournalPage::JournalPage(QWidget* parent) : QWidget(parent)
 {
-    TabSheet3 = new QWidget;
-    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    TabSheet3->setAccessibleName(QStringLiteral("Журнал"));
-    PageControl2 = new QTabWidget(TabSheet3);
+    setObjectName(QStringLiteral("TabSheet3"));
+    setAccessibleName(QStringLiteral("Журнал"));
+    PageControl2 = new QTabWidget(this);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
     PageControl2->setAccessibleName(QStringLiteral("Журналы"));
     PageControl2->setDocumentMode(true);  // tabs drawn flat, like buttons
@@ -116,15 +113,8 @@ QWidget* TFormMain::createJournalPage()
 
     PageControl2->addTab(TabSheet7, QStringLiteral("Годовой журнал"));
     PageControl2->addTab(TabSheet8, QStringLiteral("Журнал потребления"));
-    auto* page = new QVBoxLayout(TabSheet3);
+    auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(PageControl2);
 
-    exportDir = defaultExportDir();
-    workbookDesktop = WorkbookDesktop::system(this);
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
-    connect(BtnJournal, &QPushButton::clicked, this, [this] { BtnJournalClick(); });
-    connect(BtnDiary, &QPushButton::clicked, this, [this] { BtnDiaryClick(); });
-    return TabSheet3;
 }

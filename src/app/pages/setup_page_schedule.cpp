@@ -1,6 +1,6 @@
 // The "Установка" page: " Расписание : " (zone table, the six zone pickers, billing day
 // and hour).
-#include "app/formmain.h"
+#include "app/pages/setup_page.h"
 #include "app/formmain_widgets.h"
 #include "app/labeled_edit.h"
 #include "programming/schedule.h"
@@ -17,9 +17,9 @@
 
 using namespace formmain;
 
-void TFormMain::createScheduleGroup(QWidget* page)
+void SetupPage::createScheduleGroup()
 {
-    GroupSchedule = group(page, "GroupSchedule", QStringLiteral(" Расписание : "));
+    GroupSchedule = group(this, "GroupSchedule", QStringLiteral(" Расписание : "));
     CheckOneTarif = check(GroupSchedule, "CheckOneTarif", QStringLiteral("Работа по одному тарифу"));
 
     ValueListEditor1 = new QTableWidget(6, 2, GroupSchedule);
@@ -44,14 +44,12 @@ void TFormMain::createScheduleGroup(QWidget* page)
 
     LabelTime = label(GroupSchedule, "LabelTime", QStringLiteral("Время"));
     LabelTime->setAlignment(Qt::AlignCenter);
-    QList<const QWidget*> zoneSlots;
     for (int zone = 0; zone < 6; ++zone) {
         auto* picker = new QTimeEdit(design[std::size_t(zone)].start, GroupSchedule);
         picker->setObjectName(QStringLiteral("Picker_Zone%1").arg(zone));
         picker->setDisplayFormat(QStringLiteral("HH:mm"));
         picker->setAccessibleName(QStringLiteral("Начало зоны %1").arg(zone));
         Picker_Zone[zone] = picker;
-        zoneSlots.append(picker);
     }
     Picker_Zone0 = Picker_Zone[0];
     Picker_Zone1 = Picker_Zone[1];
@@ -59,8 +57,6 @@ void TFormMain::createScheduleGroup(QWidget* page)
     Picker_Zone3 = Picker_Zone[3];
     Picker_Zone4 = Picker_Zone[4];
     Picker_Zone5 = Picker_Zone[5];
-    // The pickers' slot holds their zone number.
-    marks.setZoneSlots(zoneSlots);
 
     // Each zone's picker stands beside its row of the table: the rows are as high as a
     // picker, and "Время" beside the column titles.

@@ -1,6 +1,4 @@
-// The "База данных" page: the filter panel, the row count and the table view of the
-// local settings log.
-#include "app/formmain.h"
+#include "app/pages/database_page.h"
 #include "app/formmain_widgets.h"
 #include "app/labeled_edit.h"
 #include "app/text_fit.h"
@@ -28,13 +26,12 @@ QDateEdit* datePicker(QWidget* parent, const char* name)
 
 } // namespace
 
-QWidget* TFormMain::createDatabasePage()
+DatabasePage::DatabasePage(QWidget* parent) : QWidget(parent)
 {
-    TabSheet5 = new QWidget;
-    TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
-    TabSheet5->setAccessibleName(QStringLiteral("База данных"));
+    setObjectName(QStringLiteral("TabSheet5"));
+    setAccessibleName(QStringLiteral("База данных"));
 
-    Panel6 = new QWidget(TabSheet5);
+    Panel6 = new QWidget(this);
     Panel6->setObjectName(QStringLiteral("Panel6"));
     Panel6->setAccessibleName(QStringLiteral("Фильтр"));
     Label4 = label(Panel6, "Label4", QStringLiteral("Номер:"));
@@ -52,12 +49,12 @@ QWidget* TFormMain::createDatabasePage()
         filter->addWidget(w);
     filter->addStretch();
 
-    DBGrid1 = new QTableView(TabSheet5);
+    DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setAccessibleName(QStringLiteral("Записи журнала установок"));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    StatusBar2 = new QStatusBar(TabSheet5);
+    StatusBar2 = new QStatusBar(this);
     StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
     StatusBar2->setAccessibleName(QStringLiteral("Число записей"));
     StatusBar2->setSizeGripEnabled(false);
@@ -66,11 +63,10 @@ QWidget* TFormMain::createDatabasePage()
     StatusBar2Panel0->setAccessibleName(QStringLiteral("Число записей"));
     StatusBar2->addWidget(StatusBar2Panel0, 1);
 
-    auto* page = new QVBoxLayout(TabSheet5);
+    auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
     page->addWidget(Panel6);
     page->addWidget(StatusBar2);
     page->addWidget(DBGrid1, 1);
-    return TabSheet5;
 }

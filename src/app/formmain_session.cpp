@@ -1,0 +1,212 @@
+// The window observes the meter session: what the session decoded is applied to the
+// controls under the edit-mark rule, and the session's requests of its operator (the
+// terminal log's switch, the "Не считывать" boxes, the password fields) are answered
+// from the controls.
+//
+// The spin edits, check boxes and LabeledDelta mark themselves on every change, the
+// program's own included, so each write below puts the control's mark back as it was
+// before the write: a polled value never leaves a mark behind.
+#include "app/formmain.h"
+#include "app/window_settings.h"
+#include "link/frame.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimeEdit>
+
+// The window as the session's operator: the session asks, the controls answer.
+class TFormMain::Operator : public SessionOperator {
+public:
+    explicit Operator(TFormMain& w) : w_(w) {}
+    bool terminalEnabled() const override { return w_.terminalEnabled(); }
+    bool masterMode() const override { return w_.modes().MasterMode; }
+    bool readsSchedule() const override { return !w_.setupPage().CheckReadTarif->isChecked(); }
+    bool readsDisplaySet() const override { return !w_.setupPage().CheckNoIndi->isChecked(); }
+    bool measuresDrift() const override { return w_.modes().SqlMode; }
+    QDateTime now() const override { return w_.seams().now(); }
+    void refreshPassword(QByteArray& request) override { w_.RefreshPasswordFrame(request); }
+
+private:
+    TFormMain& w_;
+};
+
+namespace {
+
+// Runs `write` on `control` and leaves the control's edit mark as it was.
+template <typename Write>
+void writeKeepingMark(TFormMain& w, QWidget* control, Write write)
+{
+    const int mark = w.marks().mark(control);
+    write();
+    w.marks().setMark(control, mark);
+}
+
+// A control the operator may edit: written only while it carries no edit mark.
+void setUnmarkedSpin(TFormMain& w, QSpinBox* spin, int value)
+{
+    // An unchanged value is not set again: every set repaints the field.
+    if (w.marks().mark(spin) != 0 || spin->value() == value)
+        return;
+    spin->setValue(value);  // the control clamps to its range
+    w.marks().setMark(spin, 0);
+}
+
+void showIdentity(TFormMain& w, const MeterData& m)
+{
+    w.setupPage().LabeledVersion->setText(m.identity ? m.identity->versionText : QString());
+    w.setupPage().EditType->setText(m.identity ? m.identity->typeName : QString());
+}
+
+void showNumber(TFormMain& w, std::uint32_t number)
+{
+    QSpinBox* field = w.setupPage().SpinEdit_Number;
+    if (w.marks().mark(field) != 0)
+        return;  // the operator's number stays
+    const int before = field->value();
+    // 24 bits; the control clamps to its range. An unchanged number is not set again:
+    // every set repaints the field, and the number comes in every poll cycle.
+    if (static_cast<qint64>(number) != before)
+        field->setValue(static_cast<int>(number));
+    // A meter without a number may be numbered by the operator.
+    const bool unnumbered = field->value() == 0;
+    field->setEnabled(unnumbered);
+    w.setupPage().BitBtn1->setEnabled(unnumbered);
+    w.marks().setMark(field, 0);
+    // LastSettingTime for the number now shown. A failing query must not stop the rest
+    // of the reply's handling: the date is then unknown, so no drift is measured
+    // against another meter's date.
+    if (field->value() != before)
+        w.fetchLastProgramming(field->value());
+}
+
+void showClock(TFormMain& w, const MeterData& m)
+{
+    writeKeepingMark(w, w.setupPage().LabeledDelta, [&] { w.setupPage().LabeledDelta->setText(m.driftText); });
+    // A reply with neither a valid date nor a valid time leaves the field as it was.
+    if (m.clock->clockText)
+        w.setupPage().LabeledCurTime->setText(*m.clock->clockText);
+    writeKeepingMark(w, w.setupPage().CheckSummer, [&] { w.setupPage().CheckSummer->setChecked(m.clock->summerTime); });
+}
+
+void showSchedule(TFormMain& w, const ScheduleReply& r)
+{
+    w.setupPage().CheckOneTarif->setChecked(r.oneTariff);
+    if (!r.hasZones)
+        return;
+    for (int z = 0; z < 6; ++z) {
+        const ScheduleReplyZone& zone = r.zones[z];
+        setZoneTariffText(w.setupPage().ValueListEditor1, z, QString::number(zone.tariff));
+        if (!zone.startValid)
+            continue;  // reported among the warnings; the picker keeps its time
+        // A start time from the meter is not an operator's edit: the zone ordering
+        // that follows a picker's change must not run for it.
+        QTimeEdit* picker = w.setupPage().Picker_Zone[z];
+        const QSignalBlocker quiet(picker);
+        w.setPickerTime(picker, zone.start);
+    }
+}
+
+void showDisplaySet(TFormMain& w, const DisplaySetReply& r)
+{
+    const std::array<QCheckBox*, 4> boxes{w.setupPage().CheckBox1, w.setupPage().CheckBox2, w.setupPage().CheckBox3, w.setupPage().CheckBox4};
+    for (QCheckBox* box : boxes) {
+        if (w.marks().mark(box) != 0)
+            return;  // the operator is choosing the set: leave all four alone
+    }
+    for (int i = 0; i < 4; ++i)
+        boxes[i]->setChecked(r.checkBoxes[i]);
+    for (QCheckBox* box : boxes)
+        w.marks().setMark(box, 0);
+}
+
+void showReadings(TFormMain& w, const ReadingsReply& r)
+{
+    const std::array<QLineEdit*, 3> current{w.setupPage().EditTariff1, w.setupPage().EditTariff2, w.setupPage().EditTariff3};
+    const std::array<QLineEdit*, 3> billing{w.setupPage().LabeledTariff1, w.setupPage().LabeledTariff2, w.setupPage().LabeledTariff3};
+    for (int t = 0; t < 3; ++t) {
+        current[t]->setText(r.currentText[t]);
+        billing[t]->setText(r.billingText[t]);  // empty when the reply has no billing-day part
+    }
+}
+
+} // namespace
+
+MeterSession& TFormMain::session()
+{
+    return *session_;
+}
+
+const MeterSession& TFormMain::session() const
+{
+    return *session_;
+}
+
+void TFormMain::createSession()
+{
+    operator_ = std::make_unique<Operator>(*this);
+    session_ = std::make_unique<MeterSession>(*operator_);
+    meter().engine = &session_->engine();
+    timers().Timer1 = &meter().engine->Timer1;
+    timers().Timer2 = &meter().engine->Timer2;
+    timers().TimerShape = &meter().engine->TimerShape;
+    timers().TimerStart = &session_->startTimer();
+}
+
+void TFormMain::ObserveSession()
+{
+    MeterSession* s = session_.get();
+    const MeterData& m = s->data();
+    // The engine's requests of its host.
+    connect(s, &MeterSession::logLine, this, &TFormMain::appendLogLine);
+    connect(s, &MeterSession::statusPanelChanged, this, &TFormMain::setStatusPanel);
+    connect(s, &MeterSession::settingAllowed, this, &TFormMain::setSettingEnabled);
+    connect(s, &MeterSession::indicatorShown, this, &TFormMain::showIndicator);
+    connect(s, &MeterSession::indicatorHidden, this, &TFormMain::hideIndicator);
+    connect(s, &MeterSession::pollingStarts, this, [this] { logPage().Memo_Terminal->clear(); });
+    connect(s, &MeterSession::writeFinished, this, &TFormMain::recordFinishedWrite);
+    connect(s, &MeterSession::writeFailed, this, &TFormMain::showWriteFailure);
+    connect(s, &MeterSession::writeStatusChanged, this, &TFormMain::showWriteStatus);
+    connect(s, &MeterSession::answeringChanged, this, &TFormMain::meterAnswering);
+    connect(s, &MeterSession::queueChange, this, &TFormMain::updateJournalButtons);
+
+    // The meter's data into the controls.
+    connect(s, &MeterSession::meterDataCleared, this, &TFormMain::showMeterDataCleared);
+    connect(s, &MeterSession::identityChanged, this, [this, &m] { showIdentity(*this, m); });
+    connect(s, &MeterSession::numberRead, this, [this](std::uint32_t number) { showNumber(*this, number); });
+    connect(s, &MeterSession::clockRead, this, [this, &m] { showClock(*this, m); });
+    connect(s, &MeterSession::statusChanged, this,
+            [this, &m] { setupPage().Memo1->setPlainText(m.clock->statusLines.join(u'\n')); });
+    connect(s, &MeterSession::correctionRead, this, [this, &m] { setUnmarkedSpin(*this, setupPage().SpinClock, *m.correction); });
+    connect(s, &MeterSession::scheduleRead, this, [this, &m] { showSchedule(*this, *m.schedule); });
+    connect(s, &MeterSession::plcAddressRead, this, [this, &m] {
+        plcPage().EditGroup->setText(QString::number(m.plcAddress->group));
+        plcPage().EditAddress->setText(QString::number(m.plcAddress->address));
+    });
+    connect(s, &MeterSession::displaySetRead, this, [this, &m] { showDisplaySet(*this, *m.displaySet); });
+    connect(s, &MeterSession::readingsRead, this, [this, &m] { showReadings(*this, *m.readings); });
+    connect(s, &MeterSession::countersRead, this, [this, &m] {
+        setupPage().LabeledOff->setText(m.counters->operatingText);
+        setupPage().LabeledNCorrect->setText(m.counters->correctionCountText);
+    });
+    connect(s, &MeterSession::billingRead, this, [this, &m] {
+        setUnmarkedSpin(*this, setupPage().SpinDay, m.billing->day);
+        setUnmarkedSpin(*this, setupPage().SpinHour, m.billing->hour);
+    });
+    connect(s, &MeterSession::routeRead, this, [this](int index) { RouteReply(index); });
+    connect(s, &MeterSession::writeAcknowledged, this, [this](std::uint8_t code) {
+        if (code == FnNewPassword)
+            PasswordReply();
+    });
+    connect(s, &MeterSession::annualJournalReply, this, &TFormMain::JournalReply);
+    connect(s, &MeterSession::consumptionJournalReply, this, &TFormMain::DiaryReply);
+}
+
+void TFormMain::setMeterPort(std::unique_ptr<MeterPort> port)
+{
+    session_->setPort(std::move(port));
+}

@@ -1,0 +1,149 @@
+#pragma once
+// One meter on one port: the port slot, the exchange engine with its timers, the
+// meter's data as values and whether the meter answers. The session is the engine's
+// host: it decodes the replies into its data and tells observers what changed through
+// its signals. It needs no widget; the window observes it, and tests drive it with
+// QCoreApplication against a scripted port or the virtual meter.
+#include "link/exchange_engine.h"
+#include "session/meter_data.h"
+#include "session/meter_port_slot.h"
+#include "session/session_operator.h"
+#include "session/write_state.h"
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+
+class MeterSession : public QObject, public ExchangeHost {
+    Q_OBJECT
+public:
+    explicit MeterSession(SessionOperator& op, QObject* parent = nullptr);
+    ~MeterSession() override;
+
+    ExchangeEngine& engine() { return *engine_; }
+    const ExchangeEngine& engine() const { return *engine_; }
+    // The port the engine uses; null puts a closed port back.
+    void setPort(std::unique_ptr<MeterPort> port) { port_.plug(std::move(port)); }
+    QTimer& startTimer() { return TimerStart; }
+
+    // The meter's data. The program changes it only from replies (and the last
+    // programming's date from the recorder); tests stage a meter's state through it.
+    const MeterData& data() const { return data_; }
+    MeterData& data() { return data_; }
+    void setLastSettingTime(const QDateTime& time) { data_.LastSettingTime = time; }
+
+    // Connected: between a successful connect and the next disconnect.
+    bool connected() const { return connected_; }
+    // Whether the meter answers: false after more than five time-outs in a row, true
+    // again with its first bytes.
+    bool answering() const { return answering_; }
+    // The port has just been opened: the first request follows after 100 ms.
+    void beginConnection();
+    // The port has been closed (by the operator, or because it was lost): a write under
+    // way is reported as failed and the queue is dropped.
+    void endConnection(bool portLost = false);
+    // Marks the line connected or not without starting the poll cycle (tests that
+    // drive the engine by hand).
+    void setConnected(bool connected) { connected_ = connected; }
+    // ClearMeterData: identity, clock, status, counters' texts and drift are forgotten.
+    void clearMeterData() override;
+
+    // ---- Writes (session_write.cpp) -------------------------------------------------
+    // A settings write: its requests, queued as one sequence.
+    void startSettingsWrite(const QList<QByteArray>& frames);
+    // A PLC modem write: its requests; `done` and `failed` say what it was when it ends.
+    void queuePlcWrite(const QList<QByteArray>& frames, const QString& done, const QString& failed);
+    // What the operator is told of the writes.
+    const WriteStatus& writeStatus() const { return write_.status; }
+    // A result from elsewhere (the recorder of a finished write) shown as the outcome.
+    void setWriteResult(const QString& text);
+
+    // ---- ExchangeHost --------------------------------------------------------------
+    bool isConnected() const override { return connected_; }
+    bool terminalEnabled() const override;
+    bool masterMode() const override;
+    void appendLogLine(const QString& line) override { emit logLine(line); }
+    void setStatusPanel(int panel, const QString& text) override { emit statusPanelChanged(panel, text); }
+    void setSettingEnabled(bool enabled) override { emit settingAllowed(enabled); }
+    void showIndicator(bool success) override { emit indicatorShown(success); }
+    void hideIndicator() override { emit indicatorHidden(); }
+    void reportWriteFailure() override;
+    void logFinishedWrite() override;
+    void refreshPassword(QByteArray& request) override;
+    void exchangeFailed(const ExchangeFailure& failure) override;
+    void meterAnswering(bool answering) override;
+    void queueChanged() override { emit queueChange(); }
+
+signals:
+    // ---- The line and the engine ---------------------------------------------------
+    void logLine(const QString& line);  // one line for the terminal log
+    void statusPanelChanged(int panel, const QString& text);
+    void settingAllowed(bool enabled);  // a settings write may be started
+    void indicatorShown(bool success);
+    void indicatorHidden();
+    void pollingStarts();    // the first request after a connect is queued next
+    void writeFinished();    // every request of a settings write was answered
+    // A settings write failed; the queue is already dropped. `detail`: why, and what the
+    // meter had taken before.
+    void writeFailed(const QString& detail);
+    void writeStatusChanged();
+    void exchangeFailure(const ExchangeFailure& failure);
+    void answeringChanged(bool answering);
+    void queueChange();
+
+    // ---- The meter's data ----------------------------------------------------------
+    void meterDataCleared();
+    void identityChanged();
+    void numberRead(std::uint32_t number);
+    void clockRead();
+    void statusChanged();  // a clock reply carried another status byte
+    void correctionRead();
+    void scheduleRead();
+    void displaySetRead();
+    void billingRead();
+    void plcAddressRead();
+    void routeRead(int index);
+    void readingsRead();
+    void countersRead();
+    // The meter took a write request (code); code 21 also brings the password fields
+    // into step.
+    void writeAcknowledged(std::uint8_t code);
+    // Journal replies (codes 18 and 19), passed on whole: reading a journal is the
+    // journal page's.
+    void annualJournalReply(const QByteArray& reply);
+    void consumptionJournalReply(const QByteArray& reply);
+
+private:
+    void installReplyHandlers();
+    // A decoder's warnings go to the terminal log; true when the reply carries data.
+    bool report(const DecodedReply& reply);
+    void warn(const QString& line);
+
+    void identificationReply(const QByteArray& reply);
+    void numberReply(const QByteArray& reply);
+    void clockReply(const QByteArray& reply);
+    void correctionReply(const QByteArray& reply);
+    void scheduleReply(const QByteArray& reply);
+    void plcAddressReply(const QByteArray& reply);
+    void displaySetReply(const QByteArray& reply);
+    void readingsReply(const QByteArray& reply);
+    void countersReply(const QByteArray& reply);
+    void billingReply(const QByteArray& reply);
+    void routeReply(const QByteArray& reply);
+
+    void setWriteInProgress();
+    void noteFailure(const ExchangeFailure& failure);
+    void noteAcknowledged(std::uint8_t code);
+    void noteWriteInterrupted(bool portLost);
+    // A number reply: another meter's number ends the shown write result.
+    void noteNumber(std::uint32_t number);
+
+    SessionOperator& op_;
+    MeterPortSlot port_;
+    std::unique_ptr<ExchangeEngine> engine_;
+    QTimer TimerStart;  // first request after a connect, 100 ms, single shot
+    MeterData data_;
+    WriteState write_;
+    bool connected_ = false;
+    bool answering_ = true;
+};

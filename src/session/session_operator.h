@@ -1,0 +1,22 @@
+#pragma once
+// What a meter session asks of whoever operates it (the main window, a test, a bench):
+// the operator's switches that decide what is read and logged, the workstation clock,
+// and the password fields a password request is built from.
+#include <QByteArray>
+#include <QDateTime>
+
+class SessionOperator {
+public:
+    virtual ~SessionOperator() = default;
+    // Warnings and traffic go to the terminal log only while it is switched on.
+    virtual bool terminalEnabled() const = 0;
+    virtual bool masterMode() const = 0;
+    // "Не считывать" boxes: the schedule with the billing day, the display set.
+    virtual bool readsSchedule() const { return true; }
+    virtual bool readsDisplaySet() const { return true; }
+    // The clock drift is measured only where programmings are on record with a date.
+    virtual bool measuresDrift() const { return false; }
+    virtual QDateTime now() const { return QDateTime::currentDateTime(); }
+    // Rebuilds the payload and checksum of a password request (codes 20 and 21).
+    virtual void refreshPassword(QByteArray& request) = 0;
+};

@@ -1,0 +1,121 @@
+// Writes through the session: a settings write or a PLC modem write is queued, the
+// meter's acknowledgements and the first failure are kept, and the outcome becomes
+// the write status the operator reads, which belongs to the meter that answered first
+// after it.
+#include "programming/write_outcome.h"
+#include "session/meter_session.h"
+
+namespace {
+
+QString resultTime(const QDateTime& moment)
+{
+    return moment.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+} // namespace
+
+void MeterSession::startSettingsWrite(const QList<QByteArray>& frames)
+{
+    write_.lastFailure.reset();
+    write_.acks.clear();
+    setWriteInProgress();
+    engine_->WriteInProgress = true;
+    for (const QByteArray& frame : frames)
+        engine_->Commands.append(frame);
+}
+
+void MeterSession::queuePlcWrite(const QList<QByteArray>& frames, const QString& done, const QString& failed)
+{
+    // Appending while not connected drops the frames at once: nothing is under way.
+    if (!connected_) {
+        setWriteResult(failed + QStringLiteral(": нет связи со счетчиком"));
+    } else {
+        write_.plcPending.append({frames.last(), done, failed});
+        setWriteInProgress();
+    }
+    for (const QByteArray& frame : frames)
+        engine_->Commands.append(frame);
+}
+
+void MeterSession::setWriteInProgress()
+{
+    write_.status = {WriteStatus::Kind::InProgress, QStringLiteral("Запись…")};
+    emit writeStatusChanged();
+}
+
+void MeterSession::setWriteResult(const QString& text)
+{
+    write_.status = {WriteStatus::Kind::Result, text};
+    write_.resultNumber.reset();
+    write_.meterMayHaveChanged = false;
+    emit writeStatusChanged();
+}
+
+void MeterSession::noteFailure(const ExchangeFailure& failure)
+{
+    write_.lastFailure = failure;
+    // Every PLC write still queued is dropped with the rest of the queue.
+    if (!write_.plcPending.isEmpty()) {
+        QStringList dropped;
+        for (const WriteState::PlcWrite& plc : std::as_const(write_.plcPending))
+            dropped << plc.failed;
+        write_.plcPending.clear();
+        setWriteResult(QStringLiteral("%1: %2 (%3)")
+                           .arg(dropped.join(QStringLiteral("; ")), writeFailureStatus(failure), resultTime(op_.now())));
+    }
+}
+
+void MeterSession::noteAcknowledged(std::uint8_t code)
+{
+    if (!write_.plcPending.isEmpty() && engine_->Request == write_.plcPending.first().frame) {
+        const WriteState::PlcWrite done = write_.plcPending.takeFirst();
+        setWriteResult(done.done + QStringLiteral(" в ") + resultTime(op_.now()));
+        return;
+    }
+    if (engine_->WriteInProgress)
+        write_.acks.append(code);
+}
+
+void MeterSession::noteWriteInterrupted(bool portLost)
+{
+    if (!engine_->WriteInProgress && write_.plcPending.isEmpty())
+        return;
+    const ExchangeFailure failure{
+        static_cast<std::uint8_t>(engine_->Request.isEmpty() ? 0 : engine_->Request[0]),
+        portLost ? ExchangeFailure::Kind::PortLost : ExchangeFailure::Kind::Disconnected,
+        {}};
+    exchangeFailed(failure);
+}
+
+void MeterSession::noteNumber(std::uint32_t number)
+{
+    if (write_.status.kind != WriteStatus::Kind::Result || engine_->WriteInProgress)
+        return;
+    // The result belongs to the meter that answered first after it; it stays until
+    // another meter (another number, or any meter after silence or a new connection)
+    // is identified.
+    if (write_.meterMayHaveChanged || (write_.resultNumber && *write_.resultNumber != number)) {
+        write_.status = {};
+        emit writeStatusChanged();
+        return;
+    }
+    write_.resultNumber = number;
+}
+
+void MeterSession::logFinishedWrite()
+{
+    setWriteResult(QStringLiteral("Установки записаны в ") + resultTime(op_.now()));
+    emit writeFinished();
+}
+
+void MeterSession::reportWriteFailure()
+{
+    QString detail;
+    if (write_.lastFailure)
+        detail += writeFailureReason(*write_.lastFailure) + QLatin1Char('\n');
+    detail += writtenBeforeFailure(write_.acks);
+    setWriteResult(QStringLiteral("Ошибка записи в %1: %2")
+                       .arg(resultTime(op_.now()), write_.lastFailure ? writeFailureStatus(*write_.lastFailure)
+                                                                      : QStringLiteral("запись прервана")));
+    emit writeFailed(detail);
+}
