@@ -262,6 +262,11 @@ public:
         // The number of the meter each journal was read from (0: none read yet).
         std::uint32_t annualJournalNumber = 0;
         std::uint32_t consumptionJournalNumber = 0;
+        // The journals as the replies gave them, row 0 their titles: the annual journal one
+        // row a month, the consumption journal one row a record. The export and the chart
+        // take these values; the tables on the page only show them.
+        JournalTable annual;
+        JournalTable consumption;
     };
     JournalExport& journalExport() { return journalExport_; }
     const JournalExport& journalExport() const { return journalExport_; }
