@@ -37,6 +37,7 @@ class JournalChart;
 class MessagePresenter;
 class TAboutBox;
 class TFormHelp;
+class ThrottledLabelText;
 class TVaComm;
 class QActionGroup;
 class QCheckBox;
@@ -265,6 +266,11 @@ public:
         // The number of the meter each journal was read from (0: none read yet).
         std::uint32_t annualJournalNumber = 0;
         std::uint32_t consumptionJournalNumber = 0;
+        // The journals as the replies gave them, row 0 their titles: the annual journal one
+        // row a month, the consumption journal one row a record. The export and the chart
+        // take these values; the tables on the page only show them.
+        JournalTable annual;
+        JournalTable consumption;
     };
     JournalExport& journalExport() { return journalExport_; }
     const JournalExport& journalExport() const { return journalExport_; }
@@ -541,6 +547,7 @@ private:
     std::unique_ptr<MeterSession> session_;
     bool trimmingLog_ = false;
     QPointer<BenchWindow> benchWindow_;
+    ThrottledLabelText* requestCount_ = nullptr;  // StatusBar1Panel0's text
 
     bool portLost_ = false;  // the disconnect under way is a lost port's
     // Production database: the workstation clock before the server's offset, the offset

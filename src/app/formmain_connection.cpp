@@ -193,7 +193,7 @@ void TFormMain::setConnectedControls(bool connected)
 
 void TFormMain::ActionConnectExecute()
 {
-    statusPanels().StatusBar1Panel0->clear();
+    setStatusPanel(0, QString());
     statusPanels().StatusBar1Panel1->clear();
     const int n = selectedPortNumber(toolBar().ComboPort);
     modes().MeterPortNum = n > 0 ? n : 1;
@@ -218,7 +218,7 @@ void TFormMain::ActionDisconnectExecute()
 {
     if (!isConnected())
         return;
-    statusPanels().StatusBar1Panel0->clear();
+    setStatusPanel(0, QString());
     statusPanels().StatusBar1Panel1->clear();
     try {
         ports().VaComm1->Close();

@@ -37,6 +37,10 @@ void TFormMain::setPickerDate(QDateEdit* picker, const QDate& date)
 
 void TFormMain::setPickerTime(QTimeEdit* picker, const QTime& time)
 {
+    // The clock's time is set twice a second; within the second it shows, only repaints.
+    const QTime shown = picker->time();
+    if (shown.isValid() && time.isValid() && shown.msecsSinceStartOfDay() / 1000 == time.msecsSinceStartOfDay() / 1000)
+        return;
     const int mark = marks().mark(picker);
     picker->setTime(time);
     marks().setMark(picker, mark);

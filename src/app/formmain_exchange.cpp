@@ -3,6 +3,7 @@
 #include "app/formmain.h"
 #include "app/indicator_shape.h"
 #include "app/message_presenter.h"
+#include "app/throttled_label_text.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -68,12 +69,15 @@ void TFormMain::Memo_TerminalChange()
 
 QString TFormMain::statusPanel(int panel) const
 {
-    return (panel == 0 ? statusPanels().StatusBar1Panel0 : statusPanels().StatusBar1Panel1)->text();
+    return panel == 0 ? requestCount_->text() : statusPanels().StatusBar1Panel1->text();
 }
 
 void TFormMain::setStatusPanel(int panel, const QString& text)
 {
-    (panel == 0 ? statusPanels().StatusBar1Panel0 : statusPanels().StatusBar1Panel1)->setText(text);
+    if (panel == 0)
+        requestCount_->setText(text);  // set at every request: repainted a few times a second
+    else
+        statusPanels().StatusBar1Panel1->setText(text);
 }
 
 void TFormMain::setSettingEnabled(bool enabled)

@@ -3,7 +3,6 @@
 // the usual folder cannot take the file, the operator chooses where to keep it. The
 // status bar always says where the workbook is.
 #include "app/formmain.h"
-#include "app/journal_tables.h"
 #include "app/message_presenter.h"
 #include "journals/journal_export.h"
 #include <QDir>
@@ -24,12 +23,12 @@ QString savedText(const QString& path)
 
 void TFormMain::BtnJournalClick()
 {
-    exportJournal(QStringLiteral("Годовой журнал"), gridTable(journalPage().GridJour), journalExport().annualJournalNumber);
+    exportJournal(QStringLiteral("Годовой журнал"), journalExport().annual, journalExport().annualJournalNumber);
 }
 
 void TFormMain::BtnDiaryClick()
 {
-    exportJournal(QStringLiteral("Журнал потребления"), ListViewToGrid(journalPage().ListView1), journalExport().consumptionJournalNumber);
+    exportJournal(QStringLiteral("Журнал потребления"), journalExport().consumption, journalExport().consumptionJournalNumber);
 }
 
 bool TFormMain::SpreadsheetAvailable()

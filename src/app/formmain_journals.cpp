@@ -3,7 +3,6 @@
 // tables and move the gauges.
 #include "app/formmain.h"
 #include "app/journal_chart.h"
-#include "app/journal_tables.h"
 #include "journals/journal_export.h"
 #include "journals/journal_replies.h"
 #include "link/frame.h"
@@ -35,6 +34,13 @@ bool journalReading(const CommandQueue& commands, std::uint8_t code)
                        [code](const QByteArray& frame) { return !frame.isEmpty() && std::uint8_t(frame[0]) == code; });
 }
 
+// One cell of the annual journal: the value and the grid that shows it.
+void setAnnualCell(JournalTable& annual, QTableWidget* grid, int row, int column, const QString& text)
+{
+    annual[row][column] = text;
+    grid->item(row, column)->setText(text);
+}
+
 } // namespace
 
 void TFormMain::BitBtn3Click()
@@ -47,10 +53,11 @@ void TFormMain::BitBtn3Click()
     journalExport().annualJournalNumber = session_->data().ReadNumber;
     for (int month = 0; month < JournalMonthCount; ++month)
         meter().engine->Commands.append(buildRequest(FnReadAnnualJournal, QByteArray(1, static_cast<char>(month))));
+    JournalTable& annual = journalExport().annual;
     for (int row = 1; row <= JournalMonthCount; ++row)
         for (int column = 1; column <= 4; ++column)
-            journalPage().GridJour->item(row, column)->setText(QString());
-    journalPage().ChartJour->setEnergies(annualEnergies(gridTable(journalPage().GridJour)));
+            setAnnualCell(annual, journalPage().GridJour, row, column, QString());
+    journalPage().ChartJour->setEnergies(annualEnergies(annual));
     startGauge(journalPage().Gauge1, JournalMonthCount);
 }
 
@@ -61,6 +68,7 @@ void TFormMain::BitBtn5Click()
     journalExport().consumptionJournalNumber = session_->data().ReadNumber;
     for (int page = 0; page < JournalPageCount; ++page)
         meter().engine->Commands.append(buildRequest(FnReadConsumptionJournal, QByteArray(1, static_cast<char>(page))));
+    journalExport().consumption = {consumptionJournalTitles()};
     journalPage().ListView1->clear();
     startGauge(journalPage().Gauge2, JournalPageCount - 1);
 }
@@ -82,11 +90,12 @@ void TFormMain::JournalReply(const QByteArray& reply)
     for (const QString& line : r.warnings)
         terminalWarning(line);
     if (r.row) {
-        journalPage().GridJour->item(*r.row, 0)->setText(r.monthText);
+        JournalTable& annual = journalExport().annual;
+        setAnnualCell(annual, journalPage().GridJour, *r.row, 0, r.monthText);
         if (r.values) {
             for (int column = 1; column <= 4; ++column)
-                journalPage().GridJour->item(*r.row, column)->setText((*r.values)[std::size_t(column - 1)]);
-            journalPage().ChartJour->setEnergies(annualEnergies(gridTable(journalPage().GridJour)));
+                setAnnualCell(annual, journalPage().GridJour, *r.row, column, (*r.values)[std::size_t(column - 1)]);
+            journalPage().ChartJour->setEnergies(annualEnergies(annual));
         }
     }
     if (r.progress)
@@ -98,8 +107,15 @@ void TFormMain::DiaryReply(const QByteArray& reply)
     if (session_->data().ReadNumber != 0)
         journalExport().consumptionJournalNumber = session_->data().ReadNumber;
     const ConsumptionJournalReply r = decodeConsumptionJournal(reply, seams().now().date().year());
-    if (r.item)
-        new QTreeWidgetItem(journalPage().ListView1, QStringList(r.item->begin(), r.item->end()));
+    if (r.item) {
+        const QStringList record(r.item->begin(), r.item->end());
+        new QTreeWidgetItem(journalPage().ListView1, record);
+        // One cell per column, as the page shows it: missing ones empty, extra ones unseen.
+        QStringList row = record.mid(0, journalExport().consumption[0].size());
+        while (row.size() < journalExport().consumption[0].size())
+            row << QString();
+        journalExport().consumption << row;
+    }
     if (r.progress)
         setProgress(journalPage().Gauge2, *r.progress);
 }

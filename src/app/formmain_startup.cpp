@@ -17,11 +17,12 @@
 void TFormMain::FormCreate()
 {
     // 1. Headings of the annual journal grid.
-    for (int month = 0; month < JournalMonthCount; ++month)
-        journalPage().GridJour->item(month + 1, 0)->setText(journalMonthName(month));
-    const QStringList titles = annualJournalTitles();
-    for (int column = 0; column < titles.size(); ++column)
-        journalPage().GridJour->item(0, column)->setText(titles[column]);
+    journalExport().annual = emptyAnnualJournal();
+    journalExport().consumption = {consumptionJournalTitles()};
+    const JournalTable& annual = journalExport().annual;
+    for (int row = 0; row < annual.size(); ++row)
+        for (int column = 0; column < annual[row].size(); ++column)
+            journalPage().GridJour->item(row, column)->setText(annual[row][column]);
 
     // 2. Defaults.
     modes().MasterMode = false;

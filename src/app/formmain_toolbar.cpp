@@ -2,6 +2,7 @@
 #include "app/formmain.h"
 #include "app/indicator_shape.h"
 #include "app/labeled_edit.h"
+#include "app/throttled_label_text.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -156,6 +157,7 @@ void TFormMain::createStatusBar()
     statusPanels().StatusBar1Panel0->setFixedHeight(statusPanels().StatusBar1Panel0->sizeHint().height());
     statusPanels().StatusBar1Panel0->setAutoFillBackground(true);
     statusPanels().StatusBar1Panel0->setAccessibleName(QStringLiteral("Отправлено запросов"));
+    requestCount_ = new ThrottledLabelText(statusPanels().StatusBar1Panel0);
     statusPanels().StatusBar1Panel1 = new QLabel(statusPanels().StatusBar1);
     statusPanels().StatusBar1Panel1->setObjectName(QStringLiteral("StatusBar1Panel1"));
     statusPanels().StatusBar1Panel1->setMinimumWidth(50);

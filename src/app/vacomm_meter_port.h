@@ -12,6 +12,7 @@ public:
     void setMarkParity(bool mark) override { comm_.SetParity(mark ? paMark : paSpace); }
     bool writeText(const QByteArray& bytes) override { return comm_.WriteText(bytes); }
     QByteArray readText() override { return comm_.ReadText(); }
+    void expectBytes(int count) override { comm_.SetRxThreshold(count); }
     int baudRate() const override
     {
         return comm_.Baudrate() == brUser ? comm_.UserBaudrate() : baudOf(comm_.Baudrate());

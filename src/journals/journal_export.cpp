@@ -1,4 +1,5 @@
 #include "journals/journal_export.h"
+#include "journals/journal_replies.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -305,4 +306,15 @@ AnnualEnergies annualEnergies(const JournalTable& table)
             energies[month][tariff] = exportNumber(row[tariff + 1]);
     }
     return energies;
+}
+
+JournalTable emptyAnnualJournal()
+{
+    JournalTable table{annualJournalTitles()};
+    for (int month = 0; month < JournalMonthCount; ++month) {
+        QStringList row(table[0].size());
+        row[0] = journalMonthName(month);
+        table << row;
+    }
+    return table;
 }

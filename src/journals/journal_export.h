@@ -56,3 +56,7 @@ QString fileErrorText(int errorNumber);
 // to 3), for the chart: none where a cell holds no number.
 using AnnualEnergies = std::array<std::array<std::optional<double>, 3>, 12>;
 AnnualEnergies annualEnergies(const JournalTable& table);
+
+// The annual journal before any reply: its titles, then a row per month with the month's
+// name and no values.
+JournalTable emptyAnnualJournal();

@@ -135,6 +135,7 @@ void ExchangeEngine::Timer1Timer()
         port_.setMarkParity(false);
         port_.writeText(Request.mid(1));
         awaitingReply_ = true;
+        port_.expectBytes(replyBytesBeforeVerdict(ReplyBuffer));
         if (host_.terminalEnabled() && host_.masterMode())
             logTraffic(" Send ", Request);
         ++FramesSent;
@@ -177,14 +178,17 @@ void ExchangeEngine::receive(const QByteArray& chunk)
         Timer2.stop();
     switch (v.outcome) {
     case ReplyOutcome::Incomplete:
+        port_.expectBytes(replyBytesBeforeVerdict(ReplyBuffer));
         return;
     case ReplyOutcome::Valid:
         awaitingReply_ = false;
+        port_.expectBytes(1);  // a late or stray byte is seen at once again
         dispatch.dispatch(static_cast<std::uint8_t>(Request[0]), ReplyBuffer);
         Commands.removeHead();
         return;
     case ReplyOutcome::Failed:
         awaitingReply_ = false;
+        port_.expectBytes(1);
         if (host_.terminalEnabled())
             host_.appendLogLine(v.failureText);
         if (!Commands.isEmpty()) {
@@ -209,6 +213,7 @@ void ExchangeEngine::Timer2Timer()
             return;  // judged: answered, or failed for a reason of its own
     }
     awaitingReply_ = false;
+    port_.expectBytes(1);
     if (host_.terminalEnabled())
         host_.appendLogLine(QTime::currentTime().toString(QStringLiteral("HH:mm:ss:zzz")) + QStringLiteral(" Timeout."));
     if (!Commands.isEmpty()) {
@@ -240,6 +245,7 @@ void ExchangeEngine::AbortExchange()
 {
     Timer2.stop();
     awaitingReply_ = false;
+    port_.expectBytes(1);
     const bool writeFailed = WriteInProgress;
     WriteInProgress = false;
     // The queue goes before the box: the box runs an event loop of its own, in which

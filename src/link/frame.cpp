@@ -1,4 +1,5 @@
 #include "link/frame.h"
+#include <algorithm>
 
 bool isAcknowledgementOnly(std::uint8_t code)
 {
@@ -80,4 +81,12 @@ ReplyValidation validateReply(const QByteArray& request, const QByteArray& reply
         return {ReplyOutcome::Valid, {}, true};
     }
     return {};
+}
+
+int replyBytesBeforeVerdict(const QByteArray& reply)
+{
+    if (reply.size() < 2)
+        return int(2 - reply.size());
+    const int whole = static_cast<std::uint8_t>(reply[1]) + 2;
+    return std::max(0, whole - int(reply.size()));
 }

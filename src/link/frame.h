@@ -63,3 +63,8 @@ struct ReplyValidation {
 
 // Judges every byte received since `request` was sent.
 ReplyValidation validateReply(const QByteArray& request, const QByteArray& replyBuffer);
+
+// How many more bytes must come before validateReply can judge `replyBuffer`
+// differently (0 when it is judged already): the length byte first, then the whole
+// frame it announces (an error reply announces its own five bytes).
+int replyBytesBeforeVerdict(const QByteArray& replyBuffer);

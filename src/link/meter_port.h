@@ -15,4 +15,8 @@ public:
     virtual QByteArray readText() = 0;
     // The line speed in bits per second; the protocol's default for a port that has none.
     virtual int baudRate() const { return 4800; }
+    // The reply cannot be judged before `count` more bytes have come (1: every byte
+    // counts). A port may hold its received-characters event until they are there,
+    // so that a reply arriving byte by byte is handled once or twice, not per byte.
+    virtual void expectBytes(int count) { (void)count; }
 };

@@ -117,6 +117,13 @@ void TVaCustomComm::SetUserBaudrate(int v)
     ApplyLineSettings();
 }
 
+void TVaCustomComm::SetRxThreshold(int bytes)
+{
+    rxThreshold_ = qMax(1, bytes);
+    if (port_)
+        port_->rxThreshold = rxThreshold_;
+}
+
 void TVaCustomComm::SetParity(TVaParity v)
 {
     if (v == parity_)
@@ -302,6 +309,7 @@ void TVaCustomComm::Open()
 
     port_ = std::make_unique<TVaPortShared>();
     port_->fd = fd;
+    port_->rxThreshold = rxThreshold_;
     errorCounts_ = {};
     try {
         ApplyLineSettings();

@@ -104,6 +104,12 @@ public:
     void SetUpdateDCB(bool v);
     int UserBaudrate() const { return userBaudrate_; }
     void SetUserBaudrate(int v);
+    // OnRxChar is raised by an arrival that leaves at least this many bytes waiting (1:
+    // every arrival). A reader that knows how many bytes it needs next is then woken
+    // once for them, not once per byte. Takes effect at once, open or closed; bytes
+    // already waiting raise nothing by themselves when it is lowered.
+    int RxThreshold() const { return rxThreshold_; }
+    void SetRxThreshold(int bytes);
 
     // ---- events
     TVaNotifyEvent OnOpen, OnClose, OnCts, OnDsr, OnRlsd, OnRing, OnBreak, OnRxFlag, OnTxEmpty, OnPErr,
@@ -155,6 +161,7 @@ private:
     bool directWrite_ = false;
     bool updateDcb_ = true;
     int userBaudrate_ = 0;
+    int rxThreshold_ = 1;
 
     std::uint32_t eventMask_ = 0;
     QString devicePath_;
@@ -169,6 +176,7 @@ private:
     struct ErrorCounts {
         bool valid = false;
         int frame = 0, overrun = 0, parity = 0, brk = 0, bufOverrun = 0;
+        bool none = false;  // the driver keeps no counters (a pseudo-terminal): not asked again
     } errorCounts_;
 };
 

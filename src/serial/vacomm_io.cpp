@@ -85,7 +85,10 @@ int TVaCustomComm::ReadPortStatus(int* waiting)
 
     // Error flags from the driver's interrupt counters, where it keeps them.
     serial_icounter_struct ic{};
-    if (::ioctl(fd, TIOCGICOUNT, &ic) == 0) {
+    const bool counted = !errorCounts_.none && ::ioctl(fd, TIOCGICOUNT, &ic) == 0;
+    if (!counted && !errorCounts_.none)
+        errorCounts_.none = errno == ENOTTY || errno == EINVAL;
+    if (counted) {
         if (errorCounts_.valid) {
             if (ic.buf_overrun != errorCounts_.bufOverrun)
                 errors |= VaCe::RxOver;

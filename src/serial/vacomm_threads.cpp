@@ -178,10 +178,10 @@ TVaCommEventThread::~TVaCommEventThread()
 {
     Stop();
     Join();
-    if (epollFd_ >= 0)
-        ::close(epollFd_);
-    if (wakeFd_ >= 0)
-        ::close(wakeFd_);
+    for (int fd : {epollFd_, deviceSetFd_, wakeFd_}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
 }
 
 int TVaCommEventThread::Start(TVaThreadPriority priority)
@@ -199,10 +199,18 @@ int TVaCommEventThread::Start(TVaThreadPriority priority)
         return errno;
     // Edge-triggered: one report per arrival of bytes, like a received-character event,
     // so bytes that a handler leaves unread do not make the thread spin.
+    deviceSetFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (deviceSetFd_ < 0)
+        return errno;
     epoll_event deviceEvent{};
     deviceEvent.events = EPOLLIN | EPOLLET;
     deviceEvent.data.fd = port_.fd;
-    if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, port_.fd, &deviceEvent) != 0)
+    if (::epoll_ctl(deviceSetFd_, EPOLL_CTL_ADD, port_.fd, &deviceEvent) != 0)
+        return errno;
+    epoll_event deviceSetEvent{};
+    deviceSetEvent.events = EPOLLIN | EPOLLONESHOT;
+    deviceSetEvent.data.fd = deviceSetFd_;
+    if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, deviceSetFd_, &deviceSetEvent) != 0)
         return errno;
 
     // Drivers with interrupt counters (UARTs, most USB adapters) show breaks, errors
@@ -265,6 +273,41 @@ std::uint32_t TVaCommEventThread::countedEvents()
     return events;
 }
 
+void TVaCommEventThread::watchDevice(bool on)
+{
+    // Off keeps the entry but reports nothing (one-shot without events); on reports
+    // an arrival that came while it was off at once, as the device set holds it.
+    epoll_event deviceSetEvent{};
+    deviceSetEvent.events = (on ? std::uint32_t(EPOLLIN) : 0u) | std::uint32_t(EPOLLONESHOT);
+    deviceSetEvent.data.fd = deviceSetFd_;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_MOD, deviceSetFd_, &deviceSetEvent);
+}
+
+void TVaCommEventThread::handOver(std::uint32_t events)
+{
+    handing_ = true;
+    // The hand-over is cancelled before this object goes, so a queued call never reaches
+    // a deleted thread. A handler may still close the port while it runs (from a message
+    // box's event loop): then the thread is gone when it returns, and `alive` tells.
+    std::weak_ptr<void> alive = alive_;
+    gui_.Post([this, alive, events, dispatch = dispatch_] {
+        // Only once the batch is handled is the device asked for its next events, even
+        // when a handler throws.
+        struct WatchAgain {
+            TVaCommEventThread* thread;
+            std::weak_ptr<void> alive;
+            ~WatchAgain()
+            {
+                if (alive.expired())
+                    return;
+                thread->handing_ = false;
+                thread->watchDevice(true);
+            }
+        } watchAgain{this, alive};
+        dispatch(events);
+    });
+}
+
 void TVaCommEventThread::run()
 {
     // Modem lines change and breaks come without any byte arriving (a break leaves no
@@ -275,8 +318,8 @@ void TVaCommEventThread::run()
     bool watching = true;
 
     while (!terminated_) {
-        epoll_event ready[4];
-        const int n = ::epoll_wait(epollFd_, ready, 4, timeoutMs);
+        epoll_event ready[2];
+        const int n = ::epoll_wait(epollFd_, ready, 2, timeoutMs);
         if (terminated_)
             break;
         if (n < 0) {
@@ -284,27 +327,46 @@ void TVaCommEventThread::run()
                 continue;
             break;  // the wait objects are broken; nothing more can be watched
         }
-        std::uint32_t events = 0;
+        bool deviceReported = false;
         for (int i = 0; i < n; ++i) {
             if (ready[i].data.fd == wakeFd_) {
                 std::uint64_t count;
                 [[maybe_unused]] ssize_t rc = ::read(wakeFd_, &count, sizeof count);
-                continue;
+            } else {
+                deviceReported = true;  // the device set, now off until turned on again
             }
-            if (ready[i].events & (EPOLLHUP | EPOLLERR)) {
-                // The device is gone (other side of a pty closed, adapter pulled): stop
-                // watching it; the thread idles until stopped.
-                port_.lost = true;
-                port_.pendingErrors |= VaCe::IoError;
-                ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, port_.fd, nullptr);
-                watching = false;
-                timeoutMs = -1;
-                if (mask_ & VaEv::Err)
-                    gui_.Run([this] { dispatch_(VaEv::Err); });
-                continue;
+        }
+        // The counters wait while a batch is with the GUI thread; what changed meanwhile
+        // shows in them afterwards.
+        if (!deviceReported && (handing_ || !watching))
+            continue;
+
+        std::uint32_t events = 0;
+        if (deviceReported) {
+            epoll_event device[2];
+            const int m = ::epoll_wait(deviceSetFd_, device, 2, 0);
+            for (int i = 0; i < m; ++i) {
+                if (device[i].events & (EPOLLHUP | EPOLLERR)) {
+                    // The device is gone (other side of a pty closed, adapter pulled):
+                    // stop watching it; the thread idles until stopped.
+                    port_.lost = true;
+                    port_.pendingErrors |= VaCe::IoError;
+                    ::epoll_ctl(deviceSetFd_, EPOLL_CTL_DEL, port_.fd, nullptr);
+                    watching = false;
+                    timeoutMs = -1;
+                    if (mask_ & VaEv::Err)
+                        gui_.Run([this] { dispatch_(VaEv::Err); });
+                    break;
+                }
+                if (device[i].events & EPOLLIN)
+                    events |= VaEv::RxChar;
             }
-            if (ready[i].events & EPOLLIN)
-                events |= VaEv::RxChar;
+        }
+        if ((events & VaEv::RxChar) && port_.rxThreshold > 1) {
+            // Too few bytes yet for the reader: the next arrival is looked at again.
+            int waiting = 0;
+            if (::ioctl(port_.fd, FIONREAD, &waiting) == 0 && waiting < port_.rxThreshold)
+                events &= ~VaEv::RxChar;
         }
         if (!watching)
             continue;
@@ -316,8 +378,14 @@ void TVaCommEventThread::run()
                 events |= VaEv::Rx80Full;
         }
         events &= mask_;
-        if (events && !terminated_)
-            gui_.Run([this, events] { dispatch_(events); });
+        if (!events || terminated_) {
+            if (deviceReported)
+                watchDevice(true);
+            continue;
+        }
+        if (!deviceReported)
+            watchDevice(false);  // a batch found by the counters: the device waits for it too
+        handOver(events);
     }
 }
 

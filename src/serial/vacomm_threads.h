@@ -2,10 +2,10 @@
 // The two worker threads of an open port and the small wait and lock objects they
 // use. The event thread waits for line events and hands each batch to the GUI thread;
 // the writer thread drains the output queue into the device. Line events and write
-// failures are handed to the GUI thread synchronously (the worker waits until they are
-// handled); transmit-empty is only posted, because the GUI thread may be waiting for
-// the writer at that moment. Stopping only signals the threads and cancels hand-overs,
-// so the GUI thread can join them at once.
+// failures are handed to the GUI thread synchronously: the worker asks the device for
+// nothing more until they are handled. Transmit-empty is only posted, because the GUI
+// thread may be waiting for the writer at that moment. Stopping only signals the
+// threads and cancels hand-overs, so the GUI thread can join them at once.
 #include "serial/vacomm_settings.h"
 #include <QByteArray>
 #include <QObject>
@@ -117,6 +117,8 @@ struct TVaPortShared {
     std::atomic<bool> lost{false};
     // VaCe error flags noticed by the workers, collected by the next status check.
     std::atomic<int> pendingErrors{0};
+    // The bytes that must be waiting before an arrival counts as received characters.
+    std::atomic<int> rxThreshold{1};
 };
 
 // Applies a priority to a running thread (by its kernel id), as far as the process
@@ -126,6 +128,10 @@ void applyThreadPriority(int tid, TVaThreadPriority priority);
 // Milliseconds a byte count takes on the line at the given speed (11 bits a byte).
 int lineTimeMs(int bytes, int speed);
 
+// The event thread hands a batch of line events over and then waits, in the same wait
+// that watches the device, until the GUI thread has dispatched it: the GUI thread
+// turns the watch of the device back on when the dispatch returns. So a batch costs
+// the thread one wake-up, not a second one for the GUI thread's answer.
 class TVaCommEventThread {
 public:
     // dispatch runs on the GUI thread with the batch's event word.
@@ -143,6 +149,10 @@ private:
     void run();
     // Line events seen through the driver's interrupt counters since the last call.
     std::uint32_t countedEvents();
+    // Hands the batch to the GUI thread; the device is watched again once it is handled.
+    void handOver(std::uint32_t events);
+    // Turns the watch of the device on (any thread) or off (the event thread).
+    void watchDevice(bool on);
 
     TVaPortShared& port_;
     const std::uint32_t mask_;
@@ -151,8 +161,17 @@ private:
     std::function<void(std::uint32_t)> dispatch_;
     std::atomic<bool> terminated_{false};
     std::atomic<int> tid_{0};
+    // The thread waits on epollFd_: the stop wake-up, and the device's own wait set
+    // deviceSetFd_ (the device, edge-triggered), reported once and then left off until
+    // watchDevice(true). An arrival while it is off is reported when it is turned on;
+    // bytes left unread are not.
     int epollFd_ = -1;
+    int deviceSetFd_ = -1;
     int wakeFd_ = -1;
+    // A batch is with the GUI thread: the counters are not looked at meanwhile.
+    std::atomic<bool> handing_{false};
+    // Gone with this object: a hand-over whose handler closed the port sees it.
+    std::shared_ptr<void> alive_ = std::make_shared<int>(0);
     bool counters_ = false;
     struct Counts {
         int cts = 0, dsr = 0, rng = 0, dcd = 0, brk = 0, errors = 0;

@@ -28,6 +28,7 @@ public:
     bool writeText(const QByteArray& bytes) override { return port_->writeText(bytes); }
     QByteArray readText() override { return port_->readText(); }
     int baudRate() const override { return port_->baudRate(); }
+    void expectBytes(int count) override { port_->expectBytes(count); }
 
 private:
     std::unique_ptr<MeterPort> port_;

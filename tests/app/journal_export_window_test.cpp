@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <QTreeWidget>
 
 namespace {
 
@@ -97,6 +99,30 @@ TEST(JournalExport, Full69PageConsumptionReading)
         EXPECT_EQ(book.cell(row, 6), QStringLiteral("n:0.00025"));
         EXPECT_EQ(book.cell(row, 7), QStringLiteral("s:1:00"));
     }
+}
+
+// The workbook takes the journals as the replies gave them; what a table on
+// the page happens to show (a cell changed there) is never read back.
+TEST(JournalExport, TheWorkbookTakesTheDecodedJournalsNotTheTablesTexts)
+{
+    JournalWindow f;
+    f.w->meter().engine->dispatch.dispatch(FnReadAnnualJournal, annualReply(0, 0x07, 10000, -4, 0, 5400));
+    f.w->meter().engine->dispatch.dispatch(FnReadConsumptionJournal,
+                                           consumptionReply(0, 1, "30 14 05 03", 400, 0, 1, 3600));
+    f.w->journalPage().GridJour->item(1, 1)->setText(QStringLiteral("9,00000"));
+    f.w->journalPage().ListView1->topLevelItem(0)->setText(3, QStringLiteral("9,00000"));
+    f.w->journalPage().BitBtn5->click();  // a new consumption reading starts empty
+    f.w->meter().engine->dispatch.dispatch(FnReadConsumptionJournal,
+                                           consumptionReply(0, 2, "30 14 05 03", 800, 0, 1, 3600));
+
+    const WorkbookContents annual = exported(f, f.w->journalPage().BtnJournal);
+    ASSERT_TRUE(annual.error.isEmpty()) << annual.error.toStdString();
+    EXPECT_EQ(annual.cell(3, 2), QStringLiteral("n:2.5"));
+    const WorkbookContents consumption = exported(f, f.w->journalPage().BtnDiary);
+    ASSERT_TRUE(consumption.error.isEmpty()) << consumption.error.toStdString();
+    ASSERT_EQ(consumption.rows.size(), 3);
+    EXPECT_EQ(consumption.cell(3, 2), QStringLiteral("n:2"));
+    EXPECT_EQ(consumption.cell(3, 4), QStringLiteral("n:0.2"));
 }
 
 TEST(JournalExport, TwoExportsInOneSecondKeepBothWorkbooks)

@@ -30,6 +30,8 @@ struct ScriptedPort : MeterPort {
     QByteArray readText() override { return std::exchange(incoming, {}); }
     int baud = 4800;
     int baudRate() const override { return baud; }
+    QList<int> expected;  // every expectBytes call
+    void expectBytes(int count) override { expected << count; }
 
     // The frames sent so far, split at each mark-parity byte.
     QList<QByteArray> frames() const

@@ -75,6 +75,31 @@ TEST(ExchangeEngine, ValidReplyRunsItsHandlerThenTheNextRequestGoes)
     EXPECT_TRUE(f.engine.Timer1.isActive());
 }
 
+TEST(ExchangeEngine, ThePortLearnsHowManyBytesTheReplyStillNeeds)
+{
+    // A reply coming byte by byte needs handling only where it can be judged: at its
+    // length byte and when whole. Between replies every byte counts again.
+    EngineFixture f;
+    f.engine.startAfterConnect();
+    f.send();
+    EXPECT_EQ(f.port.expected.last(), 2);
+    const QByteArray reply = buildRequest(0, hexBytes("05 01 12 80 04"));  // 9 bytes
+    f.receive(reply.left(2));
+    EXPECT_EQ(f.port.expected.last(), 7);
+    f.receive(reply.mid(2, 3));
+    EXPECT_EQ(f.port.expected.last(), 4);
+    f.receive(reply.mid(5));
+    EXPECT_EQ(f.port.expected.last(), 1);
+
+    f.send();
+    EXPECT_EQ(f.port.expected.last(), 2);
+    f.receive(hexBytes("01"));
+    EXPECT_EQ(f.port.expected.last(), 1);
+    f.engine.Timer2Timer();
+    EXPECT_EQ(f.port.expected.last(), 1);
+    EXPECT_EQ(f.host.failures.size(), 1);
+}
+
 // On a busy machine the time-out can be handled before the port's event for a reply
 // that is already there: a whole reply waiting at the port is no time-out, part of one
 // still is.

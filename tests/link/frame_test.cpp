@@ -1,5 +1,6 @@
 #include "link/frame.h"
 #include "test_support.h"
+#include <QList>
 #include <gtest/gtest.h>
 
 TEST(Frame, ChecksumOfTheCheckString)
@@ -77,6 +78,37 @@ TEST(Frame, ReplyArrivingInChunksIsJudgedOnTheWhole)
         buffer.append(reply[i]);
         const auto expected = i + 1 < reply.size() ? ReplyOutcome::Incomplete : ReplyOutcome::Valid;
         EXPECT_EQ(validateReply(id, buffer).outcome, expected) << "after byte " << i;
+    }
+}
+
+TEST(Frame, BytesBeforeAReplyCanBeJudged)
+{
+    const QByteArray id = hexBytes("00 02 80 71");
+    struct Case { const char* bytes; int needed; };
+    const Case cases[] = {
+        {"", 2}, {"00", 1}, {"00 07", 7}, {"00 07 05 01 12", 4}, {"80 03 01", 2}, {"80 03 01 B1 18", 0},
+        {"00 00", 0}, {"00 02 80 71 00", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(replyBytesBeforeVerdict(hexBytes(c.bytes)), c.needed) << c.bytes;
+
+    // Held against the validation itself: before the bytes named have come, no reply
+    // (whole, error, wrong code, too long, bad checksum) is judged.
+    const QList<QByteArray> replies = {
+        buildRequest(0, hexBytes("05 01 12 80 04")), hexBytes("80 03 01 B1 18"), hexBytes("80 03 01 B1 19"),
+        buildRequest(1, hexBytes("01 02 03")), hexBytes("00 07 05 01 12 80 04 00 00"), hexBytes("00 00"),
+        buildRequest(0, hexBytes("05 01 12 80 04")) + '\x00', hexBytes("80 03 01 B1 18 00"),
+    };
+    for (const QByteArray& reply : replies) {
+        for (qsizetype have = 0; have <= reply.size(); ++have) {
+            const QByteArray prefix = reply.left(have);
+            const int needed = replyBytesBeforeVerdict(prefix);
+            const bool judged = validateReply(id, prefix).outcome != ReplyOutcome::Incomplete;
+            EXPECT_EQ(needed == 0, judged) << hexText(prefix).toStdString();
+            for (int more = 1; more < needed && have + more <= reply.size(); ++more)
+                EXPECT_EQ(validateReply(id, reply.left(have + more)).outcome, ReplyOutcome::Incomplete)
+                    << hexText(reply.left(have + more)).toStdString();
+        }
     }
 }
 

@@ -1,7 +1,10 @@
 // Line events, the output queue and a device that goes away.
 #include "pty_fixture.h"
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 
 namespace {
 
@@ -19,6 +22,25 @@ double idleCpuMs(int ms)
     const double before = cpuMs();
     QTest::qWait(ms);
     return cpuMs() - before;
+}
+
+// How often the process's threads other than the calling one have gone to sleep so
+// far: each sleep is a wake-up to come.
+long otherThreadsSleeps()
+{
+    const QString self = QString::number(::syscall(SYS_gettid));
+    long sleeps = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (task == self)
+            continue;
+        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(task));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                sleeps += line.mid(24).trimmed().toLong();
+    }
+    return sleeps;
 }
 
 }  // namespace
@@ -63,6 +85,119 @@ TEST(VaCommEvents, HandlerReadsWhatArrived)
     pty.send(reply.mid(3));
     ASSERT_TRUE(waitFor([&] { return received.size() == reply.size(); }));
     EXPECT_EQ(hexText(received), hexText(reply));
+}
+
+TEST(VaCommEvents, ArrivalsDuringAHandlerComeAfterItAsOneEvent)
+{
+    // A handler that runs an event loop of its own (a message box) while more bytes
+    // arrive is not entered again: the next event follows when it returns, with
+    // everything then waiting.
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    QList<int> counts;
+    int depth = 0;
+    int deepest = 0;
+    comm.OnRxChar = [&](TVaCustomComm*, int count) {
+        counts << count;
+        deepest = qMax(deepest, ++depth);
+        if (counts.size() == 1) {
+            pty.send("more");
+            QTest::qWait(150);
+        }
+        --depth;
+    };
+    comm.Open();
+    pty.send("x");
+    ASSERT_TRUE(waitFor([&] { return counts.size() >= 2; }));
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(counts, (QList<int>{1, 5}));
+    QTest::qWait(150);
+    EXPECT_EQ(counts.size(), 2);
+}
+
+TEST(VaCommEvents, AnArrivalWakesThePortOnce)
+{
+    // A meter's answer comes a byte at a time (4800 baud through a USB adapter): each
+    // byte wakes the port's event thread once, and the hand-over to the GUI thread
+    // adds no second wake-up for the GUI thread's answer.
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    QByteArray received;
+    comm.OnRxChar = [&](TVaCustomComm* sender, int) { received += sender->ReadText(); };
+    comm.Open();
+    QTest::qWait(50);
+    const long before = otherThreadsSleeps();
+    constexpr int arrivals = 40;
+    for (int i = 0; i < arrivals; ++i) {
+        pty.send("a");
+        ASSERT_TRUE(waitFor([&] { return received.size() == i + 1; }));
+    }
+    const double perArrival = double(otherThreadsSleeps() - before) / arrivals;
+    EXPECT_LE(perArrival, 1.25);
+    EXPECT_EQ(received, QByteArray(arrivals, 'a'));
+}
+
+TEST(VaCommEvents, AHandlerThatClosesThePort)
+{
+    // The operator can disconnect from a message box that a handler shows: the port
+    // closes (its threads end) while the handler runs, and opens again afterwards.
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    int events = 0;
+    QByteArray received;
+    comm.OnRxChar = [&](TVaCustomComm* sender, int) {
+        ++events;
+        received += sender->ReadText();
+        if (events == 1)
+            sender->Close();
+    };
+    comm.Open();
+    pty.send("x");
+    ASSERT_TRUE(waitFor([&] { return events == 1; }));
+    QTest::qWait(50);
+    EXPECT_FALSE(comm.Active());
+    comm.Open();
+    pty.send("y");
+    ASSERT_TRUE(waitFor([&] { return events == 2; }));
+    EXPECT_EQ(received, QByteArray("xy"));
+}
+
+TEST(VaCommEvents, RxThresholdHoldsTheEventUntilEnoughBytesWait)
+{
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    QList<int> counts;
+    QByteArray received;
+    comm.OnRxChar = [&](TVaCustomComm* sender, int count) {
+        counts << count;
+        received += sender->ReadText();
+    };
+    comm.SetRxThreshold(3);
+    comm.Open();
+    pty.send("a");
+    QTest::qWait(60);
+    pty.send("b");
+    QTest::qWait(60);
+    EXPECT_TRUE(counts.isEmpty());
+    pty.send("c");
+    ASSERT_TRUE(waitFor([&] { return !counts.isEmpty(); }));
+    EXPECT_EQ(counts, QList<int>{3});
+
+    // Lowered while bytes wait: they raise nothing by themselves, the next arrival does.
+    comm.SetRxThreshold(5);
+    pty.send("de");
+    QTest::qWait(60);
+    comm.SetRxThreshold(1);
+    QTest::qWait(60);
+    EXPECT_EQ(counts.size(), 1);
+    pty.send("f");
+    ASSERT_TRUE(waitFor([&] { return counts.size() == 2; }));
+    EXPECT_EQ(counts.last(), 3);
+    EXPECT_EQ(received, QByteArray("abcdef"));
 }
 
 TEST(VaCommEvents, BatchDispatchOrder)

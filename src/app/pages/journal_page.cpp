@@ -1,6 +1,7 @@
 #include "app/pages/journal_page.h"
 #include "app/formmain_widgets.h"
 #include "app/journal_chart.h"
+#include "journals/journal_replies.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -97,9 +98,7 @@ JournalPage::JournalPage(QWidget* parent) : QWidget(parent)
     ListView1->setAccessibleName(QStringLiteral("Журнал потребления"));
     ListView1->setRootIsDecorated(false);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->setHeaderLabels({QStringLiteral("Страница"), QStringLiteral("Запись"), QStringLiteral("Время"),
-                                QStringLiteral("1 тариф"), QStringLiteral("2 тариф"), QStringLiteral("3 тариф"),
-                                QStringLiteral("Наработка")});
+    ListView1->setHeaderLabels(consumptionJournalTitles());
     BtnDiary = button(TabSheet8, "BtnDiary", QStringLiteral("Экспорт"));
     BtnDiary->setAccessibleName(QStringLiteral("Экспорт журнала потребления"));
     auto* diaryTop = new QHBoxLayout;
