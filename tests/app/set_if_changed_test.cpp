@@ -2,6 +2,7 @@
 // repainted, only when its text changes, and an unchanged value leaves the operator's
 // caret and selection where they were.
 #include "app/set_if_changed.h"
+#include "paint_count.h"
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -9,16 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct PaintCount : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // Shows `field`, runs `prepare` and counts the paints of `painted` from then on.
 template <typename Field>
