@@ -7,6 +7,7 @@
 // program's own included, so each write below puts the control's mark back as it was
 // before the write: a polled value never leaves a mark behind.
 #include "app/formmain.h"
+#include "app/set_if_changed.h"
 #include "app/window_settings.h"
 #include "link/frame.h"
 #include <QAction>
@@ -58,8 +59,8 @@ void setUnmarkedSpin(TFormMain& w, QSpinBox* spin, int value)
 
 void showIdentity(TFormMain& w, const MeterData& m)
 {
-    w.setupPage().LabeledVersion->setText(m.identity ? m.identity->versionText : QString());
-    w.setupPage().EditType->setText(m.identity ? m.identity->typeName : QString());
+    setTextIfChanged(w.setupPage().LabeledVersion, m.identity ? m.identity->versionText : QString());
+    setTextIfChanged(w.setupPage().EditType, m.identity ? m.identity->typeName : QString());
 }
 
 void showNumber(TFormMain& w, std::uint32_t number)
@@ -86,10 +87,10 @@ void showNumber(TFormMain& w, std::uint32_t number)
 
 void showClock(TFormMain& w, const MeterData& m)
 {
-    writeKeepingMark(w, w.setupPage().LabeledDelta, [&] { w.setupPage().LabeledDelta->setText(m.driftText); });
+    writeKeepingMark(w, w.setupPage().LabeledDelta, [&] { setTextIfChanged(w.setupPage().LabeledDelta, m.driftText); });
     // A reply with neither a valid date nor a valid time leaves the field as it was.
     if (m.clock->clockText)
-        w.setupPage().LabeledCurTime->setText(*m.clock->clockText);
+        setTextIfChanged(w.setupPage().LabeledCurTime, *m.clock->clockText);
     writeKeepingMark(w, w.setupPage().CheckSummer, [&] { w.setupPage().CheckSummer->setChecked(m.clock->summerTime); });
 }
 
@@ -129,8 +130,8 @@ void showReadings(TFormMain& w, const ReadingsReply& r)
     const std::array<QLineEdit*, 3> current{w.setupPage().EditTariff1, w.setupPage().EditTariff2, w.setupPage().EditTariff3};
     const std::array<QLineEdit*, 3> billing{w.setupPage().LabeledTariff1, w.setupPage().LabeledTariff2, w.setupPage().LabeledTariff3};
     for (int t = 0; t < 3; ++t) {
-        current[t]->setText(r.currentText[t]);
-        billing[t]->setText(r.billingText[t]);  // empty when the reply has no billing-day part
+        setTextIfChanged(current[t], r.currentText[t]);
+        setTextIfChanged(billing[t], r.billingText[t]);  // empty when the reply has no billing-day part
     }
 }
 
@@ -180,18 +181,18 @@ void TFormMain::ObserveSession()
     connect(s, &MeterSession::numberRead, this, [this](std::uint32_t number) { showNumber(*this, number); });
     connect(s, &MeterSession::clockRead, this, [this, &m] { showClock(*this, m); });
     connect(s, &MeterSession::statusChanged, this,
-            [this, &m] { setupPage().Memo1->setPlainText(m.clock->statusLines.join(u'\n')); });
+            [this, &m] { setPlainTextIfChanged(setupPage().Memo1, m.clock->statusLines.join(u'\n')); });
     connect(s, &MeterSession::correctionRead, this, [this, &m] { setUnmarkedSpin(*this, setupPage().SpinClock, *m.correction); });
     connect(s, &MeterSession::scheduleRead, this, [this, &m] { showSchedule(*this, *m.schedule); });
     connect(s, &MeterSession::plcAddressRead, this, [this, &m] {
-        plcPage().EditGroup->setText(QString::number(m.plcAddress->group));
-        plcPage().EditAddress->setText(QString::number(m.plcAddress->address));
+        setTextIfChanged(plcPage().EditGroup, QString::number(m.plcAddress->group));
+        setTextIfChanged(plcPage().EditAddress, QString::number(m.plcAddress->address));
     });
     connect(s, &MeterSession::displaySetRead, this, [this, &m] { showDisplaySet(*this, *m.displaySet); });
     connect(s, &MeterSession::readingsRead, this, [this, &m] { showReadings(*this, *m.readings); });
     connect(s, &MeterSession::countersRead, this, [this, &m] {
-        setupPage().LabeledOff->setText(m.counters->operatingText);
-        setupPage().LabeledNCorrect->setText(m.counters->correctionCountText);
+        setTextIfChanged(setupPage().LabeledOff, m.counters->operatingText);
+        setTextIfChanged(setupPage().LabeledNCorrect, m.counters->correctionCountText);
     });
     connect(s, &MeterSession::billingRead, this, [this, &m] {
         setUnmarkedSpin(*this, setupPage().SpinDay, m.billing->day);

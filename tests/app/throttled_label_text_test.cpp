@@ -1,22 +1,13 @@
 // The request counter's label: repainted a few times a second however fast the count
 // changes, always ending on the latest count, which the window reports at once.
 #include "app/throttled_label_text.h"
+#include "paint_count.h"
 #include "window_fixture.h"
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 
 namespace {
-
-struct PaintCount : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 struct ShownLabel {
     QLabel label;
