@@ -50,6 +50,13 @@ void TFormMain::NBenchClick()
                 return QStringLiteral("Не удалось получить время сервера БД");
             }
         };
+        host.lastProgramming = [this](int number, int typeId) -> std::optional<QDateTime> {
+            const LastProgramming last = recorder->lastProgramming(number, typeId);
+            // A bench holds up no position with a box: what the recorder says goes to the log.
+            for (const RecorderNotice& notice : last.notices)
+                terminalWarning(notice.text);
+            return last.asked ? std::optional<QDateTime>(last.time) : std::nullopt;
+        };
         host.record = [this](const MeterSession& position) { return recordBenchWrite(position); };
         host.terminalLine = [this](const QString& line) { terminalWarning(line); };
         benchWindow_ = new BenchWindow(positions, std::move(host), this);

@@ -3,6 +3,7 @@
 #include "app/bench/bench_position.h"
 #include "app/bench/bench_window.h"
 #include "programming/password.h"
+#include "session/meter_session.h"
 #include "window_fixture.h"
 #include <QAction>
 #include <QCheckBox>
@@ -78,6 +79,33 @@ TEST(BenchWindow, ANewPasswordEndingInABlankIsNotWritten)
     EXPECT_TRUE(w->benchWindow()->statusLine()->text().startsWith(PasswordTrailingBlankHint))
         << w->benchWindow()->statusLine()->text().toStdString();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
+}
+
+// The drift recorded with a bench write is measured from the meter's last recorded
+// programming, as a single write's is: each position asks for that date once per meter,
+// and again once the session has forgotten it.
+TEST(BenchPosition, AsksForTheLastProgrammingOfEachMeterItHears)
+{
+    const QDateTime last(QDate(2026, 3, 1), QTime(10, 0));
+    QList<int> asked;
+    BenchHost host;
+    host.lastProgramming = [&](int number, int) {
+        asked << number;
+        return std::optional<QDateTime>(last);
+    };
+    BenchPosition position({QStringLiteral("COM3"), QStringLiteral("/nonexistent"), QString()}, host);
+    MeterSession& session = position.session();
+
+    emit session.numberRead(4001);
+    EXPECT_EQ(session.data().LastSettingTime, last);
+    emit session.numberRead(4001);  // every poll cycle brings the number again
+    EXPECT_EQ(asked, QList<int>{4001});
+    session.clearMeterData();       // silence, or a write just ended
+    EXPECT_FALSE(session.data().LastSettingTime.isValid());
+    emit session.numberRead(4001);
+    EXPECT_EQ(session.data().LastSettingTime, last);
+    emit session.numberRead(4002);
+    EXPECT_EQ(asked, (QList<int>{4001, 4001, 4002}));
 }
 
 } // namespace

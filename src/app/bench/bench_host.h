@@ -8,6 +8,7 @@
 #include "serial/vacomm_settings.h"
 #include <QDateTime>
 #include <functional>
+#include <optional>
 
 class MeterSession;
 
@@ -23,6 +24,10 @@ struct BenchHost {
     // Before writes start (the workstation clock from the server in the production
     // mode): why they cannot start, empty when they can.
     std::function<QString()> prepareWrite = [] { return QString(); };
+    // The date of a meter's last recorded programming, which its clock drift is measured
+    // from, where the recorder keeps a history (no value: it keeps none).
+    std::function<std::optional<QDateTime>(int number, int typeId)> lastProgramming =
+        [](int, int) { return std::optional<QDateTime>(); };
     // A finished write of a position, recorded as a single write is.
     std::function<RecordOutcome(const MeterSession&)> record;
     // A line for the main window's terminal log (the recorder's warnings).

@@ -52,7 +52,8 @@ void BenchPosition::wireSession()
 {
     MeterSession* s = session_.get();
     connect(s, &MeterSession::identityChanged, this, [this] { heard(); });
-    connect(s, &MeterSession::numberRead, this, [this] {
+    connect(s, &MeterSession::numberRead, this, [this](std::uint32_t number) {
+        lastProgrammingOf(number);
         numberIn_ = true;
         heard();
         arrivalCheck();
@@ -67,6 +68,7 @@ void BenchPosition::wireSession()
     // arrival is decided again once it has been read afresh.
     connect(s, &MeterSession::meterDataCleared, this, [this] {
         numberIn_ = readingsIn_ = false;
+        dateAskedFor_.reset();  // the session forgot the date with the rest
         emit changed();
     });
     connect(s, &MeterSession::writeFinished, this, [this] { writeFinished(); });
@@ -165,6 +167,18 @@ void BenchPosition::setAutomatic(bool on)
     // Ticked again: what is at the position now counts as arrived, unless written last.
     if (on && conveyor_.phase != ConveyorState::Phase::Writing)
         conveyor_.phase = ConveyorState::Phase::Waiting;
+}
+
+void BenchPosition::lastProgrammingOf(std::uint32_t number)
+{
+    // Asked once per meter and again after the session forgets its data, as the main
+    // window does when its shown number changes: the drift recorded with a write is
+    // measured from this date.
+    if (dateAskedFor_ == number)
+        return;
+    dateAskedFor_ = number;
+    if (const std::optional<QDateTime> last = host_.lastProgramming(int(number), session_->engine().MeterTypeId))
+        session_->setLastSettingTime(*last);
 }
 
 void BenchPosition::heard()

@@ -9,7 +9,9 @@
 #include "session/session_operator.h"
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 class MeterSession;
 class TVaComm;
@@ -66,6 +68,8 @@ private:
     void setState(const QString& text);
     void setResult(const QString& text);
     void heard();
+    // The date of the last programming of the meter with `number`, into the session.
+    void lastProgrammingOf(std::uint32_t number);
     void silent();
     void readingsIn();
     // The meter now answering has sent its number and readings: it may have arrived.
@@ -86,6 +90,7 @@ private:
     bool numberIn_ = false;    // the number has been read since the meter last fell silent
     bool readingsIn_ = false;  // so have the readings
     bool writing_ = false;
+    std::optional<std::uint32_t> dateAskedFor_;  // the number the last-programming date is of
     QString state_;
     QString result_;
 };
