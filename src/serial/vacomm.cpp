@@ -119,9 +119,13 @@ void TVaCustomComm::SetUserBaudrate(int v)
 
 void TVaCustomComm::SetRxThreshold(int bytes)
 {
+    if (qMax(1, bytes) == rxThreshold_)
+        return;
     rxThreshold_ = qMax(1, bytes);
     if (port_)
         port_->rxThreshold = rxThreshold_;
+    if (eventThread_)
+        eventThread_->ThresholdChanged();
 }
 
 void TVaCustomComm::SetParity(TVaParity v)
@@ -250,6 +254,7 @@ void TVaCustomComm::ApplyLineSettings()
     };
     setLines(TIOCMBIS, plan.raiseLines);
     setLines(TIOCMBIC, plan.dropLines);
+    port_->byteMicros = byteMicrosOf(settings.speed, databits_, parity_, stopbits_);
 }
 
 bool TVaCustomComm::waitOutputSent()

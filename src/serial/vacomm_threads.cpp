@@ -142,6 +142,16 @@ void applyThreadPriority(int tid, TVaThreadPriority priority)
     setpriority(PRIO_PROCESS, static_cast<id_t>(tid), niceOf[index]);
 }
 
+int byteMicrosOf(int speed, TVaDatabits databits, TVaParity parity, TVaStopbits stopbits)
+{
+    if (speed <= 0)
+        return 0;
+    // db4 is four data bits; one and a half stop bits count as one, so a rest never
+    // outlasts the bytes.
+    const int bits = 1 + 4 + int(databits) + (parity == paNone ? 0 : 1) + (stopbits == sb2 ? 2 : 1);
+    return int(qint64(bits) * 1000000 / speed);
+}
+
 int lineTimeMs(int bytes, int speed)
 {
     if (bytes <= 0 || speed <= 0)
@@ -308,6 +318,30 @@ void TVaCommEventThread::handOver(std::uint32_t events)
     });
 }
 
+void TVaCommEventThread::ThresholdChanged()
+{
+    if (resting_)
+        wake(wakeFd_);
+}
+
+int TVaCommEventThread::waitReady(epoll_event* ready, int size, int timeoutMs)
+{
+    if (!resting_)
+        return ::epoll_wait(epollFd_, ready, size, timeoutMs);
+    using namespace std::chrono;
+    auto left = duration_cast<nanoseconds>(restUntil_ - steady_clock::now());
+    if (left < nanoseconds::zero())
+        left = nanoseconds::zero();
+    if (timeoutMs >= 0 && left > milliseconds(timeoutMs))
+        left = milliseconds(timeoutMs);
+    const timespec until{time_t(left.count() / 1000000000), long(left.count() % 1000000000)};
+    const int n = ::epoll_pwait2(epollFd_, ready, size, &until, nullptr);
+    if (n >= 0 || errno != ENOSYS)
+        return n;
+    // Kernels before 5.11 wait in whole milliseconds: round up, never wake early.
+    return ::epoll_wait(epollFd_, ready, size, int(duration_cast<milliseconds>(left + microseconds(999)).count()));
+}
+
 void TVaCommEventThread::run()
 {
     // Modem lines change and breaks come without any byte arriving (a break leaves no
@@ -319,7 +353,7 @@ void TVaCommEventThread::run()
 
     while (!terminated_) {
         epoll_event ready[2];
-        const int n = ::epoll_wait(epollFd_, ready, 2, timeoutMs);
+        const int n = waitReady(ready, 2, timeoutMs);
         if (terminated_)
             break;
         if (n < 0) {
@@ -336,13 +370,19 @@ void TVaCommEventThread::run()
                 deviceReported = true;  // the device set, now off until turned on again
             }
         }
+        // A rest ends when its time is up or the reader's count changed (the wake-up).
+        const bool rested = resting_ && (n > 0 || std::chrono::steady_clock::now() >= restUntil_);
+        if (rested)
+            resting_ = false;
         // The counters wait while a batch is with the GUI thread; what changed meanwhile
         // shows in them afterwards.
-        if (!deviceReported && (handing_ || !watching))
+        if (!deviceReported && !rested && (handing_ || !watching))
             continue;
 
         std::uint32_t events = 0;
-        if (deviceReported) {
+        if (deviceReported || rested) {
+            // After a rest too: an arrival during it is taken here, so it does not
+            // report again once the device is watched.
             epoll_event device[2];
             const int m = ::epoll_wait(deviceSetFd_, device, 2, 0);
             for (int i = 0; i < m; ++i) {
@@ -362,14 +402,28 @@ void TVaCommEventThread::run()
                     events |= VaEv::RxChar;
             }
         }
-        if ((events & VaEv::RxChar) && port_.rxThreshold > 1) {
-            // Too few bytes yet for the reader: the next arrival is looked at again.
-            int waiting = 0;
-            if (::ioctl(port_.fd, FIONREAD, &waiting) == 0 && waiting < port_.rxThreshold)
-                events &= ~VaEv::RxChar;
-        }
         if (!watching)
             continue;
+        const int threshold = port_.rxThreshold;
+        if (((events & VaEv::RxChar) && threshold > 1) || rested) {
+            int waiting = 0;
+            const bool counted = ::ioctl(port_.fd, FIONREAD, &waiting) == 0;
+            if (!counted || waiting >= threshold) {
+                if (waiting > 0 || !counted)
+                    events |= VaEv::RxChar;
+            } else {
+                // Too few bytes yet for the reader. After an arrival, rest while the
+                // missing bytes take their line time; after a rest, wait for the next
+                // arrival, so bytes slower than the line cost no time.
+                events &= ~VaEv::RxChar;
+                const int byteMicros = port_.byteMicros;
+                if (!rested && byteMicros > 0) {
+                    restUntil_ = std::chrono::steady_clock::now()
+                        + std::chrono::microseconds(qint64(threshold - waiting) * byteMicros);
+                    resting_ = true;
+                }
+            }
+        }
         if (counters_)
             events |= countedEvents();
         if ((mask_ & VaEv::Rx80Full) && readSize_ > 0) {
@@ -379,11 +433,14 @@ void TVaCommEventThread::run()
         }
         events &= mask_;
         if (!events || terminated_) {
-            if (deviceReported)
+            if ((deviceReported || rested) && !resting_)
                 watchDevice(true);
             continue;
         }
-        if (!deviceReported)
+        // A batch goes over: the dispatch reads what has come, and the device is
+        // watched again once it returns.
+        resting_ = false;
+        if (!deviceReported && !rested)
             watchDevice(false);  // a batch found by the counters: the device waits for it too
         handOver(events);
     }

@@ -19,6 +19,8 @@
 #include <mutex>
 #include <thread>
 
+struct epoll_event;
+
 // Owns one file descriptor and closes it on destruction.
 class TVaHandleObject {
 public:
@@ -119,7 +121,13 @@ struct TVaPortShared {
     std::atomic<int> pendingErrors{0};
     // The bytes that must be waiting before an arrival counts as received characters.
     std::atomic<int> rxThreshold{1};
+    // The time one byte takes on the line at the port's settings, in microseconds
+    // (0 when not known): the event thread rests while missing bytes are on their way.
+    std::atomic<int> byteMicros{0};
 };
+
+// Microseconds one byte takes on the line: start bit, data bits, parity bit, stop bits.
+int byteMicrosOf(int speed, TVaDatabits databits, TVaParity parity, TVaStopbits stopbits);
 
 // Applies a priority to a running thread (by its kernel id), as far as the process
 // may: lowering always works, raising needs privileges and is otherwise left as is.
@@ -144,9 +152,15 @@ public:
     void Stop();
     void Join();
     void SetPriority(TVaThreadPriority priority);
+    // The reader changed how many bytes it waits for: a rest taken for the old count
+    // ends at once.
+    void ThresholdChanged();
 
 private:
     void run();
+    // Waits for the stop wake-up, the device or the counters' time-out, and no longer
+    // than until restUntil_ when the thread rests.
+    int waitReady(epoll_event* ready, int size, int timeoutMs);
     // Line events seen through the driver's interrupt counters since the last call.
     std::uint32_t countedEvents();
     // Hands the batch to the GUI thread; the device is watched again once it is handled.
@@ -170,6 +184,11 @@ private:
     int wakeFd_ = -1;
     // A batch is with the GUI thread: the counters are not looked at meanwhile.
     std::atomic<bool> handing_{false};
+    // Fewer bytes than the reader waits for have come: the device is not watched until
+    // the missing ones have had their line time, so a reply paced at the line's speed
+    // wakes the thread at its first byte and when it is whole, not at every byte.
+    std::atomic<bool> resting_{false};
+    std::chrono::steady_clock::time_point restUntil_;
     // Gone with this object: a hand-over whose handler closed the port sees it.
     std::shared_ptr<void> alive_ = std::make_shared<int>(0);
     bool counters_ = false;

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <QElapsedTimer>
+#include <thread>
 
 namespace {
 
@@ -198,6 +200,65 @@ TEST(VaCommEvents, RxThresholdHoldsTheEventUntilEnoughBytesWait)
     ASSERT_TRUE(waitFor([&] { return counts.size() == 2; }));
     EXPECT_EQ(counts.last(), 3);
     EXPECT_EQ(received, QByteArray("abcdef"));
+}
+
+TEST(VaCommEvents, AReplyPacedAtTheLineSpeedWakesThePortAtItsStartAndWhenWhole)
+{
+    // A meter answers a byte at a time at the line's speed. While the reader waits for
+    // more bytes than have come, the event thread rests for the missing bytes' line
+    // time instead of waking at each of them, and still hands the reply over as soon
+    // as it is whole.
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    comm.SetBaudrate(br4800);  // 11 bits a byte: 2.29 ms
+    QByteArray received;
+    QElapsedTimer sinceLastByte;
+    qint64 handedOverAfterMs = -1;
+    comm.OnRxChar = [&](TVaCustomComm* sender, int) {
+        received += sender->ReadText();
+        handedOverAfterMs = sinceLastByte.elapsed();
+    };
+    constexpr int replyBytes = 24;
+    comm.SetRxThreshold(replyBytes);
+    comm.Open();
+    QTest::qWait(50);
+    const long before = otherThreadsSleeps();
+    std::thread meter([&] {
+        for (int i = 0; i < replyBytes; ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(2292));
+            if (i == replyBytes - 1)
+                sinceLastByte.start();
+            pty.send("r");
+        }
+    });
+    const bool whole = waitFor([&] { return received.size() == replyBytes; });
+    meter.join();
+    ASSERT_TRUE(whole);
+    EXPECT_LE(otherThreadsSleeps() - before, replyBytes / 3);
+    EXPECT_LE(handedOverAfterMs, 20);
+}
+
+TEST(VaCommEvents, ANewThresholdEndsARestAtOnce)
+{
+    // At 1200 baud one byte of a 20-byte reply rests the thread for 19 bytes' line time
+    // (175 ms). The reader then gives up waiting for the rest (a timed-out exchange
+    // lowers the threshold to one byte): the byte that came is handed over at once.
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    comm.SetBaudrate(br1200);
+    QByteArray received;
+    comm.OnRxChar = [&](TVaCustomComm* sender, int) { received += sender->ReadText(); };
+    comm.SetRxThreshold(20);
+    comm.Open();
+    pty.send("s");
+    QTest::qWait(20);
+    QElapsedTimer lowered;
+    lowered.start();
+    comm.SetRxThreshold(1);
+    ASSERT_TRUE(waitFor([&] { return received == "s"; }));
+    EXPECT_LT(lowered.elapsed(), 100);
 }
 
 TEST(VaCommEvents, BatchDispatchOrder)
