@@ -12,7 +12,12 @@ public:
     void setMarkParity(bool mark) override { comm_.SetParity(mark ? paMark : paSpace); }
     bool writeText(const QByteArray& bytes) override { return comm_.WriteText(bytes); }
     QByteArray readText() override { return comm_.ReadText(); }
-    void expectBytes(int count) override { comm_.SetRxThreshold(count); }
+    void expectBytes(int count) override
+    {
+        comm_.SetRxFrameRule(nullptr);
+        comm_.SetRxThreshold(count);
+    }
+    void expectFrame(FrameRule bytesBeforeVerdict) override { comm_.SetRxFrameRule(bytesBeforeVerdict); }
     int baudRate() const override
     {
         return comm_.Baudrate() == brUser ? comm_.UserBaudrate() : baudOf(comm_.Baudrate());

@@ -135,7 +135,7 @@ void ExchangeEngine::Timer1Timer()
         port_.setMarkParity(false);
         port_.writeText(Request.mid(1));
         awaitingReply_ = true;
-        port_.expectBytes(replyBytesBeforeVerdict(ReplyBuffer));
+        port_.expectFrame(replyBytesBeforeVerdict);
         if (host_.terminalEnabled() && host_.masterMode())
             logTraffic(" Send ", Request);
         ++FramesSent;

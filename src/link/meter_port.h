@@ -19,4 +19,10 @@ public:
     // counts). A port may hold its received-characters event until they are there,
     // so that a reply arriving byte by byte is handled once or twice, not per byte.
     virtual void expectBytes(int count) { (void)count; }
+    // A whole reply is awaited: `bytesBeforeVerdict` tells from the reply's bytes so far
+    // how many more must come before it can be judged. A port that keeps arriving bytes
+    // itself may apply it and raise its event once, when the reply can be judged; this
+    // one waits for the count the rule gives before any byte.
+    using FrameRule = int (*)(const QByteArray& replySoFar);
+    virtual void expectFrame(FrameRule bytesBeforeVerdict) { expectBytes(bytesBeforeVerdict(QByteArray())); }
 };

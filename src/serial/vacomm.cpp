@@ -128,6 +128,17 @@ void TVaCustomComm::SetRxThreshold(int bytes)
         eventThread_->ThresholdChanged();
 }
 
+void TVaCustomComm::SetRxFrameRule(TVaFrameRule rule)
+{
+    if (rule == frameRule_)
+        return;
+    frameRule_ = rule;
+    if (port_)
+        port_->frameRule = rule;
+    if (eventThread_)
+        eventThread_->ThresholdChanged();
+}
+
 void TVaCustomComm::SetParity(TVaParity v)
 {
     if (v == parity_)
@@ -248,9 +259,12 @@ void TVaCustomComm::ApplyLineSettings()
             raiseCommError(QStringLiteral("Error writing dcb (%d), %s"), err);
     }
     // A pseudo-terminal has no modem lines (ENOTTY); that is not a failure.
-    const auto setLines = [fd](unsigned long request, int lines) {
-        if (lines && ::ioctl(fd, request, &lines) != 0 && errno != ENOTTY && errno != EINVAL)
+    const auto setLines = [this, fd](unsigned long request, int lines) {
+        if (!lines || port_->noModemLines || ::ioctl(fd, request, &lines) == 0)
+            return;
+        if (errno != ENOTTY && errno != EINVAL)
             raiseCommError(QStringLiteral("Error writing dcb (%d), %s"), errno);
+        port_->noModemLines = true;
     };
     setLines(TIOCMBIS, plan.raiseLines);
     setLines(TIOCMBIC, plan.dropLines);
@@ -315,6 +329,7 @@ void TVaCustomComm::Open()
     port_ = std::make_unique<TVaPortShared>();
     port_->fd = fd;
     port_->rxThreshold = rxThreshold_;
+    port_->frameRule = frameRule_;
     errorCounts_ = {};
     try {
         ApplyLineSettings();

@@ -110,6 +110,12 @@ public:
     // already waiting raise nothing by themselves when it is lowered.
     int RxThreshold() const { return rxThreshold_; }
     void SetRxThreshold(int bytes);
+    // With a frame rule the port keeps arriving bytes itself and raises OnRxChar once
+    // the rule, given every byte kept, says the frame can be judged; the threshold
+    // does not count meanwhile. The kept bytes are read before any others. The rule
+    // runs on the port's event thread. Null: the threshold alone.
+    TVaFrameRule RxFrameRule() const { return frameRule_; }
+    void SetRxFrameRule(TVaFrameRule rule);
 
     // ---- events
     TVaNotifyEvent OnOpen, OnClose, OnCts, OnDsr, OnRlsd, OnRing, OnBreak, OnRxFlag, OnTxEmpty, OnPErr,
@@ -162,6 +168,7 @@ private:
     bool updateDcb_ = true;
     int userBaudrate_ = 0;
     int rxThreshold_ = 1;
+    TVaFrameRule frameRule_ = nullptr;
 
     std::uint32_t eventMask_ = 0;
     QString devicePath_;

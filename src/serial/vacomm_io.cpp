@@ -3,6 +3,7 @@
 #include "serial/vacomm_threads.h"
 #include <QDeadlineTimer>
 #include <cerrno>
+#include <cstring>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -104,17 +105,20 @@ int TVaCustomComm::ReadPortStatus(int* waiting)
         errorCounts_ = {true, ic.frame, ic.overrun, ic.parity, ic.brk, ic.buf_overrun};
     }
 
+    std::lock_guard input(port_->inputLock);
     int count = 0;
     if (::ioctl(fd, FIONREAD, &count) != 0) {
         const int err = errno;
         if (isLostError(err)) {
             port_->lost = true;
+            if (waiting)
+                *waiting = int(port_->kept.size());
             return errors | VaCe::IoError;
         }
         raiseCommError(QStringLiteral("Error retrieving statistics (%d), %s"), err);
     }
     if (waiting)
-        *waiting = count;
+        *waiting = count + int(port_->kept.size());
     return errors;
 }
 
@@ -127,19 +131,31 @@ int TVaCustomComm::ReadCount()
 
 int TVaCustomComm::ReadBuf(char* buffer, int count)
 {
-    if (!Active() || count <= 0 || port_->lost)
+    if (!Active() || count <= 0)
         return 0;
     std::lock_guard lock(*readLock_);
-    const ssize_t n = ::read(port_->fd, buffer, size_t(count));
+    std::lock_guard input(port_->inputLock);
+    // The bytes the event thread kept came first.
+    QByteArray& kept = port_->kept;
+    const int taken = int(qMin<qsizetype>(count, kept.size()));
+    if (taken > 0) {
+        memcpy(buffer, kept.constData(), size_t(taken));
+        kept.remove(0, taken);
+    }
+    if (taken == count || port_->lost)
+        return taken;
+    const ssize_t n = ::read(port_->fd, buffer + taken, size_t(count - taken));
     if (n >= 0)
-        return int(n);
+        return taken + int(n);
     const int err = errno;
     if (err == EAGAIN || err == EINTR)
-        return 0;
+        return taken;
     if (isLostError(err)) {
         port_->lost = true;
-        return 0;
+        return taken;
     }
+    if (taken > 0)
+        return taken;  // the error comes again at the next read
     raiseCommError(QStringLiteral("Read error (%d), %s"), err);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Settings records and enumerations of the serial port component. The enumerations
 // keep their stored names and order; sets of them are bit sets over that order.
+#include <QByteArray>
 #include <QtGlobal>
 #include <cstdint>
 #include <functional>
@@ -209,3 +210,7 @@ private:
     bool dsrSensitivity_ = false;
     bool txContinueOnXoff_ = false;
 };
+
+// Given every byte of a frame received so far, how many more must come before its
+// reader can judge it (0 or less: now).
+using TVaFrameRule = int (*)(const QByteArray& received);

@@ -320,8 +320,15 @@ void TVaCommEventThread::handOver(std::uint32_t events)
 
 void TVaCommEventThread::ThresholdChanged()
 {
-    if (resting_)
+    bool kept;
+    {
+        std::lock_guard lock(port_.inputLock);
+        kept = !port_.kept.isEmpty();
+    }
+    if (resting_ || (kept && !handing_)) {
+        reexamine_ = true;
         wake(wakeFd_);
+    }
 }
 
 int TVaCommEventThread::waitReady(epoll_event* ready, int size, int timeoutMs)
@@ -340,6 +347,39 @@ int TVaCommEventThread::waitReady(epoll_event* ready, int size, int timeoutMs)
         return n;
     // Kernels before 5.11 wait in whole milliseconds: round up, never wake early.
     return ::epoll_wait(epollFd_, ready, size, int(duration_cast<milliseconds>(left + microseconds(999)).count()));
+}
+
+bool TVaCommEventThread::keepWaitingBytes()
+{
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = ::read(port_.fd, buffer, sizeof buffer);
+        if (n > 0) {
+            port_.kept.append(buffer, n);
+            if (size_t(n) < sizeof buffer)
+                return true;
+        } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+            return true;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+int TVaCommEventThread::bytesBeforeReader(bool& readable)
+{
+    std::lock_guard lock(port_.inputLock);
+    if (const TVaFrameRule rule = port_.frameRule) {
+        readable = keepWaitingBytes();
+        // A rule that never calls a frame whole must not keep bytes without end.
+        if (port_.kept.size() >= qMax(readSize_, 256))
+            return 0;
+        return port_.kept.isEmpty() ? qMax(1, rule(port_.kept)) : rule(port_.kept);
+    }
+    int waiting = 0;
+    readable = ::ioctl(port_.fd, FIONREAD, &waiting) == 0;
+    waiting += int(port_.kept.size());
+    return waiting > 0 ? port_.rxThreshold - waiting : qMax(1, int(port_.rxThreshold));
 }
 
 void TVaCommEventThread::run()
@@ -370,10 +410,14 @@ void TVaCommEventThread::run()
                 deviceReported = true;  // the device set, now off until turned on again
             }
         }
-        // A rest ends when its time is up or the reader's count changed (the wake-up).
-        const bool rested = resting_ && (n > 0 || std::chrono::steady_clock::now() >= restUntil_);
-        if (rested)
+        // A rest ends when its time is up or the reader's count changed (the wake-up);
+        // then the device is off. A new count with bytes kept is looked at too, the
+        // device still on.
+        const bool restEnded = resting_ && (n > 0 || std::chrono::steady_clock::now() >= restUntil_);
+        if (restEnded)
             resting_ = false;
+        const bool recount = reexamine_.exchange(false) && !handing_ && !restEnded;
+        const bool rested = restEnded || recount;
         // The counters wait while a batch is with the GUI thread; what changed meanwhile
         // shows in them afterwards.
         if (!deviceReported && !rested && (handing_ || !watching))
@@ -404,13 +448,11 @@ void TVaCommEventThread::run()
         }
         if (!watching)
             continue;
-        const int threshold = port_.rxThreshold;
-        if (((events & VaEv::RxChar) && threshold > 1) || rested) {
-            int waiting = 0;
-            const bool counted = ::ioctl(port_.fd, FIONREAD, &waiting) == 0;
-            if (!counted || waiting >= threshold) {
-                if (waiting > 0 || !counted)
-                    events |= VaEv::RxChar;
+        if (((events & VaEv::RxChar) && (port_.rxThreshold > 1 || port_.frameRule)) || rested) {
+            bool readable = true;
+            const int missing = bytesBeforeReader(readable);
+            if (!readable || missing <= 0) {
+                events |= VaEv::RxChar;
             } else {
                 // Too few bytes yet for the reader. After an arrival, rest while the
                 // missing bytes take their line time; after a rest, wait for the next
@@ -418,8 +460,7 @@ void TVaCommEventThread::run()
                 events &= ~VaEv::RxChar;
                 const int byteMicros = port_.byteMicros;
                 if (!rested && byteMicros > 0) {
-                    restUntil_ = std::chrono::steady_clock::now()
-                        + std::chrono::microseconds(qint64(threshold - waiting) * byteMicros);
+                    restUntil_ = std::chrono::steady_clock::now() + std::chrono::microseconds(qint64(missing) * byteMicros);
                     resting_ = true;
                 }
             }
@@ -440,8 +481,8 @@ void TVaCommEventThread::run()
         // A batch goes over: the dispatch reads what has come, and the device is
         // watched again once it returns.
         resting_ = false;
-        if (!deviceReported && !rested)
-            watchDevice(false);  // a batch found by the counters: the device waits for it too
+        if (!deviceReported && !restEnded)
+            watchDevice(false);  // a batch found otherwise: the device waits for it too
         handOver(events);
     }
 }

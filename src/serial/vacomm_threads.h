@@ -124,6 +124,16 @@ struct TVaPortShared {
     // The time one byte takes on the line at the port's settings, in microseconds
     // (0 when not known): the event thread rests while missing bytes are on their way.
     std::atomic<int> byteMicros{0};
+    // With a frame rule the event thread takes arriving bytes from the device into
+    // `kept` and raises the received-characters event once the rule says the frame can
+    // be judged; without one, rxThreshold counts. Kept bytes come before any byte still
+    // in the device: every read of the device is made under inputLock.
+    std::atomic<TVaFrameRule> frameRule{nullptr};
+    std::mutex inputLock;
+    QByteArray kept;
+    // The device has no modem lines (a pseudo-terminal refused them): they are not
+    // asked again at every change of the line settings. GUI thread only.
+    bool noModemLines = false;
 };
 
 // Microseconds one byte takes on the line: start bit, data bits, parity bit, stop bits.
@@ -161,6 +171,12 @@ private:
     // Waits for the stop wake-up, the device or the counters' time-out, and no longer
     // than until restUntil_ when the thread rests.
     int waitReady(epoll_event* ready, int size, int timeoutMs);
+    // Moves the bytes waiting in the device to the kept ones; false when the device
+    // refused the read for good (the reader then meets the same error).
+    bool keepWaitingBytes();
+    // How many more bytes must come before the reader is woken for received bytes
+    // (0 or less: now); `readable` turns false when the device cannot be read.
+    int bytesBeforeReader(bool& readable);
     // Line events seen through the driver's interrupt counters since the last call.
     std::uint32_t countedEvents();
     // Hands the batch to the GUI thread; the device is watched again once it is handled.
@@ -189,6 +205,8 @@ private:
     // wakes the thread at its first byte and when it is whole, not at every byte.
     std::atomic<bool> resting_{false};
     std::chrono::steady_clock::time_point restUntil_;
+    // The reader's count changed while bytes are kept: they are looked at again.
+    std::atomic<bool> reexamine_{false};
     // Gone with this object: a hand-over whose handler closed the port sees it.
     std::shared_ptr<void> alive_ = std::make_shared<int>(0);
     bool counters_ = false;

@@ -29,6 +29,7 @@ public:
     QByteArray readText() override { return port_->readText(); }
     int baudRate() const override { return port_->baudRate(); }
     void expectBytes(int count) override { port_->expectBytes(count); }
+    void expectFrame(FrameRule bytesBeforeVerdict) override { port_->expectFrame(bytesBeforeVerdict); }
 
 private:
     std::unique_ptr<MeterPort> port_;

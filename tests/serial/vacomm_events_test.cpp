@@ -261,6 +261,57 @@ TEST(VaCommEvents, ANewThresholdEndsARestAtOnce)
     EXPECT_LT(lowered.elapsed(), 100);
 }
 
+// A frame of the meter's shape: code, length byte, then that many bytes.
+int bytesBeforeWholeFrame(const QByteArray& frame)
+{
+    if (frame.size() < 2)
+        return int(2 - frame.size());
+    return static_cast<std::uint8_t>(frame[1]) + 2 - int(frame.size());
+}
+
+TEST(VaCommEvents, AFrameRuleRaisesOneEventWhenTheFrameIsWhole)
+{
+    // The port keeps the bytes of a reply paced at the line's speed and wakes its
+    // reader once, with the whole reply, not at its length byte and again at its end.
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    comm.SetBaudrate(br4800);
+    QList<int> counts;
+    QByteArray received;
+    comm.OnRxChar = [&](TVaCustomComm* sender, int count) {
+        counts << count;
+        received += sender->ReadText();
+    };
+    comm.SetRxFrameRule(bytesBeforeWholeFrame);
+    comm.Open();
+    const QByteArray reply = QByteArray::fromHex("1107") + QByteArray(7, 'r');
+    std::thread meter([&] {
+        for (char byte : reply) {
+            std::this_thread::sleep_for(std::chrono::microseconds(2292));
+            pty.send(QByteArray(1, byte));
+        }
+    });
+    const bool whole = waitFor([&] { return received.size() == reply.size(); });
+    meter.join();
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(counts, QList<int>{int(reply.size())});
+    EXPECT_EQ(received, reply);
+
+    // A reader that gives up on a frame gets the bytes kept so far at once, and the
+    // bytes after them in order.
+    comm.SetRxFrameRule(bytesBeforeWholeFrame);
+    pty.send(QByteArray::fromHex("2209") + "ab");
+    QTest::qWait(30);
+    EXPECT_EQ(counts.size(), 1);
+    comm.SetRxFrameRule(nullptr);
+    comm.SetRxThreshold(1);
+    ASSERT_TRUE(waitFor([&] { return counts.size() == 2; }));
+    pty.send("c");
+    ASSERT_TRUE(waitFor([&] { return received.endsWith("c"); }));
+    EXPECT_EQ(received, reply + QByteArray::fromHex("2209") + "abc");
+}
+
 TEST(VaCommEvents, BatchDispatchOrder)
 {
     Pty pty;
