@@ -32,8 +32,8 @@
 namespace {
 
 constexpr int LineMeters = 20;
-// The longest a meter needs: a time-out before its first answer (0.26 s), up to 20 poll
-// exchanges to its number and readings (1.6 s) and the write's ten (0.8 s); a silence
+// The longest a meter needs: a time-out before its first answer (0.26 s), one poll cycle
+// (14 exchanges, 1.1 s) to its number and readings and the write's ten (0.8 s); a silence
 // after it longer than the position's six time-outs, so every arrival is one.
 constexpr int PresentMs = 5000;
 constexpr int GapMs = 2000;
