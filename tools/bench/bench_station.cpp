@@ -19,11 +19,10 @@
 
 BenchStation::BenchStation(const QString& parentDir, const QList<QStringList>& meterOptions)
     : dir_(std::make_unique<QTemporaryDir>(QDir(parentDir).filePath(QStringLiteral("station-XXXXXX")))),
-      presenter_(std::make_unique<RecordingPresenter>())
+      presenter_(std::make_unique<RecordingPresenter>()), meterOptions_(meterOptions)
 {
     for (qsizetype i = 0; i < meterOptions.size(); ++i)
         meters_.push_back(std::make_unique<MeterProcess>(dir_->path(), QStringLiteral("meter%1").arg(i)));
-    meterOptions_ = meterOptions;
 }
 
 BenchStation::~BenchStation()
