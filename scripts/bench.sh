@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmark (tools/bench): the real window against the virtual
 # meter pacing at 4800 baud, after the minimal poller against the same meter.
-# BENCH_SECONDS sets each polling measurement (30 s). The window draws on an X server
+# BENCH_SECONDS sets each polling measurement (30 s). BENCH_BENCH=1 adds the bench's
+# figures (eight positions, the conveyor; about three minutes more), BENCH_BENCH=only
+# runs them without the others. The window draws on an X server
 # as on an operator's desktop (xcb under Xvfb; BENCH_PLATFORM=offscreen skips real
 # painting). Run on an otherwise quiet machine; other load shows in every figure, the
 # ratios to the minimal poller, taken in one run, least.

@@ -1,7 +1,6 @@
 #include "link/exchange_engine.h"
 #include "link/frame.h"
 #include "link/meter_port.h"
-#include <QThread>
 #include <QTime>
 #include <algorithm>
 
@@ -87,7 +86,9 @@ ExchangeEngine::ExchangeEngine(ExchangeHost& host, MeterPort& port, QObject* par
         CommandsChange();
         host_.queueChanged();
     };
-    pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    parityTimer_.setSingleShot(true);
+    parityTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&parityTimer_, &QTimer::timeout, this, [this] { finishSend(true); });
 }
 
 void ExchangeEngine::CommandsChange()
@@ -123,7 +124,7 @@ void ExchangeEngine::CommandsChange()
 
 void ExchangeEngine::Timer1Timer()
 {
-    if (!port_.isActive() || Timer2.isActive())
+    if (!port_.isActive() || Timer2.isActive() || parityTimer_.isActive())
         return;
     Timer1.stop();
     ReplyBuffer.clear();
@@ -131,16 +132,30 @@ void ExchangeEngine::Timer1Timer()
     try {
         port_.setMarkParity(true);
         port_.writeText(Request.left(1));
-        pause(ParityPauseMs);
-        port_.setMarkParity(false);
-        port_.writeText(Request.mid(1));
-        awaitingReply_ = true;
-        port_.expectFrame(replyBytesBeforeVerdict);
-        if (host_.terminalEnabled() && host_.masterMode())
-            logTraffic(" Send ", Request);
-        ++FramesSent;
     } catch (...) {
-        // A failed write is not reported here: it surfaces as the reply time-out.
+        finishSend(false);
+        return;
+    }
+    if (parityPauseMs > 0)
+        parityTimer_.start(parityPauseMs);
+    else
+        finishSend(true);
+}
+
+void ExchangeEngine::finishSend(bool sent)
+{
+    if (sent) {
+        try {
+            port_.setMarkParity(false);
+            port_.writeText(Request.mid(1));
+            awaitingReply_ = true;
+            port_.expectFrame(replyBytesBeforeVerdict);
+            if (host_.terminalEnabled() && host_.masterMode())
+                logTraffic(" Send ", Request);
+            ++FramesSent;
+        } catch (...) {
+            // A failed write is not reported here: it surfaces as the reply time-out.
+        }
     }
     host_.setStatusPanel(0, QString::number(FramesSent));
     Timer2.start(replyTimeoutMs(static_cast<std::uint8_t>(Request.isEmpty() ? 0 : Request.at(0)), port_.baudRate()));
@@ -270,6 +285,7 @@ void ExchangeEngine::startAfterConnect()
 void ExchangeEngine::stopForDisconnect()
 {
     Timer1.stop();
+    parityTimer_.stop();  // the rest of a request half sent stays unsent
     disconnecting_ = true;
     AbortExchange();
     disconnecting_ = false;

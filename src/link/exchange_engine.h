@@ -11,7 +11,6 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
-#include <functional>
 
 class MeterPort;
 
@@ -83,8 +82,10 @@ public:
     QTimer TimerShape;  // hides the indicator, 2000 ms, single shot
 
     ReplyDispatch dispatch;
-    // The blocking pause between the mark-parity byte and the rest; tests may shorten it.
-    std::function<void(int ms)> pause;
+    // The pause between the mark-parity byte and the rest. The thread is not held
+    // meanwhile: on a bench every other port's engine and the windows run on it. 0 sends
+    // both at once (tests).
+    int parityPauseMs = ParityPauseMs;
 
     void CommandsChange();
     void Timer1Timer();
@@ -101,6 +102,10 @@ public:
     void stopForDisconnect();
 
 private:
+    // The send step after the parity pause: the rest of the request with space parity,
+    // then the wait for the reply. `sent` is false when the code byte could not be
+    // written: the failure surfaces as the reply time-out.
+    void finishSend(bool sent);
     // Bytes from the meter: added to the reply and judged against the request.
     void receive(const QByteArray& chunk);
     void logTraffic(const char* direction, const QByteArray& bytes);
@@ -110,4 +115,5 @@ private:
     bool disconnecting_ = false;
     // A request went out whole and its answer is still to be judged.
     bool awaitingReply_ = false;
+    QTimer parityTimer_;  // the parity pause of the request being sent
 };

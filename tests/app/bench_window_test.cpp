@@ -108,4 +108,35 @@ TEST(BenchPosition, AsksForTheLastProgrammingOfEachMeterItHears)
     EXPECT_EQ(asked, (QList<int>{4001, 4001, 4002}));
 }
 
+// A meter replaced before the position heard the silence between them: the readings in
+// are still the last meter's, and would be recorded with the new one's number. The new
+// meter is written once its own readings are in.
+TEST(BenchPosition, AMeterReplacedWithoutSilenceIsWrittenOnlyOnceItsOwnReadingsAreIn)
+{
+    int writes = 0;  // the conveyor asks for the settings when it starts a write
+    BenchHost host;
+    host.settings = [&]() -> SettingsWriteRead {
+        ++writes;
+        return {std::nullopt, QStringLiteral("остановлено тестом")};
+    };
+    BenchPosition position({QStringLiteral("COM3"), QStringLiteral("/nonexistent"), QString()}, host);
+    position.setAutomatic(true);
+    MeterSession& session = position.session();
+    const auto numberRead = [&](std::uint32_t number) {
+        session.data().ReadNumber = number;
+        emit session.numberRead(number);
+    };
+
+    numberRead(5001);
+    emit session.readingsRead();
+    EXPECT_EQ(writes, 1);
+    numberRead(5001);  // the same meter, polled on: not written again
+    emit session.readingsRead();
+    EXPECT_EQ(writes, 1);
+    numberRead(5002);  // replaced: its readings are not read yet
+    EXPECT_EQ(writes, 1);
+    emit session.readingsRead();
+    EXPECT_EQ(writes, 2);
+}
+
 } // namespace

@@ -169,7 +169,8 @@ TEST(DecodersNumber, AFailingQueryLeavesNoDateAndLosesNothingElse)
     ASSERT_TRUE(f.w->meter().engine->Commands.isEmpty());
     f.w->meter().engine->Commands.append(buildRequest(FnReadNumber));
     f.w->meter().engine->Commands.append(buildRequest(FnReadClock));
-    f.w->meter().engine->Timer1Timer();  // the number request goes out
+    f.w->meter().engine->parityPauseMs = 0;  // the whole request goes out at once
+    f.w->meter().engine->Timer1Timer();      // the number request goes out
     EXPECT_NO_THROW(f.w->meter().engine->VaComm1RxChar());
 
     EXPECT_EQ(f.w->setupPage().SpinEdit_Number->value(), 4711);

@@ -66,7 +66,7 @@ struct JournalWindow : WindowFixture {
         auto p = std::make_unique<ScriptPort>();
         port = p.get();
         w->setMeterPort(std::move(p));
-        w->meter().engine->pause = [](int) {};
+        w->meter().engine->parityPauseMs = 0;
         w->actionList().ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
         w->session().setConnected(true);
         w->actionList().ActionConnect->setEnabled(false);

@@ -38,7 +38,7 @@ struct WriteWindow : WindowFixture {
         auto p = std::make_unique<SilentPort>();
         port = p.get();
         w->setMeterPort(std::move(p));
-        w->meter().engine->pause = [](int) {};
+        w->meter().engine->parityPauseMs = 0;
         // Connected, as far as the engine is concerned, and replies coming in.
         w->actionList().ActionDisconnect->setEnabled(true);
         w->session().setConnected(true);

@@ -94,7 +94,7 @@ struct EngineFixture {
     RecordingHost host;
     ExchangeEngine engine{host, port};
 
-    EngineFixture() { engine.pause = [](int) {}; }
+    EngineFixture() { engine.parityPauseMs = 0; }
 
     // Sends the request at the head (one tick of Timer1) and returns it.
     QByteArray send()

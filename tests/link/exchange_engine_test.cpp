@@ -1,5 +1,7 @@
 #include "engine_fixture.h"
 #include "test_support.h"
+#include "wait_until.h"
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,6 +30,42 @@ TEST(ExchangeEngine, FunctionCodeGoesWithMarkParityAndTheRestWithSpace)
         EXPECT_FALSE(f.port.line[i].second);
     EXPECT_EQ(f.host.panels[0], "1");
     EXPECT_TRUE(f.engine.Timer2.isActive());
+}
+
+// The pause between the code byte and the rest leaves the thread to the others (the
+// ports of a bench, the windows): the rest follows it, with space parity, by a timer.
+TEST(ExchangeEngine, TheParityPauseHoldsNoThreadAndTheRestFollowsIt)
+{
+    EngineFixture f;
+    f.engine.parityPauseMs = ExchangeEngine::ParityPauseMs;
+    f.engine.startAfterConnect();
+    QElapsedTimer clock;
+    clock.start();
+    f.engine.Timer1Timer();
+    ASSERT_EQ(f.port.line.size(), 1u);  // back before the pause is over: only the code byte is out
+    EXPECT_TRUE(f.port.line[0].second);
+    EXPECT_FALSE(f.engine.Timer2.isActive());
+    f.engine.Commands.append(buildRequest(FnReadNumber));  // starts the send timer again
+    f.engine.Timer1Timer();  // its tick during the pause sends nothing
+    EXPECT_EQ(f.port.line.size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return f.port.line.size() == 4; }, 1000));
+    EXPECT_GE(clock.elapsed(), ExchangeEngine::ParityPauseMs);
+    EXPECT_EQ(hexText(f.port.frames().value(0)), "00 02 80 71");
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_FALSE(f.port.line[i].second);
+    EXPECT_EQ(f.engine.FramesSent, 1);
+    EXPECT_TRUE(f.engine.Timer2.isActive());
+
+    // Disconnected during the pause: the rest is never sent and no reply is awaited.
+    EngineFixture g;
+    g.engine.parityPauseMs = ExchangeEngine::ParityPauseMs;
+    g.engine.startAfterConnect();
+    g.engine.Timer1Timer();
+    g.engine.stopForDisconnect();
+    waitUntil([] { return false; }, 3 * ExchangeEngine::ParityPauseMs);
+    EXPECT_EQ(g.port.line.size(), 1u);
+    EXPECT_FALSE(g.engine.Timer2.isActive());
+    EXPECT_EQ(g.engine.FramesSent, 0);
 }
 
 TEST(ExchangeEngine, PollCycleOfAThreeTariffMeterRepeats)

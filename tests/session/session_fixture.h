@@ -43,7 +43,7 @@ struct SessionFixture {
         auto p = std::make_unique<ScriptedPort>();
         port = p.get();
         session.setPort(std::move(p));
-        session.engine().pause = [](int) {};
+        session.engine().parityPauseMs = 0;
         QObject::connect(&session, &MeterSession::logLine, [this](const QString& line) { log << line; });
     }
 

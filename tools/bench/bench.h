@@ -6,6 +6,7 @@
 // Each figure is a function that adds lines to the report; main.cpp runs them in
 // order on one session. A new figure is a new file with its function and one line in
 // main.cpp's list.
+#include "meter_process.h"
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -14,17 +15,9 @@
 #include <memory>
 
 class TFormMain;
-class QProcess;
 class QTemporaryDir;
 class RecordingPresenter;
 
-// One request as the meter saw it, and the answer it gave.
-struct MeterExchange {
-    double atMs = 0;  // the request was complete at the meter (its clock, ms)
-    int requestCode = 0;
-    int requestBytes = 0;
-    int replyBytes = 0;  // 0 while the answer is not yet logged
-};
 
 // One line of the report: what, the measured value, and the goal it is held against.
 struct Figure {
@@ -40,10 +33,22 @@ struct Spread {
 };
 Spread spreadOf(QList<double> samples);
 
+// The ideal time of one exchange, from its request complete at the meter to the next
+// request: the meter's answer on the line at `baud`, the 50 ms send timer and the 10 ms
+// parity pause.
+double idealExchangeMs(const MeterExchange& exchange, int baud);
+
 // Each exchange's time (from its request complete at the meter to the next request)
-// against its ideal: the meter's answer on the line at `baud`, the 50 ms send timer
-// and the 10 ms parity pause.
+// against its ideal.
 QList<double> exchangeRatios(const QList<MeterExchange>& exchanges, int baud);
+
+// This process's CPU time so far (user and system), s.
+double processCpuSeconds();
+// This process's resident memory, MB.
+double residentMb();
+
+// Runs the event loop for `ms`, or until `done` holds (checked every 20 ms).
+void runEvents(int ms, const std::function<bool()>& done = {});
 
 // How long each polling measurement lasts (BENCH_SECONDS, 30 by default).
 int benchSeconds();
@@ -89,15 +94,10 @@ public:
     QString workDir() const;
 
 private:
-    void readMeterLog();
-
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<RecordingPresenter> presenter_;
     std::unique_ptr<TFormMain> window_;
-    std::unique_ptr<QProcess> meter_;
-    QByteArray meterLog_;
-    qint64 meterLogRead_ = 0;
-    QList<MeterExchange> exchanges_;
+    std::unique_ptr<MeterProcess> meter_;
 };
 
 using FigureFunction = std::function<QList<Figure>(BenchSession&)>;
@@ -107,3 +107,6 @@ QList<Figure> pollerFigures(BenchSession& session);    // the minimal poller alo
 QList<Figure> pollingFigures(BenchSession& session);   // exchange ratio, CPU, memory
 QList<Figure> journalFigures(BenchSession& session);   // a full consumption-journal reading
 QList<Figure> appendFigures(BenchSession& session);    // local log append with fsync
+// With BENCH_BENCH=1 (they take minutes):
+QList<Figure> benchFigures(BenchSession& session);     // "Записать все" on 1 and 8 positions; 8 polling
+QList<Figure> conveyorFigures(BenchSession& session);  // a line of 20 meters through one position

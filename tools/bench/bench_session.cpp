@@ -10,8 +10,6 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTime>
 #include <QWindow>
@@ -19,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <unistd.h>
 
 Spread spreadOf(QList<double> samples)
@@ -33,14 +32,36 @@ Spread spreadOf(QList<double> samples)
     return {rank(0.5), rank(0.99)};
 }
 
+double idealExchangeMs(const MeterExchange& exchange, int baud)
+{
+    return ExchangeEngine::SendIntervalMs + ExchangeEngine::ParityPauseMs + exchange.replyBytes * byteMs(baud);
+}
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
 QList<double> exchangeRatios(const QList<MeterExchange>& exchanges, int baud)
 {
     QList<double> ratios;
     for (qsizetype i = 0; i + 1 < exchanges.size(); ++i) {
         if (exchanges[i].replyBytes == 0)
             continue;
-        const double ideal = ExchangeEngine::SendIntervalMs + ExchangeEngine::ParityPauseMs
-            + exchanges[i].replyBytes * byteMs(baud);
+        const double ideal = idealExchangeMs(exchanges[i], baud);
         ratios.append((exchanges[i + 1].atMs - exchanges[i].atMs) / ideal);
         if (qEnvironmentVariableIsSet("BENCH_TRACE"))
             std::fprintf(stderr, "%02X %d+%d bytes: %.0f ms, ideal %.1f ms\n", unsigned(exchanges[i].requestCode),
@@ -65,10 +86,6 @@ BenchSession::BenchSession()
 BenchSession::~BenchSession()
 {
     window_.reset();  // closes the port before the meter goes
-    if (meter_) {
-        meter_->terminate();
-        meter_->waitForFinished(3000);
-    }
 }
 
 double BenchSession::processAgeMs()
@@ -128,24 +145,8 @@ bool BenchSession::startMeter(QString* error)
 {
     if (meter_)
         return true;
-    const QString link = meterLink();
-    meter_ = std::make_unique<QProcess>();
-    meter_->setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/../meter-sim/meter-sim"));
-    meter_->setArguments({QStringLiteral("--link"), link, QStringLiteral("--pace"), QStringLiteral("--verbose")});
-    // The meter logs a line per byte; into a file, so reading it costs this process
-    // nothing while the program's CPU is measured.
-    meter_->setStandardErrorFile(dir_->filePath(QStringLiteral("meter.log")));
-    meter_->start();
-    if (!meter_->waitForStarted(5000)) {
-        *error = QStringLiteral("meter-sim did not start: ") + meter_->errorString();
-        return false;
-    }
-    run(5000, [&] { return QFile::exists(link); });
-    if (!QFile::exists(link)) {
-        *error = QStringLiteral("meter-sim published no port");
-        return false;
-    }
-    return true;
+    meter_ = std::make_unique<MeterProcess>(dir_->path(), QStringLiteral("meter"));
+    return meter_->start({}, error);
 }
 
 bool BenchSession::connectMeter(int lineBaud, QString* error)
@@ -167,7 +168,7 @@ bool BenchSession::connectMeter(int lineBaud, QString* error)
     return true;
 }
 
-void BenchSession::run(int ms, const std::function<bool()>& done)
+void runEvents(int ms, const std::function<bool()>& done)
 {
     // A real event loop, as the program runs: the time spent here is the program's.
     QEventLoop loop;
@@ -185,42 +186,12 @@ void BenchSession::run(int ms, const std::function<bool()>& done)
     loop.exec();
 }
 
-QList<MeterExchange> BenchSession::exchanges()
+void BenchSession::run(int ms, const std::function<bool()>& done)
 {
-    readMeterLog();
-    return exchanges_;
+    runEvents(ms, done);
 }
 
-// The meter's traffic log: "lentar-meter-sim: HH:mm:ss.zzz <- 0F 02 ..." for a request, and
-// "-> ..." for its answer, a line per chunk sent (per byte when pacing).
-void BenchSession::readMeterLog()
+QList<MeterExchange> BenchSession::exchanges()
 {
-    if (!meter_)
-        return;
-    QFile log(dir_->filePath(QStringLiteral("meter.log")));
-    if (!log.open(QIODevice::ReadOnly) || !log.seek(meterLogRead_))
-        return;
-    const QByteArray fresh = log.readAll();
-    meterLogRead_ += fresh.size();
-    meterLog_ += fresh;
-    static const QRegularExpression line(QStringLiteral("^lentar-meter-sim: (\\d\\d):(\\d\\d):(\\d\\d)\\.(\\d\\d\\d) (<-|->) ([0-9A-Fa-f ]+)"));
-    qsizetype end;
-    while ((end = meterLog_.indexOf('\n')) >= 0) {
-        const QString text = QString::fromUtf8(meterLog_.left(end));
-        meterLog_.remove(0, end + 1);
-        const QRegularExpressionMatch m = line.match(text);
-        if (!m.hasMatch())
-            continue;
-        const QStringList bytes = m.captured(6).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (m.captured(5) == QLatin1String("<-")) {
-            double at = ((m.captured(1).toInt() * 60 + m.captured(2).toInt()) * 60 + m.captured(3).toInt()) * 1000.0
-                + m.captured(4).toInt();
-            // Past midnight the meter's clock starts again from 0.
-            while (!exchanges_.isEmpty() && at < exchanges_.last().atMs - 1000)
-                at += 24 * 3600 * 1000.0;
-            exchanges_.append({at, bytes.value(0).toInt(nullptr, 16), int(bytes.size()), 0});
-        } else if (!exchanges_.isEmpty()) {
-            exchanges_.last().replyBytes += int(bytes.size());  // paced: a line per byte
-        }
-    }
+    return meter_ ? meter_->exchanges() : QList<MeterExchange>();
 }

@@ -45,7 +45,7 @@ QList<Figure> journalFigures(BenchSession& session)
     const QList<MeterExchange> all = session.exchanges();
     double ideal = 0;
     for (qsizetype i = first; i < after; ++i)
-        ideal += ExchangeEngine::SendIntervalMs + ExchangeEngine::ParityPauseMs + all[i].replyBytes * byteMs(session.baud);
+        ideal += idealExchangeMs(all[i], session.baud);
     const double measured = all[after].atMs - all[first].atMs;
     return {
         {QStringLiteral("consumption journal, 69 pages, s"), QString::number(measured / 1000.0, 'f', 3), {}},

@@ -15,7 +15,14 @@ int main(int argc, char** argv)
     // In this order: the window first, as the program starts; the minimal poller right
     // before the program polls the same meter; the append last, so its disk writes do
     // not disturb the polling figures.
-    const QList<FigureFunction> figures = {windowFigures, pollerFigures, pollingFigures, journalFigures, appendFigures};
+    // BENCH_BENCH=1 adds the bench's figures after them, BENCH_BENCH=only runs them alone
+    // after the window's (minutes either way).
+    QList<FigureFunction> figures = {windowFigures, pollerFigures, pollingFigures, journalFigures, appendFigures};
+    const QByteArray bench = qgetenv("BENCH_BENCH");
+    if (bench == "only")
+        figures = {windowFigures};
+    if (!bench.isEmpty() && bench != "0")
+        figures += {benchFigures, conveyorFigures};
     BenchSession session;
     for (const FigureFunction& figure : figures) {
         for (const Figure& f : figure(session)) {

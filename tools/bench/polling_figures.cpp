@@ -16,27 +16,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <QProcessEnvironment>
-#include <sys/resource.h>
 
 namespace {
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
 
 // BENCH_PAINTS=1: counts the paint events of each widget while polling and prints the
 // busiest, to see what the window repaints at every exchange.
@@ -76,11 +57,11 @@ QList<Figure> pollingFigures(BenchSession& session)
     PaintCounter paints;
     if (qEnvironmentVariableIsSet("BENCH_PAINTS"))
         qApp->installEventFilter(&paints);
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = processCpuSeconds();
     session.run(benchSeconds() * 1000);
     qApp->removeEventFilter(&paints);
     paints.print();
-    const double cpuUsed = cpuSeconds() - cpuBefore;
+    const double cpuUsed = processCpuSeconds() - cpuBefore;
     const double cpuShare = cpuUsed / (double(wall.elapsed()) / 1000.0);
     const double rss = residentMb();
 

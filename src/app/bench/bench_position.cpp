@@ -53,6 +53,11 @@ void BenchPosition::wireSession()
     MeterSession* s = session_.get();
     connect(s, &MeterSession::identityChanged, this, [this] { heard(); });
     connect(s, &MeterSession::numberRead, this, [this](std::uint32_t number) {
+        // Another number with no silence between: the meter was replaced, and the
+        // readings in are the last one's.
+        if (meterNumber_ && *meterNumber_ != number)
+            readingsIn_ = false;
+        meterNumber_ = number;
         lastProgrammingOf(number);
         numberIn_ = true;
         heard();
@@ -90,6 +95,7 @@ bool BenchPosition::connectPort()
         return false;
     }
     heard_ = numberIn_ = readingsIn_ = false;
+    meterNumber_.reset();
     setResult(QString());
     setState(QStringLiteral("Опрос…"));
     session_->beginConnection();
@@ -108,6 +114,7 @@ void BenchPosition::disconnectPort()
     session_->endConnection();
     session_->clearMeterData();
     heard_ = numberIn_ = readingsIn_ = false;
+    meterNumber_.reset();
     writing_ = false;
     setState(QStringLiteral("Не подключен"));
 }
@@ -124,6 +131,7 @@ void BenchPosition::portLost()
     session_->endConnection(true);
     session_->clearMeterData();
     heard_ = numberIn_ = readingsIn_ = false;
+    meterNumber_.reset();
     writing_ = false;
     setState(QStringLiteral("Порт потерян"));
     setResult(QStringLiteral("Порт %1 (%2) больше недоступен — адаптер отключен от компьютера или устройство "
@@ -193,6 +201,7 @@ void BenchPosition::heard()
 void BenchPosition::silent()
 {
     heard_ = false;
+    meterNumber_.reset();
     numberIn_ = false;
     readingsIn_ = false;
     setState(NoAnswer);

@@ -89,6 +89,9 @@ private:
     bool heard_ = false;
     bool numberIn_ = false;    // the number has been read since the meter last fell silent
     bool readingsIn_ = false;  // so have the readings
+    // The number of the meter heard here since the last silence; the session forgets
+    // it after every write, this does not.
+    std::optional<std::uint32_t> meterNumber_;
     bool writing_ = false;
     std::optional<std::uint32_t> dateAskedFor_;  // the number the last-programming date is of
     QString state_;

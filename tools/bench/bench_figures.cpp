@@ -1,0 +1,142 @@
+// The bench: "Записать все" with every group of "Установка" ticked, first on a bench of
+// one position, then on a bench of eight, each position against its own virtual meter
+// pacing at 4800 baud in a process of its own. A write's time is from "Записать все" to
+// the window's "завершено" (every position's write answered and recorded); each bench
+// writes three times (the passwords moving on each time) and its median is kept. The
+// eight positions should take no longer than one: the goal is 1.15 × the time of one.
+// Then the eight poll on for BENCH_SECONDS: the program's CPU, memory and each exchange
+// against its ideal (see polling_figures.cpp).
+#include "app/bench/bench_window.h"
+#include "app/formmain.h"
+#include "bench.h"
+#include "bench_station.h"
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <cstdio>
+
+namespace {
+
+constexpr int Positions = 8;
+constexpr int Writes = 3;
+
+// The k-th write opens the meters with the password the one before set.
+QString accessPassword(int k) { return k == 0 ? QString() : k % 2 ? QStringLiteral("314159") : QStringLiteral("271828"); }
+QString newPassword(int k) { return k % 2 ? QStringLiteral("271828") : QStringLiteral("314159"); }
+
+// One meter per position, each with its own factory number.
+QList<QStringList> meterOptions(const QString& dir, int positions, int firstNumber)
+{
+    QList<QStringList> options;
+    for (int i = 0; i < positions; ++i) {
+        const QString state = QDir(dir).filePath(QStringLiteral("meter-%1.json").arg(firstNumber + i));
+        QFile f(state);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QByteArrayLiteral("{\"factoryNumber\": ") + QByteArray::number(firstNumber + i) + "}\n");
+        options.append({QStringLiteral("--state"), state, QStringLiteral("--dump"), state + QStringLiteral(".out")});
+    }
+    return options;
+}
+
+struct WriteTimes {
+    QList<double> ms;
+    QString error;  // why the writes could not be measured
+    double median() const { return spreadOf(ms).median; }
+};
+
+// "Записать все" `Writes` times on a started station, each once every position polls
+// its meter with the readings in.
+WriteTimes measureWrites(BenchStation& station)
+{
+    WriteTimes times;
+    BenchWindow& bench = station.bench();
+    bench.connectAll();
+    for (int k = 0; k < Writes; ++k) {
+        runEvents(20000, [&] { return station.allReadingsIn(); });
+        if (!station.allReadingsIn()) {
+            times.error = QStringLiteral("not every meter answered with its readings");
+            return times;
+        }
+        station.tickEveryGroup(accessPassword(k), newPassword(k));
+        QElapsedTimer clock;
+        clock.start();
+        bench.writeAll();
+        const auto finished = [&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); };
+        runEvents(30000, finished);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        const QString status = bench.statusLine()->text();
+        if (!finished() || !status.contains(QStringLiteral("записано %1, ошибок 0").arg(station.count()))) {
+            times.error = QStringLiteral("write %1 did not succeed everywhere: ").arg(k + 1) + status;
+            return times;
+        }
+        times.ms.append(ms);
+        if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+            std::fprintf(stderr, "%d positions, write %d: %.0f ms\n", station.count(), k + 1, ms);
+    }
+    return times;
+}
+
+QString seconds(double ms) { return QString::number(ms / 1000.0, 'f', 3); }
+
+} // namespace
+
+QList<Figure> benchFigures(BenchSession& session)
+{
+    // The single-meter window leaves its meter alone meanwhile.
+    if (QAction* disconnect = session.window().actionList().ActionDisconnect; disconnect->isEnabled())
+        disconnect->trigger();
+
+    QString error;
+    WriteTimes one;
+    {
+        BenchStation station(session.workDir(), meterOptions(session.workDir(), 1, 510001));
+        if (!station.start(&error))
+            return {{QStringLiteral("bench"), QStringLiteral("not measured: ") + error, {}}};
+        one = measureWrites(station);
+    }
+    if (!one.error.isEmpty())
+        return {{QStringLiteral("bench of 1"), QStringLiteral("not measured: ") + one.error, {}}};
+
+    BenchStation station(session.workDir(), meterOptions(session.workDir(), Positions, 520001));
+    if (!station.start(&error))
+        return {{QStringLiteral("bench"), QStringLiteral("not measured: ") + error, {}}};
+    const WriteTimes eight = measureWrites(station);
+    QList<Figure> figures = {
+        {QStringLiteral("bench of 1: write all, median s"), seconds(one.median()), {}},
+    };
+    if (!eight.error.isEmpty()) {
+        figures.append({QStringLiteral("bench of 8"), QStringLiteral("not measured: ") + eight.error, {}});
+        return figures;
+    }
+    figures += {
+        {QStringLiteral("bench of 8: write all, median s"), seconds(eight.median()), {}},
+        {QStringLiteral("bench of 8 / bench of 1"), QString::number(eight.median() / one.median(), 'f', 3), QStringLiteral("<= 1.15")},
+        {QStringLiteral("bench of 8: Setting.DBF rows after %1 writes").arg(Writes), QString::number(station.settingRows()),
+         QString::number(Positions * Writes)},
+    };
+
+    // Eight positions polling.
+    runEvents(3000);
+    QList<qsizetype> firsts;
+    for (int i = 0; i < station.count(); ++i)
+        firsts.append(station.meter(i).exchanges().size());
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = processCpuSeconds();
+    runEvents(benchSeconds() * 1000);
+    const double cpuShare = (processCpuSeconds() - cpuBefore) / (double(wall.elapsed()) / 1000.0);
+    const double rss = residentMb();
+    QList<double> ratios;
+    for (int i = 0; i < station.count(); ++i)
+        ratios += exchangeRatios(station.meter(i).exchanges().mid(firsts[i]), session.baud);
+    const Spread spread = spreadOf(ratios);
+    figures += {
+        {QStringLiteral("bench of 8 polling: exchange / ideal, median"), QString::number(spread.median, 'f', 3), QStringLiteral("<= 1.03")},
+        {QStringLiteral("bench of 8 polling: exchange / ideal, p99"), QString::number(spread.p99, 'f', 3), {}},
+        {QStringLiteral("bench of 8 polling: CPU, % of one core"), QString::number(100.0 * cpuShare, 'f', 2), {}},
+        {QStringLiteral("bench of 8 polling: resident memory, MB"), QString::number(rss, 'f', 1), {}},
+    };
+    return figures;
+}

@@ -1,0 +1,111 @@
+#include "bench_station.h"
+#include "bench.h"
+#include "app/bench/bench_position.h"
+#include "app/bench/bench_window.h"
+#include "app/config_store.h"
+#include "app/formmain.h"
+#include "app/recording_presenter.h"
+#include "records/setting_table.h"
+#include "session/meter_session.h"
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <algorithm>
+
+BenchStation::BenchStation(const QString& parentDir, const QList<QStringList>& meterOptions)
+    : dir_(std::make_unique<QTemporaryDir>(QDir(parentDir).filePath(QStringLiteral("station-XXXXXX")))),
+      presenter_(std::make_unique<RecordingPresenter>()), meterOptions_(meterOptions)
+{
+    for (qsizetype i = 0; i < meterOptions.size(); ++i)
+        meters_.push_back(std::make_unique<MeterProcess>(dir_->path(), QStringLiteral("meter%1").arg(i)));
+}
+
+BenchStation::~BenchStation()
+{
+    window_.reset();  // the ports close before the meters go
+    for (auto& meter : meters_)
+        meter->stop();
+}
+
+QString BenchStation::dir() const { return dir_->path(); }
+
+bool BenchStation::start(QString* error)
+{
+    QByteArray ports = "[Ports]\n";
+    QByteArray names;
+    for (int i = 0; i < count(); ++i) {
+        if (!meters_[i]->start(meterOptions_[i], error))
+            return false;
+        const QByteArray name = "COM" + QByteArray::number(i + 3);
+        ports += name + '=' + meters_[i]->link().toUtf8() + '\n';
+        names += (names.isEmpty() ? "" : ",") + name;
+    }
+    const QString config = dir_->filePath(QStringLiteral("Lentar-1-2.conf"));
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot write ") + config;
+        return false;
+    }
+    // Master mode: the daily correction is the operator's to write.
+    f.write("Port=1\nMaster=1\n\n" + ports + "\n[Bench]\nPositions=" + names + '\n');
+    f.close();
+    // Only the configured links are ports: the machine's own ports stay out of it.
+    const PortSource portSource{dir_->filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }};
+    window_ = std::make_unique<TFormMain>(ConfigStore::iniFile(config), *presenter_, dir_->path(), portSource);
+    window_->show();
+    window_->menu().NBench->trigger();
+    if (!window_->benchWindow() || window_->benchWindow()->positions().size() != count()) {
+        *error = QStringLiteral("the bench window did not open with %1 positions").arg(count());
+        return false;
+    }
+    runEvents(500);  // both windows painted
+    return true;
+}
+
+BenchWindow& BenchStation::bench() { return *window_->benchWindow(); }
+
+void BenchStation::tickEveryGroup(const QString& password, const QString& newPassword)
+{
+    SetupPage& page = window_->setupPage();
+    page.LabeledPass2->setText(password);
+    page.LabeledPass1->setText(newPassword);
+    page.CheckPassword->setChecked(true);
+    page.CheckTime->setChecked(true);
+    page.CheckCorrect->setChecked(true);
+    page.SpinClock->setValue(-5);
+    page.CheckShedule->setChecked(true);
+    page.CheckOneTarif->setChecked(false);
+    const int tariffs[6] = {2, 1, 3, 1, 2, 3};
+    const QTime starts[6] = {QTime(0, 0), QTime(7, 0), QTime(9, 15), QTime(12, 0), QTime(18, 45), QTime(23, 0)};
+    for (int zone = 0; zone < 6; ++zone) {
+        page.ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
+        window_->setPickerTime(page.Picker_Zone[zone], starts[zone]);
+    }
+    page.SpinDay->setValue(25);
+    page.SpinHour->setValue(13);
+    page.CheckIndi->setChecked(true);
+    page.CheckReset->setChecked(true);
+}
+
+bool BenchStation::allReadingsIn() const
+{
+    const QList<BenchPosition*>& positions = window_->benchWindow()->positions();
+    return std::all_of(positions.begin(), positions.end(), [](const BenchPosition* p) {
+        return p->meterAnswers() && p->session().data().readings.has_value();
+    });
+}
+
+int BenchStation::settingRows() const
+{
+    // dBASE header: the number of records, 32 bits little-endian at offset 4.
+    QFile table(SettingTable::inDirectory(dir_->path()).path());
+    if (!table.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray header = table.read(8);
+    return header.size() == 8 ? int(qFromLittleEndian<quint32>(header.constData() + 4)) : 0;
+}
