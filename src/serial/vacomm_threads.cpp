@@ -366,11 +366,12 @@ bool TVaCommEventThread::keepWaitingBytes()
     }
 }
 
-int TVaCommEventThread::bytesBeforeReader(bool& readable)
+int TVaCommEventThread::bytesBeforeReader(bool& readable, int& present)
 {
     std::lock_guard lock(port_.inputLock);
     if (const TVaFrameRule rule = port_.frameRule) {
         readable = keepWaitingBytes();
+        present = int(port_.kept.size());
         // A rule that never calls a frame whole must not keep bytes without end.
         if (port_.kept.size() >= qMax(readSize_, 256))
             return 0;
@@ -379,6 +380,7 @@ int TVaCommEventThread::bytesBeforeReader(bool& readable)
     int waiting = 0;
     readable = ::ioctl(port_.fd, FIONREAD, &waiting) == 0;
     waiting += int(port_.kept.size());
+    present = waiting;
     return waiting > 0 ? port_.rxThreshold - waiting : qMax(1, int(port_.rxThreshold));
 }
 
@@ -450,17 +452,20 @@ void TVaCommEventThread::run()
             continue;
         if (((events & VaEv::RxChar) && (port_.rxThreshold > 1 || port_.frameRule)) || rested) {
             bool readable = true;
-            const int missing = bytesBeforeReader(readable);
+            int present = 0;
+            const int missing = bytesBeforeReader(readable, present);
             if (!readable || missing <= 0) {
                 events |= VaEv::RxChar;
             } else {
-                // Too few bytes yet for the reader. After an arrival, rest while the
-                // missing bytes take their line time; after a rest, wait for the next
-                // arrival, so bytes slower than the line cost no time.
+                // Too few bytes yet for the reader. After an arrival, or a rest in which
+                // bytes came, rest while the missing ones take their line time; after a
+                // rest in which none came, wait for the next arrival, so bytes slower
+                // than the line cost no time.
                 events &= ~VaEv::RxChar;
                 const int byteMicros = port_.byteMicros;
-                if (!rested && byteMicros > 0) {
+                if ((!rested || present > restFrom_) && byteMicros > 0) {
                     restUntil_ = std::chrono::steady_clock::now() + std::chrono::microseconds(qint64(missing) * byteMicros);
+                    restFrom_ = present;
                     resting_ = true;
                 }
             }

@@ -175,8 +175,9 @@ private:
     // refused the read for good (the reader then meets the same error).
     bool keepWaitingBytes();
     // How many more bytes must come before the reader is woken for received bytes
-    // (0 or less: now); `readable` turns false when the device cannot be read.
-    int bytesBeforeReader(bool& readable);
+    // (0 or less: now), with the bytes there now in `present`; `readable` turns false
+    // when the device cannot be read.
+    int bytesBeforeReader(bool& readable, int& present);
     // Line events seen through the driver's interrupt counters since the last call.
     std::uint32_t countedEvents();
     // Hands the batch to the GUI thread; the device is watched again once it is handled.
@@ -205,6 +206,7 @@ private:
     // wakes the thread at its first byte and when it is whole, not at every byte.
     std::atomic<bool> resting_{false};
     std::chrono::steady_clock::time_point restUntil_;
+    int restFrom_ = 0;  // the bytes there when the rest began
     // The reader's count changed while bytes are kept: they are looked at again.
     std::atomic<bool> reexamine_{false};
     // Gone with this object: a hand-over whose handler closed the port sees it.
