@@ -7,6 +7,7 @@
 // once, so their bytes count for nothing here (on a real line they add the same wire
 // time to both sides of the ratio).
 #include "bench.h"
+#include "app/formmain.h"
 #include "link/exchange_engine.h"
 #include <QElapsedTimer>
 #include <QApplication>
@@ -57,8 +58,14 @@ QList<Figure> pollingFigures(BenchSession& session)
     PaintCounter paints;
     if (qEnvironmentVariableIsSet("BENCH_PAINTS"))
         qApp->installEventFilter(&paints);
+    // BENCH_NO_PAINT=1: the window paints nothing while it polls, to show what painting costs.
+    const bool noPaint = qEnvironmentVariableIsSet("BENCH_NO_PAINT");
+    if (noPaint)
+        session.window().setUpdatesEnabled(false);
     const double cpuBefore = processCpuSeconds();
     session.run(benchSeconds() * 1000);
+    if (noPaint)
+        session.window().setUpdatesEnabled(true);
     qApp->removeEventFilter(&paints);
     paints.print();
     const double cpuUsed = processCpuSeconds() - cpuBefore;
