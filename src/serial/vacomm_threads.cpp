@@ -320,6 +320,7 @@ void TVaCommEventThread::handOver(std::uint32_t events)
 
 void TVaCommEventThread::ThresholdChanged()
 {
+    ++readerChanges_;
     bool kept;
     {
         std::lock_guard lock(port_.inputLock);
@@ -453,6 +454,7 @@ void TVaCommEventThread::run()
         if (((events & VaEv::RxChar) && (port_.rxThreshold > 1 || port_.frameRule)) || rested) {
             bool readable = true;
             int present = 0;
+            const unsigned readerChanges = readerChanges_;
             const int missing = bytesBeforeReader(readable, present);
             if (!readable || missing <= 0) {
                 events |= VaEv::RxChar;
@@ -467,6 +469,10 @@ void TVaCommEventThread::run()
                     restUntil_ = std::chrono::steady_clock::now() + std::chrono::microseconds(qint64(missing) * byteMicros);
                     restFrom_ = present;
                     resting_ = true;
+                    // The reader's count changed while this one was worked out: the
+                    // rest ends at once and the bytes are looked at again.
+                    if (readerChanges_ != readerChanges)
+                        restUntil_ = std::chrono::steady_clock::now();
                 }
             }
         }

@@ -209,6 +209,9 @@ private:
     int restFrom_ = 0;  // the bytes there when the rest began
     // The reader's count changed while bytes are kept: they are looked at again.
     std::atomic<bool> reexamine_{false};
+    // Counts the reader's changes of its count, so a rest worked out from an old one
+    // does not stand.
+    std::atomic<unsigned> readerChanges_{0};
     // Gone with this object: a hand-over whose handler closed the port sees it.
     std::shared_ptr<void> alive_ = std::make_shared<int>(0);
     bool counters_ = false;
