@@ -91,7 +91,7 @@ class Run {
 public:
     explicit Run(FuzzBytes& script) : script_(script), engine_(host_, port_)
     {
-        engine_.pause = [](int) {};
+        engine_.parityPauseMs = 0;  // each request goes out whole at once
         for (int code = 0; code < 256; ++code)
             engine_.dispatch.setHandler(std::uint8_t(code), [this, code](const QByteArray& reply) { dispatched(code, reply); });
         port_.onFrameSent = [this](const QByteArray& frame) {
