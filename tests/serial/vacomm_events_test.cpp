@@ -239,6 +239,37 @@ TEST(VaCommEvents, AReplyPacedAtTheLineSpeedWakesThePortAtItsStartAndWhenWhole)
     EXPECT_LE(handedOverAfterMs, 20);
 }
 
+TEST(VaCommEvents, BytesThatCameDuringARestAreFollowedByAnotherRest)
+{
+    // Bytes slower than the line (one every 25 ms at 1200 baud): a rest in which some
+    // came is followed by a rest for the remaining ones, not by a wake-up at the next
+    // byte and another rest after it.
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    comm.SetBaudrate(br1200);  // 9.2 ms a byte
+    QByteArray received;
+    comm.OnRxChar = [&](TVaCustomComm* sender, int) { received += sender->ReadText(); };
+    constexpr int later = 60;
+    constexpr int replyBytes = 1 + later;
+    comm.SetRxThreshold(replyBytes);
+    comm.Open();
+    QTest::qWait(50);
+    const long before = otherThreadsSleeps();
+    std::thread meter([&] {
+        pty.send("r");
+        for (int i = 0; i < later; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            pty.send("r");
+        }
+    });
+    const bool whole = waitFor([&] { return received.size() == replyBytes; });
+    meter.join();
+    ASSERT_TRUE(whole);
+    // About 13 wake-ups; 19 when every rest is followed by a wait for the next byte.
+    EXPECT_LE(otherThreadsSleeps() - before, 16);
+}
+
 TEST(VaCommEvents, ANewThresholdEndsARestAtOnce)
 {
     // At 1200 baud one byte of a 20-byte reply rests the thread for 19 bytes' line time
