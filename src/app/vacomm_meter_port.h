@@ -11,6 +11,9 @@ public:
     bool isActive() const override { return comm_.Active(); }
     void setMarkParity(bool mark) override { comm_.SetParity(mark ? paMark : paSpace); }
     bool writeText(const QByteArray& bytes) override { return comm_.WriteText(bytes); }
+    bool writeRestLater(const QByteArray& rest, int pauseMs) override { return comm_.WriteLater(rest, paSpace, pauseMs); }
+    bool restPending() const override { return comm_.WritePending(); }
+    void dropRest() override { comm_.DropLaterWrite(); }
     QByteArray readText() override { return comm_.ReadText(); }
     void expectBytes(int count) override
     {

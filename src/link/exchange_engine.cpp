@@ -132,6 +132,13 @@ void ExchangeEngine::Timer1Timer()
     try {
         port_.setMarkParity(true);
         port_.writeText(Request.left(1));
+        // The port writes the rest after the pause itself where it can: this thread
+        // then wakes for the reply only.
+        if (parityPauseMs > 0 && port_.writeRestLater(Request.mid(1), parityPauseMs)) {
+            requestSent();
+            startReplyTimeout(parityPauseMs);
+            return;
+        }
     } catch (...) {
         finishSend(false);
         return;
@@ -148,17 +155,27 @@ void ExchangeEngine::finishSend(bool sent)
         try {
             port_.setMarkParity(false);
             port_.writeText(Request.mid(1));
-            awaitingReply_ = true;
-            port_.expectFrame(replyBytesBeforeVerdict);
-            if (host_.terminalEnabled() && host_.masterMode())
-                logTraffic(" Send ", Request);
-            ++FramesSent;
+            requestSent();
         } catch (...) {
             // A failed write is not reported here: it surfaces as the reply time-out.
         }
     }
+    startReplyTimeout(0);
+}
+
+void ExchangeEngine::requestSent()
+{
+    awaitingReply_ = true;
+    port_.expectFrame(replyBytesBeforeVerdict);
+    if (host_.terminalEnabled() && host_.masterMode())
+        logTraffic(" Send ", Request);
+    ++FramesSent;
+}
+
+void ExchangeEngine::startReplyTimeout(int restDelayMs)
+{
     host_.setStatusPanel(0, QString::number(FramesSent));
-    Timer2.start(replyTimeoutMs(static_cast<std::uint8_t>(Request.isEmpty() ? 0 : Request.at(0)), port_.baudRate()));
+    Timer2.start(restDelayMs + replyTimeoutMs(static_cast<std::uint8_t>(Request.isEmpty() ? 0 : Request.at(0)), port_.baudRate()));
 }
 
 void ExchangeEngine::VaComm1RxChar()
@@ -181,10 +198,10 @@ void ExchangeEngine::receive(const QByteArray& chunk)
     if (host_.terminalEnabled() && host_.masterMode())
         logTraffic(" Received: ", chunk);
     // Bytes that come while no request is out on the line (its send failed, or it has
-    // not been sent yet) are a late answer to an earlier request: judged against this
+    // not been sent yet, or not whole) are a late answer to an earlier request: judged against this
     // one, an old acknowledgement would pass for the answer to a request the meter
     // never received.
-    if (!awaitingReply_)
+    if (!awaitingReply_ || port_.restPending())
         return;
     ReplyBuffer.append(chunk);
 
@@ -286,6 +303,7 @@ void ExchangeEngine::stopForDisconnect()
 {
     Timer1.stop();
     parityTimer_.stop();  // the rest of a request half sent stays unsent
+    port_.dropRest();
     disconnecting_ = true;
     AbortExchange();
     disconnecting_ = false;

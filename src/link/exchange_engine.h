@@ -106,6 +106,10 @@ private:
     // then the wait for the reply. `sent` is false when the code byte could not be
     // written: the failure surfaces as the reply time-out.
     void finishSend(bool sent);
+    // The whole request is on its way: its answer is awaited and counted.
+    void requestSent();
+    // The reply's time-out, counted from when the rest of the request goes out.
+    void startReplyTimeout(int restDelayMs);
     // Bytes from the meter: added to the reply and judged against the request.
     void receive(const QByteArray& chunk);
     void logTraffic(const char* direction, const QByteArray& bytes);

@@ -23,6 +23,18 @@ public:
     // how many more must come before it can be judged. A port that keeps arriving bytes
     // itself may apply it and raise its event once, when the reply can be judged; this
     // one waits for the count the rule gives before any byte.
+    // Writes the rest of a request with space parity `pauseMs` from now, without the
+    // caller's thread waking for it; false when this port cannot, and the caller then
+    // times the pause itself. Bytes read while the rest has not gone out are no answer
+    // to it (restPending); dropRest leaves it unsent.
+    virtual bool writeRestLater(const QByteArray& rest, int pauseMs)
+    {
+        (void)rest;
+        (void)pauseMs;
+        return false;
+    }
+    virtual bool restPending() const { return false; }
+    virtual void dropRest() {}
     using FrameRule = int (*)(const QByteArray& replySoFar);
     virtual void expectFrame(FrameRule bytesBeforeVerdict) { expectBytes(bytesBeforeVerdict(QByteArray())); }
 };

@@ -225,10 +225,8 @@ void TVaCustomComm::buffersChanged()
 
 // ---------------------------------------------------------------- line settings
 
-void TVaCustomComm::ApplyLineSettings()
+TVaLineSettings TVaCustomComm::lineSettings() const
 {
-    if (!Active() || !updateDcb_)
-        return;
     TVaLineSettings settings;
     settings.speed = speed();
     settings.databits = databits_;
@@ -237,38 +235,23 @@ void TVaCustomComm::ApplyLineSettings()
     settings.chars = eventChars_;
     settings.flow = flowControl_;
     settings.options = options_;
-    TVaTermiosPlan plan;
-    if (!buildTermiosPlan(settings, plan))
-        raiseCommError(QStringLiteral("Error writing dcb (%d), %s"), EINVAL);
+    return settings;
+}
 
-    const int fd = port_->fd;
+void TVaCustomComm::ApplyLineSettings()
+{
+    if (!Active() || !updateDcb_)
+        return;
+    TVaTermiosPlan plan;
+    if (!buildTermiosPlan(lineSettings(), plan))
+        raiseCommError(QStringLiteral("Error writing dcb (%d), %s"), EINVAL);
+    writeLaterNow();  // bytes given for later go out first, with the settings they were given
     // A parity or speed change must not overtake bytes written before it: the mark-
     // parity function code of a request has to leave before the line turns to space.
     const bool sent = waitOutputSent();
-    if (::tcsetattr(fd, sent ? TCSADRAIN : TCSANOW, &plan.tio) != 0) {
-        // A pseudo-terminal keeps CMSPAR but drops PARENB, and then refuses the same
-        // mark or space parity again with EINVAL. Going through "no parity" first
-        // lets it take the settings (the reopened meter link meets this).
-        termios plain = plan.tio;
-        plain.c_cflag &= ~(PARENB | PARODD | CMSPAR);
-        if (errno != EINVAL || ::tcsetattr(fd, TCSANOW, &plain) != 0 || ::tcsetattr(fd, TCSANOW, &plan.tio) != 0)
-            raiseCommError(QStringLiteral("Error writing dcb (%d), %s"), errno);
-    }
-    if (plan.customSpeed) {
-        if (const int err = setCustomTtySpeed(fd, plan.speed))
-            raiseCommError(QStringLiteral("Error writing dcb (%d), %s"), err);
-    }
-    // A pseudo-terminal has no modem lines (ENOTTY); that is not a failure.
-    const auto setLines = [this, fd](unsigned long request, int lines) {
-        if (!lines || port_->noModemLines || ::ioctl(fd, request, &lines) == 0)
-            return;
-        if (errno != ENOTTY && errno != EINVAL)
-            raiseCommError(QStringLiteral("Error writing dcb (%d), %s"), errno);
-        port_->noModemLines = true;
-    };
-    setLines(TIOCMBIS, plan.raiseLines);
-    setLines(TIOCMBIC, plan.dropLines);
-    port_->byteMicros = byteMicrosOf(settings.speed, databits_, parity_, stopbits_);
+    if (const int err = applyTermiosPlan(port_->fd, plan, sent, port_->noModemLines))
+        raiseCommError(QStringLiteral("Error writing dcb (%d), %s"), err);
+    port_->byteMicros = byteMicrosOf(speed(), databits_, parity_, stopbits_);
 }
 
 bool TVaCustomComm::waitOutputSent()
@@ -328,6 +311,7 @@ void TVaCustomComm::Open()
 
     port_ = std::make_unique<TVaPortShared>();
     port_->fd = fd;
+    port_->writeLock = writeLock_.get();
     port_->rxThreshold = rxThreshold_;
     port_->frameRule = frameRule_;
     errorCounts_ = {};
@@ -416,6 +400,7 @@ void TVaCustomComm::Close()
 {
     if (!Active())
         return;
+    DropLaterWrite();  // the rest of a request half sent stays unsent
     readLock_->Enter();
     stopThreads();
     readLock_->Leave();

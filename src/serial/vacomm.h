@@ -26,6 +26,7 @@ class TVaCommWriteThread;
 class TVaGuiCall;
 class TVaCriticalSection;
 struct TVaPortShared;
+struct TVaLineSettings;
 
 using TVaNotifyEvent = std::function<void(TVaCustomComm* sender)>;
 using TVaCommErrorEvent = std::function<void(TVaCustomComm* sender, int errors)>;
@@ -49,6 +50,16 @@ public:
     int WriteBuf(const char* bytes, int count);
     bool WriteText(const QByteArray& bytes);
     bool WriteChar(char byte);
+    // Writes `bytes` with `parity` `delayMs` from now, from the event thread, so that
+    // this thread need not wake for them (the rest of a request after its pause). The
+    // parity stays from then on. Anything written or changed on the port before then
+    // waits for these bytes first; closing drops them. False, and nothing done, when
+    // the port cannot: closed, writing through the writer thread, or no event thread.
+    bool WriteLater(const QByteArray& bytes, TVaParity parity, int delayMs);
+    // Bytes given to WriteLater have not gone out yet.
+    bool WritePending() const;
+    // Bytes given to WriteLater and not gone yet stay unsent.
+    void DropLaterWrite();
     int ReadCount();
     int ReadBuf(char* buffer, int count);
     QByteArray ReadText();
@@ -149,6 +160,9 @@ private:
     // driver has sent them, within a bound; true when everything went out.
     bool waitOutputSent();
     int directWrite(const char* bytes, int count);
+    // Later bytes still pending go out now, after their time.
+    void writeLaterNow();
+    TVaLineSettings lineSettings() const;
 
     bool autoOpen_ = false;
     TVaBaudrate baudrate_ = br1200;

@@ -1,5 +1,6 @@
 // TVaCustomComm: writing, reading, port status and the dispatch of line events.
 #include "serial/vacomm.h"
+#include "serial/vacomm_termios.h"
 #include "serial/vacomm_threads.h"
 #include <QDeadlineTimer>
 #include <cerrno>
@@ -23,6 +24,7 @@ int TVaCustomComm::WriteBuf(const char* bytes, int count)
 {
     if (!Active() || count <= 0)
         return 0;
+    writeLaterNow();
     if (directWrite_)
         return directWrite(bytes, count);
     if (port_->lost || writeThread_->Failed())
@@ -60,6 +62,45 @@ int TVaCustomComm::directWrite(const char* bytes, int count)
         ::poll(&pfd, 1, int(left));
     }
     return done;
+}
+
+bool TVaCustomComm::WriteLater(const QByteArray& bytes, TVaParity parity, int delayMs)
+{
+    if (!Active() || !directWrite_ || !eventThread_ || !updateDcb_ || port_->lost || bytes.isEmpty())
+        return false;
+    TVaLineSettings settings = lineSettings();
+    settings.parity = parity;
+    TVaTermiosPlan plan;
+    if (!buildTermiosPlan(settings, plan))
+        return false;
+    writeLaterNow();  // one at a time, in the order given
+    parity_ = parity;
+    port_->byteMicros = byteMicrosOf(settings.speed, databits_, parity_, stopbits_);
+    const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax(0, delayMs));
+    {
+        std::lock_guard lock(*writeLock_);
+        port_->later = TVaPortShared::LaterWrite{at, plan, bytes};
+        port_->laterPending = true;
+    }
+    eventThread_->LaterWriteQueued(at);
+    return true;
+}
+
+bool TVaCustomComm::WritePending() const
+{
+    return port_ && port_->laterPending;
+}
+
+void TVaCustomComm::DropLaterWrite()
+{
+    if (port_)
+        dropLaterBytes(*port_);
+}
+
+void TVaCustomComm::writeLaterNow()
+{
+    if (port_ && port_->laterPending)
+        writeLaterBytes(*port_, true);
 }
 
 bool TVaCustomComm::WriteText(const QByteArray& bytes)

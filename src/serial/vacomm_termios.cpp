@@ -1,5 +1,7 @@
 #include "serial/vacomm_termios.h"
+#include <cerrno>
 #include <sys/ioctl.h>
+#include <utility>
 
 namespace {
 
@@ -96,4 +98,30 @@ bool buildTermiosPlan(const TVaLineSettings& s, TVaTermiosPlan& plan)
     else
         plan.raiseLines |= TIOCM_RTS;
     return true;
+}
+
+int applyTermiosPlan(int fd, const TVaTermiosPlan& plan, bool drain, std::atomic<bool>& noModemLines)
+{
+    if (::tcsetattr(fd, drain ? TCSADRAIN : TCSANOW, &plan.tio) != 0) {
+        // A pseudo-terminal keeps CMSPAR but drops PARENB, and then refuses the same
+        // mark or space parity again with EINVAL. Going through "no parity" first
+        // lets it take the settings (the reopened meter link meets this).
+        termios plain = plan.tio;
+        plain.c_cflag &= ~(PARENB | PARODD | CMSPAR);
+        if (errno != EINVAL || ::tcsetattr(fd, TCSANOW, &plain) != 0 || ::tcsetattr(fd, TCSANOW, &plan.tio) != 0)
+            return errno;
+    }
+    if (plan.customSpeed) {
+        if (const int err = setCustomTtySpeed(fd, plan.speed))
+            return err;
+    }
+    // A pseudo-terminal has no modem lines (ENOTTY); that is not a failure.
+    for (const auto& [request, lines] : {std::pair{TIOCMBIS, plan.raiseLines}, std::pair{TIOCMBIC, plan.dropLines}}) {
+        if (!lines || noModemLines || ::ioctl(fd, request, &lines) == 0)
+            continue;
+        if (errno != ENOTTY && errno != EINVAL)
+            return errno;
+        noModemLines = true;
+    }
+    return 0;
 }

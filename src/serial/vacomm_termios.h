@@ -2,6 +2,7 @@
 // The line settings of the component as a termios block for a Linux tty, built from
 // zero each time: raw mode, no echo, reads that return at once with what is waiting.
 #include "serial/vacomm_settings.h"
+#include <atomic>
 #include <termios.h>
 
 struct TVaLineSettings {
@@ -40,3 +41,9 @@ bool buildTermiosPlan(const TVaLineSettings& settings, TVaTermiosPlan& plan);
 // Sets a speed that has no Bxxx constant on an open tty (termios2, BOTHER).
 // Returns 0 or the errno of the failed call.
 int setCustomTtySpeed(int fd, int speed);
+
+// Hands a plan to an open tty: the termios block (after the bytes in the driver have
+// left, when `drain`), a custom speed and the modem lines. A device without modem lines
+// (a pseudo-terminal) sets `noModemLines`, and they are not asked of it again. Returns
+// 0 or the errno of the failed call.
+int applyTermiosPlan(int fd, const TVaTermiosPlan& plan, bool drain, std::atomic<bool>& noModemLines);

@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 TVaHandleObject::~TVaHandleObject()
@@ -188,7 +189,7 @@ TVaCommEventThread::~TVaCommEventThread()
 {
     Stop();
     Join();
-    for (int fd : {epollFd_, deviceSetFd_, wakeFd_}) {
+    for (int fd : {epollFd_, deviceSetFd_, wakeFd_, laterFd_}) {
         if (fd >= 0)
             ::close(fd);
     }
@@ -202,11 +203,16 @@ int TVaCommEventThread::Start(TVaThreadPriority priority)
     epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
     if (epollFd_ < 0)
         return errno;
-    epoll_event wakeEvent{};
-    wakeEvent.events = EPOLLIN;
-    wakeEvent.data.fd = wakeFd_;
-    if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &wakeEvent) != 0)
+    laterFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    if (laterFd_ < 0)
         return errno;
+    for (int fd : {wakeFd_, laterFd_}) {
+        epoll_event wakeEvent{};
+        wakeEvent.events = EPOLLIN;
+        wakeEvent.data.fd = fd;
+        if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &wakeEvent) != 0)
+            return errno;
+    }
     // Edge-triggered: one report per arrival of bytes, like a received-character event,
     // so bytes that a handler leaves unread do not make the thread spin.
     deviceSetFd_ = ::epoll_create1(EPOLL_CLOEXEC);
@@ -332,6 +338,18 @@ void TVaCommEventThread::ThresholdChanged()
     }
 }
 
+void TVaCommEventThread::LaterWriteQueued(std::chrono::steady_clock::time_point at)
+{
+    // The thread is not woken now, only at the time (steady_clock is CLOCK_MONOTONIC).
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+    itimerspec when{};
+    when.it_value = {time_t(ns / 1000000000), long(ns % 1000000000)};
+    if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0)
+        when.it_value.tv_nsec = 1;  // zero would disarm it
+    if (::timerfd_settime(laterFd_, TFD_TIMER_ABSTIME, &when, nullptr) != 0)
+        wake(wakeFd_);  // cannot happen with a valid time; the wake-up then looks at once
+}
+
 int TVaCommEventThread::waitReady(epoll_event* ready, int size, int timeoutMs)
 {
     if (!resting_)
@@ -370,7 +388,9 @@ bool TVaCommEventThread::keepWaitingBytes()
 int TVaCommEventThread::bytesBeforeReader(bool& readable, int& present)
 {
     std::lock_guard lock(port_.inputLock);
-    if (const TVaFrameRule rule = port_.frameRule) {
+    // Bytes that come before the later ones have gone out belong to no frame yet.
+    const TVaFrameRule rule = port_.laterPending ? nullptr : port_.frameRule.load();
+    if (rule) {
         readable = keepWaitingBytes();
         present = int(port_.kept.size());
         // A rule that never calls a frame whole must not keep bytes without end.
@@ -395,8 +415,8 @@ void TVaCommEventThread::run()
     bool watching = true;
 
     while (!terminated_) {
-        epoll_event ready[2];
-        const int n = waitReady(ready, 2, timeoutMs);
+        epoll_event ready[3];
+        const int n = waitReady(ready, 3, timeoutMs);
         if (terminated_)
             break;
         if (n < 0) {
@@ -404,11 +424,13 @@ void TVaCommEventThread::run()
                 continue;
             break;  // the wait objects are broken; nothing more can be watched
         }
+        if (port_.laterPending)
+            writeLaterBytes(port_, false);
         bool deviceReported = false;
         for (int i = 0; i < n; ++i) {
-            if (ready[i].data.fd == wakeFd_) {
+            if (ready[i].data.fd == wakeFd_ || ready[i].data.fd == laterFd_) {
                 std::uint64_t count;
-                [[maybe_unused]] ssize_t rc = ::read(wakeFd_, &count, sizeof count);
+                [[maybe_unused]] ssize_t rc = ::read(ready[i].data.fd, &count, sizeof count);
             } else {
                 deviceReported = true;  // the device set, now off until turned on again
             }

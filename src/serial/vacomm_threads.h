@@ -7,6 +7,7 @@
 // thread may be waiting for the writer at that moment. Stopping only signals the
 // threads and cancels hand-overs, so the GUI thread can join them at once.
 #include "serial/vacomm_settings.h"
+#include "serial/vacomm_termios.h"
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 struct epoll_event;
@@ -132,9 +134,26 @@ struct TVaPortShared {
     std::mutex inputLock;
     QByteArray kept;
     // The device has no modem lines (a pseudo-terminal refused them): they are not
-    // asked again at every change of the line settings. GUI thread only.
-    bool noModemLines = false;
+    // asked again at every change of the line settings.
+    std::atomic<bool> noModemLines{false};
+    // Every write to the device and the later write below are made under this lock.
+    TVaCriticalSection* writeLock = nullptr;
+    // Bytes to write at a set time with new line settings (the rest of a request after
+    // its pause), by the event thread, so that the GUI thread need not wake for them.
+    struct LaterWrite {
+        std::chrono::steady_clock::time_point at;
+        TVaTermiosPlan plan;
+        QByteArray bytes;
+    };
+    std::optional<LaterWrite> later;  // under writeLock
+    std::atomic<bool> laterPending{false};
 };
+
+// Writes the later bytes with their settings once their time has come; with `wait` it
+// waits for that time first. Nothing when none are pending.
+void writeLaterBytes(TVaPortShared& port, bool wait);
+// Drops later bytes not yet written.
+void dropLaterBytes(TVaPortShared& port);
 
 // Microseconds one byte takes on the line: start bit, data bits, parity bit, stop bits.
 int byteMicrosOf(int speed, TVaDatabits databits, TVaParity parity, TVaStopbits stopbits);
@@ -165,6 +184,8 @@ public:
     // The reader changed how many bytes it waits for: a rest taken for the old count
     // ends at once.
     void ThresholdChanged();
+    // Later bytes were given for `at`: the thread wakes then to write them.
+    void LaterWriteQueued(std::chrono::steady_clock::time_point at);
 
 private:
     void run();
@@ -199,6 +220,7 @@ private:
     int epollFd_ = -1;
     int deviceSetFd_ = -1;
     int wakeFd_ = -1;
+    int laterFd_ = -1;  // a timer for the later bytes, in the same wait
     // A batch is with the GUI thread: the counters are not looked at meanwhile.
     std::atomic<bool> handing_{false};
     // Fewer bytes than the reader waits for have come: the device is not watched until

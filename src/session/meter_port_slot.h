@@ -26,6 +26,9 @@ public:
     bool isActive() const override { return port_->isActive(); }
     void setMarkParity(bool mark) override { port_->setMarkParity(mark); }
     bool writeText(const QByteArray& bytes) override { return port_->writeText(bytes); }
+    bool writeRestLater(const QByteArray& rest, int pauseMs) override { return port_->writeRestLater(rest, pauseMs); }
+    bool restPending() const override { return port_->restPending(); }
+    void dropRest() override { port_->dropRest(); }
     QByteArray readText() override { return port_->readText(); }
     int baudRate() const override { return port_->baudRate(); }
     void expectBytes(int count) override { port_->expectBytes(count); }

@@ -33,6 +33,27 @@ struct ScriptedPort : MeterPort {
     QList<int> expected;  // every expectBytes call
     void expectBytes(int count) override { expected << count; }
 
+    // A port that writes the rest of a request after the pause itself: the test says
+    // when it goes out.
+    bool writesRestItself = false;
+    QByteArray laterRest;
+    int laterPauseMs = 0;
+    bool writeRestLater(const QByteArray& rest, int pauseMs) override
+    {
+        if (!writesRestItself)
+            return false;
+        laterRest = rest;
+        laterPauseMs = pauseMs;
+        return true;
+    }
+    bool restPending() const override { return !laterRest.isEmpty(); }
+    void dropRest() override { laterRest.clear(); }
+    void restGoesOut()
+    {
+        for (char b : std::exchange(laterRest, {}))
+            line.emplace_back(b, false);
+    }
+
     // The frames sent so far, split at each mark-parity byte.
     QList<QByteArray> frames() const
     {

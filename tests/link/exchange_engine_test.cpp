@@ -243,6 +243,40 @@ TEST(ExchangeEngine, LateReplyWhileTheFailureBoxIsOpenSendsNothingOfTheWrite)
 
 // A late answer to an earlier request must not pass for the answer to a request the
 // meter never received: one whose send failed, or one still waiting for the send timer.
+// A port that writes the rest after the pause itself spares this thread the pause's
+// wake-up: the reply's time-out then counts from the rest, and bytes that come before
+// the rest has gone out are no answer to it.
+TEST(ExchangeEngine, APortThatWritesTheRestAfterThePauseItself)
+{
+    EngineFixture f;
+    f.engine.parityPauseMs = ExchangeEngine::ParityPauseMs;
+    f.port.writesRestItself = true;
+    int handled = 0;
+    f.engine.dispatch.setHandler(FnIdentification, [&](const QByteArray&) { ++handled; });
+    f.engine.startAfterConnect();
+    f.engine.Timer1Timer();
+    ASSERT_EQ(f.port.line.size(), 1u);
+    EXPECT_TRUE(f.port.line[0].second);
+    EXPECT_EQ(hexText(f.port.laterRest), "02 80 71");
+    EXPECT_EQ(f.port.laterPauseMs, ExchangeEngine::ParityPauseMs);
+    EXPECT_EQ(f.engine.Timer2.interval(), ExchangeEngine::ReplyTimeoutMs + ExchangeEngine::ParityPauseMs);
+    EXPECT_EQ(f.engine.FramesSent, 1);
+
+    f.answer(hexBytes("05 01 12 80 04"));  // a late answer to an earlier request
+    EXPECT_EQ(handled, 0);
+    f.port.restGoesOut();
+    EXPECT_EQ(hexText(f.port.frames().value(0)), "00 02 80 71");
+    f.answer(hexBytes("05 01 12 80 04"));
+    EXPECT_EQ(handled, 1);
+    EXPECT_TRUE(f.host.failures.isEmpty());
+
+    // Disconnected during the pause: the rest stays unsent.
+    f.engine.Timer1Timer();
+    ASSERT_TRUE(f.port.restPending());
+    f.engine.stopForDisconnect();
+    EXPECT_FALSE(f.port.restPending());
+}
+
 TEST(ExchangeEngine, AnAnswerIsTakenOnlyForARequestThatWentOut)
 {
     {

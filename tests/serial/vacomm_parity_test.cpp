@@ -103,6 +103,74 @@ TEST(VaCommParity, EachRequestLeavesMarkThenSpace)
     EXPECT_EQ(reader.parities(), expected);
 }
 
+namespace {
+
+// Waits for the reader without running the event loop: the later bytes need no GUI thread.
+bool readerGets(ParityReader& reader, int count, int ms = 2000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (reader.count() < count && clock.elapsed() < ms)
+        QThread::msleep(1);
+    return reader.count() >= count;
+}
+
+}  // namespace
+
+// The rest of a request goes out from the port's own thread after the pause: space
+// parity, never early, with no event loop running meanwhile; anything written before
+// its time waits for it, and closing the port drops it.
+TEST(VaCommParity, LaterBytesGoAfterTheirTimeWithTheirParity)
+{
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    comm.SetBaudrate(br4800);
+    comm.SetParity(paMark);
+    comm.SetMonitorEvents({ceBreak, ceRxChar});
+    comm.SetDirectWrite(true);
+    comm.Open();
+    ParityReader reader(pty.master);
+
+    QByteArray expected;
+    for (const QByteArray& frame : {hexBytes("00 02 80 71"), hexBytes("14 08 11 22 33 44 55 66 77 88")}) {
+        comm.SetParity(paMark);
+        ASSERT_TRUE(comm.WriteText(frame.left(1)));
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(comm.WriteLater(frame.mid(1), paSpace, 10));
+        EXPECT_TRUE(comm.WritePending());
+        EXPECT_EQ(comm.Parity(), paSpace);
+        expected += 'M' + QByteArray(frame.size() - 1, 'S');
+        ASSERT_TRUE(readerGets(reader, int(expected.size()))) << reader.parities().constData();
+        EXPECT_GE(clock.elapsed(), 10);
+        EXPECT_FALSE(comm.WritePending());
+    }
+    EXPECT_EQ(reader.parities(), expected);
+
+    // A write before the time goes after the later bytes, with their parity.
+    comm.SetParity(paMark);
+    ASSERT_TRUE(comm.WriteText("\x05"));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(comm.WriteLater("\x02\xc1\xf3", paSpace, 30));
+    ASSERT_TRUE(comm.WriteText("\x55"));
+    EXPECT_GE(clock.elapsed(), 30);
+    expected += "MSSSS";
+    ASSERT_TRUE(readerGets(reader, int(expected.size())));
+    EXPECT_EQ(reader.parities(), expected);
+
+    // Closed before the time: the later bytes never go.
+    comm.SetParity(paMark);
+    ASSERT_TRUE(comm.WriteText("\x05"));
+    ASSERT_TRUE(comm.WriteLater("\x02\xc1\xf3", paSpace, 30));
+    comm.Close();
+    expected += 'M';
+    QThread::msleep(80);
+    EXPECT_EQ(reader.parities(), expected);
+    EXPECT_FALSE(comm.WriteLater("\x02", paSpace, 10));  // closed: the caller waits itself
+}
+
 // A parity change waits for the writer to hand over what is queued; the writer must
 // never be waiting for the GUI thread meanwhile (its transmit-empty report included).
 TEST(VaCommParity, ChangeRightAfterWritesDoesNotStall)
