@@ -75,7 +75,7 @@ QString TFormMain::statusPanel(int panel) const
 void TFormMain::setStatusPanel(int panel, const QString& text)
 {
     if (panel == 0)
-        requestCount_->setText(text);  // set at every request: repainted a few times a second
+        requestCount_->setText(text);  // set at every request: repainted twice a second
     else
         statusPanels().StatusBar1Panel1->setText(text);
 }

@@ -1,5 +1,6 @@
 // Start-up (FormCreate), activation, close and the clock-following pickers.
 #include "app/formmain.h"
+#include "app/throttled_label_text.h"
 #include "app/page_visibility.h"
 #include "journals/journal_replies.h"
 #include <QCheckBox>
@@ -127,4 +128,5 @@ void TFormMain::Timer3Timer()
         setPickerDate(setupPage().DatePicker, current.date());
     if (marks().mark(setupPage().TimePicker) == 0)
         setPickerTime(setupPage().TimePicker, current.time());
+    requestCount_->showLatest();
 }

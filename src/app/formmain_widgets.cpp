@@ -1,4 +1,5 @@
 #include "app/formmain_widgets.h"
+#include "app/group_box.h"
 #include "app/labeled_edit.h"
 #include "app/text_fit.h"
 #include <QCheckBox>
@@ -23,7 +24,7 @@ W* named(W* w, const char* name)
 
 QGroupBox* group(QWidget* parent, const char* name, const QString& caption)
 {
-    return named(new QGroupBox(caption, parent), name);
+    return named(new GroupBox(caption, parent), name);
 }
 
 QCheckBox* check(QWidget* parent, const char* name, const QString& caption, bool checked)

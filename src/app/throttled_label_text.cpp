@@ -30,3 +30,9 @@ void ThrottledLabelText::show()
     label_->setText(latest_);
     sinceShown_.start();
 }
+
+void ThrottledLabelText::showLatest()
+{
+    if (latest_ != label_->text())
+        show();
+}

@@ -20,6 +20,9 @@ public:
     explicit ThrottledLabelText(QLabel* label, int intervalMs = DefaultIntervalMs);
 
     void setText(const QString& text);
+    // Shows the latest text now if it is not shown yet. A caller that repaints the
+    // window at a steady tick anyway takes the label along in the same paint pass.
+    void showLatest();
     QString text() const { return latest_; }
 
 private:

@@ -81,8 +81,17 @@ TEST(ThrottledLabelText, TheWindowReportsTheLatestRequestCountAtOnce)
     w->setStatusPanel(0, QStringLiteral("3"));
     EXPECT_EQ(w->statusPanel(0), QStringLiteral("3"));
     EXPECT_EQ(w->statusPanels().StatusBar1Panel0->text(), QStringLiteral("1"));
-    QTest::qWait(3 * ThrottledLabelText::DefaultIntervalMs);
+    // The label follows at the pickers' tick, in the paint pass of the clock.
+    w->timers().Timer3->stop();
+    QTest::qWait(100);
+    EXPECT_EQ(w->statusPanels().StatusBar1Panel0->text(), QStringLiteral("1"));
+    w->Timer3Timer();
     EXPECT_EQ(w->statusPanels().StatusBar1Panel0->text(), QStringLiteral("3"));
+    // Without the tick, it is shown once the changes have stopped for a while.
+    w->setStatusPanel(0, QStringLiteral("4"));
+    w->setStatusPanel(0, QStringLiteral("5"));
+    EXPECT_EQ(w->statusPanels().StatusBar1Panel0->text(), QStringLiteral("3"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->statusPanels().StatusBar1Panel0->text() == QStringLiteral("5"); }, 3000));
     // The line events' panel is not held back.
     w->setStatusPanel(1, QStringLiteral("Break received"));
     EXPECT_EQ(w->statusPanels().StatusBar1Panel1->text(), QStringLiteral("Break received"));
