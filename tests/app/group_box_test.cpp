@@ -38,7 +38,8 @@ struct Framed {
 
 TEST(GroupBox, PaintsThePlainBoxAndSkipsTheCaptionOutsideTheRepaint)
 {
-    auto* style = new CaptionCounter;  // on the application's style
+    CaptionCounter counter;  // on the application's style; outlives the widgets that use it
+    CaptionCounter* style = &counter;
     Framed<GroupBox> ours;
     Framed<QGroupBox> plain;
     ours.window.setStyle(style);
