@@ -548,7 +548,6 @@ private:
     bool trimmingLog_ = false;
     QPointer<BenchWindow> benchWindow_;
     ThrottledLabelText* requestCount_ = nullptr;  // StatusBar1Panel0's text
-    static constexpr int RequestCountIntervalMs = 600;  // see formmain_toolbar.cpp
 
     bool portLost_ = false;  // the disconnect under way is a lost port's
     // Production database: the workstation clock before the server's offset, the offset

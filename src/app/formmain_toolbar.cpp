@@ -160,6 +160,7 @@ void TFormMain::createStatusBar()
     // The count changes at every request. It is shown at the pickers' tick (Timer3,
     // twice a second), every other time in the paint pass of the clock's new second;
     // the interval, a little longer than the tick, only matters when the tick is late.
+    constexpr int RequestCountIntervalMs = 600;
     requestCount_ = new ThrottledLabelText(statusPanels().StatusBar1Panel0, RequestCountIntervalMs);
     statusPanels().StatusBar1Panel1 = new QLabel(statusPanels().StatusBar1);
     statusPanels().StatusBar1Panel1->setObjectName(QStringLiteral("StatusBar1Panel1"));

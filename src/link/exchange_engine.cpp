@@ -198,9 +198,9 @@ void ExchangeEngine::receive(const QByteArray& chunk)
     if (host_.terminalEnabled() && host_.masterMode())
         logTraffic(" Received: ", chunk);
     // Bytes that come while no request is out on the line (its send failed, or it has
-    // not been sent yet, or not whole) are a late answer to an earlier request: judged against this
-    // one, an old acknowledgement would pass for the answer to a request the meter
-    // never received.
+    // not been sent yet, or not whole) are a late answer to an earlier request: judged
+    // against this one, an old acknowledgement would pass for the answer to a request
+    // the meter never received.
     if (!awaitingReply_ || port_.restPending())
         return;
     ReplyBuffer.append(chunk);

@@ -23,6 +23,8 @@ public:
     // how many more must come before it can be judged. A port that keeps arriving bytes
     // itself may apply it and raise its event once, when the reply can be judged; this
     // one waits for the count the rule gives before any byte.
+    using FrameRule = int (*)(const QByteArray& replySoFar);
+    virtual void expectFrame(FrameRule bytesBeforeVerdict) { expectBytes(bytesBeforeVerdict(QByteArray())); }
     // Writes the rest of a request with space parity `pauseMs` from now, without the
     // caller's thread waking for it; false when this port cannot, and the caller then
     // times the pause itself. Bytes read while the rest has not gone out are no answer
@@ -35,6 +37,4 @@ public:
     }
     virtual bool restPending() const { return false; }
     virtual void dropRest() {}
-    using FrameRule = int (*)(const QByteArray& replySoFar);
-    virtual void expectFrame(FrameRule bytesBeforeVerdict) { expectBytes(bytesBeforeVerdict(QByteArray())); }
 };

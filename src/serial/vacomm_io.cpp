@@ -37,14 +37,12 @@ int TVaCustomComm::WriteBuf(const char* bytes, int count)
     return count;
 }
 
-int TVaCustomComm::directWrite(const char* bytes, int count)
+int writeWithin(TVaPortShared& port, const char* bytes, int count, int boundMs)
 {
-    std::lock_guard lock(*writeLock_);
-    const int fd = port_->fd;
-    QDeadlineTimer deadline(qMax(0, buffers_.ReadTimeout()));
+    QDeadlineTimer deadline(qMax(0, boundMs));
     int done = 0;
     while (done < count) {
-        const ssize_t n = ::write(fd, bytes + done, size_t(count - done));
+        const ssize_t n = ::write(port.fd, bytes + done, size_t(count - done));
         if (n > 0) {
             done += int(n);
             continue;
@@ -52,16 +50,27 @@ int TVaCustomComm::directWrite(const char* bytes, int count)
         if (n < 0 && errno != EAGAIN && errno != EINTR) {
             const int err = errno;
             if (isLostError(err))
-                port_->lost = true;
-            raiseCommError(QStringLiteral("Write error (%d), %s"), err);
+                port.lost = true;
+            return err;
         }
         const qint64 left = deadline.remainingTime();
         if (left == 0)
-            return 0;  // time-out: the write did not complete
-        pollfd pfd{fd, POLLOUT, 0};
+            return ETIMEDOUT;
+        pollfd pfd{port.fd, POLLOUT, 0};
         ::poll(&pfd, 1, int(left));
     }
-    return done;
+    return 0;
+}
+
+int TVaCustomComm::directWrite(const char* bytes, int count)
+{
+    std::lock_guard lock(*writeLock_);
+    const int err = writeWithin(*port_, bytes, count, buffers_.ReadTimeout());
+    if (err == ETIMEDOUT)
+        return 0;  // time-out: the write did not complete
+    if (err)
+        raiseCommError(QStringLiteral("Write error (%d), %s"), err);
+    return count;
 }
 
 bool TVaCustomComm::WriteLater(const QByteArray& bytes, TVaParity parity, int delayMs)

@@ -3,42 +3,11 @@
 // through the pause. Whoever writes them holds the write lock from taking them to the
 // last byte, so nothing written or changed afterwards can overtake them.
 #include "serial/vacomm_threads.h"
-#include <cerrno>
-#include <poll.h>
 #include <thread>
-#include <unistd.h>
-
-namespace {
 
 // A request's rest is a few bytes and the driver's buffer takes them at once; the bound
 // only keeps a line held by flow control from holding the thread.
 constexpr int LaterWriteBoundMs = 1000;
-
-void writeAll(TVaPortShared& port, const QByteArray& bytes)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LaterWriteBoundMs);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(port.fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0) {
-            done += n;
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            // The request stays unanswered and the reader's time-out reports it.
-            if (errno == EIO || errno == ENXIO || errno == ENODEV)
-                port.lost = true;
-            return;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return;
-        pollfd pfd{port.fd, POLLOUT, 0};
-        ::poll(&pfd, 1, int(left.count()));
-    }
-}
-
-}  // namespace
 
 void writeLaterBytes(TVaPortShared& port, bool wait)
 {
@@ -52,8 +21,9 @@ void writeLaterBytes(TVaPortShared& port, bool wait)
     }
     const TVaPortShared::LaterWrite job = std::move(*port.later);
     port.later.reset();
+    // A failure leaves the request unanswered, and the reader's time-out reports it.
     if (!port.lost && applyTermiosPlan(port.fd, job.plan, true, port.noModemLines) == 0)
-        writeAll(port, job.bytes);
+        writeWithin(port, job.bytes.constData(), int(job.bytes.size()), LaterWriteBoundMs);
     port.laterPending = false;
 }
 

@@ -149,6 +149,10 @@ struct TVaPortShared {
     std::atomic<bool> laterPending{false};
 };
 
+// Writes all `count` bytes to the device, waiting for room within `boundMs`. Returns 0,
+// ETIMEDOUT when the time ran out first, or the errno of a refused write (a device
+// that went away is marked lost). The caller holds the write lock.
+int writeWithin(TVaPortShared& port, const char* bytes, int count, int boundMs);
 // Writes the later bytes with their settings once their time has come; with `wait` it
 // waits for that time first. Nothing when none are pending.
 void writeLaterBytes(TVaPortShared& port, bool wait);
