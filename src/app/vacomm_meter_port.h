@@ -14,6 +14,16 @@ public:
     bool writeRestLater(const QByteArray& rest, int pauseMs) override { return comm_.WriteLater(rest, paSpace, pauseMs); }
     bool restPending() const override { return comm_.WritePending(); }
     void dropRest() override { comm_.DropLaterWrite(); }
+    bool sendLater(const QByteArray& request, int delayMs, int pauseMs) override
+    {
+        if (request.size() < 2 || !comm_.WriteLater(request.left(1), paMark, delayMs))
+            return false;
+        if (comm_.WriteLater(request.mid(1), paSpace, pauseMs))
+            return true;
+        comm_.TakeBackLaterWrite(1);
+        return false;
+    }
+    bool takeBackSend() override { return comm_.TakeBackLaterWrite(2); }
     QByteArray readText() override { return comm_.ReadText(); }
     void expectBytes(int count) override
     {

@@ -102,7 +102,19 @@ void ExchangeEngine::CommandsChange()
         const auto code = static_cast<std::uint8_t>(Request[0]);
         if (code == FnAccessPassword || code == FnNewPassword)
             host_.refreshPassword(Request);
-        if (!Timer1.isActive())
+        // The send handed to the port still waits for its time: a new head takes its
+        // place at that time, as it would at the timer's tick; the same head just goes.
+        if (sendDue()) {
+            if (Request == handedRequest_)
+                return;
+            const int leftMs = int(sendAt_.remainingTime());
+            if (port_.takeBackSend()) {
+                takeBackCount();
+                if (handToPort(leftMs))
+                    return;
+            }
+        }
+        if (!Timer1.isActive() && !handToPort(SendIntervalMs))
             Timer1.start();
         return;
     }
@@ -120,6 +132,36 @@ void ExchangeEngine::CommandsChange()
     if (PollIndex > 13 || MeterTypeId == 0)
         PollIndex = 0;
     Commands.append(poll);
+}
+
+bool ExchangeEngine::handToPort(int delayMs)
+{
+    // The terminal log stamps a request with the time it goes out: with the log on,
+    // or while another request is on its way, the send timer times it.
+    if (parityPauseMs <= 0 || host_.terminalEnabled() || !port_.isActive() || Timer2.isActive() || parityTimer_.isActive())
+        return false;
+    if (!port_.sendLater(Request, delayMs, parityPauseMs))
+        return false;
+    handedRequest_ = Request;
+    sendAt_.setRemainingTime(delayMs, Qt::PreciseTimer);
+    ReplyBuffer.clear();
+    requestSent();
+    startReplyTimeout(delayMs + parityPauseMs);
+    return true;
+}
+
+bool ExchangeEngine::sendDue() const
+{
+    return awaitingReply_ && !handedRequest_.isEmpty() && !sendAt_.hasExpired();
+}
+
+void ExchangeEngine::takeBackCount()
+{
+    handedRequest_.clear();
+    Timer2.stop();
+    awaitingReply_ = false;
+    --FramesSent;
+    host_.setStatusPanel(0, QString::number(FramesSent));
 }
 
 void ExchangeEngine::Timer1Timer()
@@ -303,6 +345,9 @@ void ExchangeEngine::stopForDisconnect()
 {
     Timer1.stop();
     parityTimer_.stop();  // the rest of a request half sent stays unsent
+    if (sendDue() && port_.takeBackSend())
+        takeBackCount();  // it never went out
+    handedRequest_.clear();
     port_.dropRest();
     disconnecting_ = true;
     AbortExchange();

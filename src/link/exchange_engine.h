@@ -7,6 +7,7 @@
 #include "link/exchange_failure.h"
 #include "link/reply_dispatch.h"
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -108,6 +109,15 @@ private:
     void finishSend(bool sent);
     // The whole request is on its way: its answer is awaited and counted.
     void requestSent();
+    // Hands the head to the port to send `delayMs` from now with its pause, so that this
+    // thread wakes for the reply only; false when the port cannot or the send timer
+    // must time it.
+    bool handToPort(int delayMs);
+    // A send handed to the port has not reached its time yet.
+    bool sendDue() const;
+    // The send handed to the port was taken back before any of it went out: it is
+    // neither awaited nor counted.
+    void takeBackCount();
     // The reply's time-out, counted from when the rest of the request goes out.
     void startReplyTimeout(int restDelayMs);
     // Bytes from the meter: added to the reply and judged against the request.
@@ -120,4 +130,6 @@ private:
     // A request went out whole and its answer is still to be judged.
     bool awaitingReply_ = false;
     QTimer parityTimer_;  // the parity pause of the request being sent
+    QByteArray handedRequest_;  // the request last handed to the port, and when it goes
+    QDeadlineTimer sendAt_;
 };

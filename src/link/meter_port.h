@@ -37,4 +37,19 @@ public:
     }
     virtual bool restPending() const { return false; }
     virtual void dropRest() {}
+    // Sends all of `request` without the caller's thread waking for it: its code byte
+    // with mark parity `delayMs` from now, the rest with space parity `pauseMs` after
+    // that byte has gone out. False when this port cannot, and the caller then times
+    // the send itself. restPending holds until the last byte has gone; dropRest drops
+    // what has not.
+    virtual bool sendLater(const QByteArray& request, int delayMs, int pauseMs)
+    {
+        (void)request;
+        (void)delayMs;
+        (void)pauseMs;
+        return false;
+    }
+    // Takes back the request given to sendLater when none of it has gone out yet;
+    // false, and it goes on, when its code byte has.
+    virtual bool takeBackSend() { return false; }
 };

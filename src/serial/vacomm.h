@@ -51,13 +51,18 @@ public:
     bool WriteText(const QByteArray& bytes);
     bool WriteChar(char byte);
     // Writes `bytes` with `parity` `delayMs` from now, from the event thread, so that
-    // this thread need not wake for them (the rest of a request after its pause). The
-    // parity stays from then on. Anything written or changed on the port before then
-    // waits for these bytes first; closing drops them. False, and nothing done, when
-    // the port cannot: closed, writing through the writer thread, or no event thread.
+    // this thread need not wake for them (a request after the send interval, the rest
+    // of a request after its pause); while earlier pieces given here are still queued,
+    // `delayMs` after the last of them has gone out. The parity stays from then on.
+    // Anything written or changed on the port before then waits for these bytes first;
+    // closing drops them. False, and nothing done, when the port cannot: closed,
+    // writing through the writer thread, or no event thread.
     bool WriteLater(const QByteArray& bytes, TVaParity parity, int delayMs);
     // Bytes given to WriteLater have not gone out yet.
     bool WritePending() const;
+    // Drops the last `pieces` given to WriteLater when none of them has gone out yet;
+    // false, and nothing dropped, when one has.
+    bool TakeBackLaterWrite(int pieces);
     // Bytes given to WriteLater and not gone yet stay unsent.
     void DropLaterWrite();
     int ReadCount();

@@ -82,17 +82,28 @@ bool TVaCustomComm::WriteLater(const QByteArray& bytes, TVaParity parity, int de
     TVaTermiosPlan plan;
     if (!buildTermiosPlan(settings, plan))
         return false;
-    writeLaterNow();  // one at a time, in the order given
     parity_ = parity;
     port_->byteMicros = byteMicrosOf(settings.speed, databits_, parity_, stopbits_);
-    const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax(0, delayMs));
+    const std::chrono::milliseconds delay(qMax(0, delayMs));
+    std::optional<std::chrono::steady_clock::time_point> arm;
     {
         std::lock_guard lock(*writeLock_);
-        port_->later = TVaPortShared::LaterWrite{at, plan, bytes};
+        // After pieces still queued the delay counts from the last of them, and the
+        // event thread sets the time when that one has gone out.
+        TVaPortShared::LaterWrite piece{std::chrono::steady_clock::time_point::max(), delay, plan, bytes};
+        if (port_->later.empty())
+            arm = piece.at = std::chrono::steady_clock::now() + delay;
+        port_->later.push_back(std::move(piece));
         port_->laterPending = true;
     }
-    eventThread_->LaterWriteQueued(at);
+    if (arm)
+        eventThread_->LaterWriteQueued(*arm);
     return true;
+}
+
+bool TVaCustomComm::TakeBackLaterWrite(int pieces)
+{
+    return port_ && pieces > 0 && takeBackLaterBytes(*port_, std::size_t(pieces));
 }
 
 bool TVaCustomComm::WritePending() const

@@ -424,8 +424,10 @@ void TVaCommEventThread::run()
                 continue;
             break;  // the wait objects are broken; nothing more can be watched
         }
-        if (port_.laterPending)
-            writeLaterBytes(port_, false);
+        if (port_.laterPending) {
+            if (const auto next = writeLaterBytes(port_, false))
+                LaterWriteQueued(*next);
+        }
         bool deviceReported = false;
         for (int i = 0; i < n; ++i) {
             if (ready[i].data.fd == wakeFd_ || ready[i].data.fd == laterFd_) {

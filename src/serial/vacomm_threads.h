@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -138,14 +139,17 @@ struct TVaPortShared {
     std::atomic<bool> noModemLines{false};
     // Every write to the device and the later write below are made under this lock.
     TVaCriticalSection* writeLock = nullptr;
-    // Bytes to write at a set time with new line settings (the rest of a request after
-    // its pause), by the event thread, so that the GUI thread need not wake for them.
+    // Bytes to write at a set time with new line settings (a request: its code byte,
+    // then the rest after its pause), by the event thread, so that the GUI thread need
+    // not wake for them. The first piece goes at its time; each piece after it
+    // `afterPrevious` once the one before has gone out, which sets its time.
     struct LaterWrite {
         std::chrono::steady_clock::time_point at;
+        std::chrono::milliseconds afterPrevious{0};
         TVaTermiosPlan plan;
         QByteArray bytes;
     };
-    std::optional<LaterWrite> later;  // under writeLock
+    std::deque<LaterWrite> later;  // under writeLock
     std::atomic<bool> laterPending{false};
 };
 
@@ -153,9 +157,14 @@ struct TVaPortShared {
 // ETIMEDOUT when the time ran out first, or the errno of a refused write (a device
 // that went away is marked lost). The caller holds the write lock.
 int writeWithin(TVaPortShared& port, const char* bytes, int count, int boundMs);
-// Writes the later bytes with their settings once their time has come; with `wait` it
-// waits for that time first. Nothing when none are pending.
-void writeLaterBytes(TVaPortShared& port, bool wait);
+// Writes the later pieces with their settings once their time has come; with `wait` it
+// waits for each time first. Returns the time of the next piece when one was written
+// and another waits, for the caller's timer. A piece whose settings or bytes were
+// refused takes the pieces after it along: the request is not finished.
+std::optional<std::chrono::steady_clock::time_point> writeLaterBytes(TVaPortShared& port, bool wait);
+// Drops the last `pieces` later pieces when none of them has gone out yet; false, and
+// nothing dropped, when one has.
+bool takeBackLaterBytes(TVaPortShared& port, std::size_t pieces);
 // Drops later bytes not yet written.
 void dropLaterBytes(TVaPortShared& port);
 

@@ -29,6 +29,8 @@ public:
     bool writeRestLater(const QByteArray& rest, int pauseMs) override { return port_->writeRestLater(rest, pauseMs); }
     bool restPending() const override { return port_->restPending(); }
     void dropRest() override { port_->dropRest(); }
+    bool sendLater(const QByteArray& request, int delayMs, int pauseMs) override { return port_->sendLater(request, delayMs, pauseMs); }
+    bool takeBackSend() override { return port_->takeBackSend(); }
     QByteArray readText() override { return port_->readText(); }
     int baudRate() const override { return port_->baudRate(); }
     void expectBytes(int count) override { port_->expectBytes(count); }

@@ -46,12 +46,37 @@ struct ScriptedPort : MeterPort {
         laterPauseMs = pauseMs;
         return true;
     }
-    bool restPending() const override { return !laterRest.isEmpty(); }
-    void dropRest() override { laterRest.clear(); }
+    bool restPending() const override { return !laterRest.isEmpty() || !laterRequest.isEmpty(); }
+    void dropRest() override
+    {
+        laterRest.clear();
+        laterRequest.clear();
+    }
     void restGoesOut()
     {
         for (char b : std::exchange(laterRest, {}))
             line.emplace_back(b, false);
+    }
+
+    // A port that sends whole requests at their time itself: the test says when the
+    // code byte goes out, and then when the rest does.
+    bool sendsItself = false;
+    QByteArray laterRequest;
+    int laterDelayMs = 0;
+    bool sendLater(const QByteArray& request, int delayMs, int pauseMs) override
+    {
+        if (!sendsItself)
+            return false;
+        laterRequest = request;
+        laterDelayMs = delayMs;
+        laterPauseMs = pauseMs;
+        return true;
+    }
+    bool takeBackSend() override { return !std::exchange(laterRequest, {}).isEmpty(); }
+    void codeByteGoesOut()
+    {
+        line.emplace_back(laterRequest[0], true);
+        laterRest = std::exchange(laterRequest, {}).mid(1);
     }
 
     // The frames sent so far, split at each mark-parity byte.

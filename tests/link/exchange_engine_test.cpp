@@ -277,6 +277,62 @@ TEST(ExchangeEngine, APortThatWritesTheRestAfterThePauseItself)
     EXPECT_FALSE(f.port.restPending());
 }
 
+// A port that sends whole requests itself at their time spares this thread the send
+// timer's wake-up too: the head is handed over with the send interval and the pause,
+// counted and awaited from then, and its time-out runs from the rest. A request added
+// meanwhile waits behind it; a disconnect before its time takes it back uncounted. With
+// the terminal log on, requests go at the timer's tick, stamped when they go.
+TEST(ExchangeEngine, APortThatSendsTheWholeRequestAtItsTime)
+{
+    EngineFixture f;
+    f.engine.parityPauseMs = ExchangeEngine::ParityPauseMs;
+    f.host.terminal = false;
+    f.port.sendsItself = true;
+    f.port.writesRestItself = true;
+    int handled = 0;
+    f.engine.dispatch.setHandler(FnIdentification, [&](const QByteArray&) { ++handled; });
+    f.engine.startAfterConnect();
+    EXPECT_EQ(hexText(f.port.laterRequest), "00 02 80 71");
+    EXPECT_EQ(f.port.laterDelayMs, ExchangeEngine::SendIntervalMs);
+    EXPECT_EQ(f.port.laterPauseMs, ExchangeEngine::ParityPauseMs);
+    EXPECT_FALSE(f.engine.Timer1.isActive());
+    EXPECT_EQ(f.engine.Timer2.interval(), ExchangeEngine::SendIntervalMs + ExchangeEngine::ParityPauseMs + ExchangeEngine::ReplyTimeoutMs);
+    EXPECT_EQ(f.engine.FramesSent, 1);
+    EXPECT_EQ(f.host.panels[0], "1");
+    EXPECT_TRUE(f.port.line.empty());
+
+    f.engine.Commands.append(buildRequest(FnReadClock));  // waits behind the head
+    EXPECT_FALSE(f.engine.Timer1.isActive());
+    EXPECT_EQ(hexText(f.port.laterRequest), "00 02 80 71");
+
+    f.answer(hexBytes("05 01 12 80 04"));  // a late answer to an earlier request
+    f.port.codeByteGoesOut();
+    EXPECT_FALSE(f.port.takeBackSend());
+    f.answer(hexBytes("05 01 12 80 04"));
+    EXPECT_EQ(handled, 0);
+    f.port.restGoesOut();
+    EXPECT_EQ(hexText(f.port.frames().value(0)), "00 02 80 71");
+    EXPECT_EQ(f.port.line[0].second, true);
+    EXPECT_EQ(f.port.line[1].second, false);
+    f.answer(hexBytes("05 01 12 80 04"));
+    EXPECT_EQ(handled, 1);
+    EXPECT_TRUE(f.host.failures.isEmpty());
+    EXPECT_EQ(hexText(f.port.laterRequest).left(2), "04");  // the next, handed over in turn
+    EXPECT_EQ(f.engine.FramesSent, 2);
+
+    // Disconnected before its time: it never goes and is not counted.
+    f.engine.stopForDisconnect();
+    EXPECT_FALSE(f.port.restPending());
+    EXPECT_EQ(f.engine.FramesSent, 1);
+    EXPECT_EQ(f.host.panels[0], "1");
+    EXPECT_EQ(f.port.frames().size(), 1);
+
+    f.host.terminal = true;
+    f.engine.startAfterConnect();
+    EXPECT_TRUE(f.port.laterRequest.isEmpty());
+    EXPECT_TRUE(f.engine.Timer1.isActive());
+}
+
 TEST(ExchangeEngine, AnAnswerIsTakenOnlyForARequestThatWentOut)
 {
     {

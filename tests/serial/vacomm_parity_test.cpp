@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -40,6 +41,12 @@ public:
         std::lock_guard lock(mutex_);
         return int(parities_.size());
     }
+    // When each byte was read.
+    std::vector<std::chrono::steady_clock::time_point> arrivals()
+    {
+        std::lock_guard lock(mutex_);
+        return arrivals_;
+    }
 
 private:
     void run()
@@ -53,9 +60,12 @@ private:
             termios t{};
             tcgetattr(master_, &t);
             const char mark = !(t.c_cflag & CMSPAR) ? 'N' : (t.c_cflag & PARODD) ? 'M' : 'S';
+            const auto now = std::chrono::steady_clock::now();
             std::lock_guard lock(mutex_);
-            for (ssize_t i = 0; i < n; ++i)
+            for (ssize_t i = 0; i < n; ++i) {
                 parities_.append(mark);
+                arrivals_.push_back(now);
+            }
         }
     }
 
@@ -63,6 +73,7 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     QByteArray parities_;
+    std::vector<std::chrono::steady_clock::time_point> arrivals_;
     std::thread thread_;
 };
 
@@ -169,6 +180,49 @@ TEST(VaCommParity, LaterBytesGoAfterTheirTimeWithTheirParity)
     QThread::msleep(80);
     EXPECT_EQ(reader.parities(), expected);
     EXPECT_FALSE(comm.WriteLater("\x02", paSpace, 10));  // closed: the caller waits itself
+}
+
+// A whole request handed over at once: its code byte with mark parity at its time, the
+// rest with space parity its pause after that byte, with no event loop running. Taken
+// back before its time nothing of it goes; once its code byte has gone, the rest goes.
+TEST(VaCommParity, AWholeRequestGoesAtItsTimeInTwoPieces)
+{
+    using namespace std::chrono_literals;
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    comm.SetBaudrate(br4800);
+    comm.SetParity(paSpace);
+    comm.SetMonitorEvents({ceBreak, ceRxChar});
+    comm.SetDirectWrite(true);
+    comm.Open();
+    ParityReader reader(pty.master);
+    const QByteArray frame = hexBytes("00 02 80 71");
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(comm.WriteLater(frame.left(1), paMark, 30));
+    ASSERT_TRUE(comm.WriteLater(frame.mid(1), paSpace, 10));
+    ASSERT_TRUE(readerGets(reader, 4)) << reader.parities().constData();
+    EXPECT_EQ(reader.parities(), "MSSS");
+    const auto at = reader.arrivals();
+    EXPECT_GE(at[0] - start, 30ms);
+    EXPECT_GE(at[1] - start, 40ms);
+    EXPECT_FALSE(comm.WritePending());
+
+    ASSERT_TRUE(comm.WriteLater(frame.left(1), paMark, 30));
+    ASSERT_TRUE(comm.WriteLater(frame.mid(1), paSpace, 10));
+    EXPECT_TRUE(comm.TakeBackLaterWrite(2));
+    EXPECT_FALSE(comm.WritePending());
+    QThread::msleep(60);
+    EXPECT_EQ(reader.count(), 4);
+
+    ASSERT_TRUE(comm.WriteLater(frame.left(1), paMark, 0));
+    ASSERT_TRUE(comm.WriteLater(frame.mid(1), paSpace, 30));
+    ASSERT_TRUE(readerGets(reader, 5));
+    EXPECT_FALSE(comm.TakeBackLaterWrite(2));
+    ASSERT_TRUE(readerGets(reader, 8));
+    EXPECT_EQ(reader.parities(), "MSSSMSSS");
+    EXPECT_FALSE(comm.WritePending());
 }
 
 // A parity change waits for the writer to hand over what is queued; the writer must
