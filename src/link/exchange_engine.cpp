@@ -136,9 +136,10 @@ void ExchangeEngine::CommandsChange()
 
 bool ExchangeEngine::handToPort(int delayMs)
 {
-    // The terminal log stamps a request with the time it goes out: with the log on,
-    // or while another request is on its way, the send timer times it.
-    if (parityPauseMs <= 0 || host_.terminalEnabled() || !port_.isActive() || Timer2.isActive() || parityTimer_.isActive())
+    // The traffic log stamps a request with the time it goes out: with it on, or while
+    // another request is on its way, the send timer times it.
+    const bool logsTraffic = host_.terminalEnabled() && host_.masterMode();
+    if (parityPauseMs <= 0 || logsTraffic || !port_.isActive() || Timer2.isActive() || parityTimer_.isActive())
         return false;
     if (!port_.sendLater(Request, delayMs, parityPauseMs))
         return false;

@@ -281,12 +281,12 @@ TEST(ExchangeEngine, APortThatWritesTheRestAfterThePauseItself)
 // timer's wake-up too: the head is handed over with the send interval and the pause,
 // counted and awaited from then, and its time-out runs from the rest. A request added
 // meanwhile waits behind it; a disconnect before its time takes it back uncounted. With
-// the terminal log on, requests go at the timer's tick, stamped when they go.
+// the traffic log on (master mode), requests go at the timer's tick, stamped when they go.
 TEST(ExchangeEngine, APortThatSendsTheWholeRequestAtItsTime)
 {
     EngineFixture f;
     f.engine.parityPauseMs = ExchangeEngine::ParityPauseMs;
-    f.host.terminal = false;
+    f.host.master = false;  // the operator's log: no traffic lines
     f.port.sendsItself = true;
     f.port.writesRestItself = true;
     int handled = 0;
@@ -327,7 +327,7 @@ TEST(ExchangeEngine, APortThatSendsTheWholeRequestAtItsTime)
     EXPECT_EQ(f.host.panels[0], "1");
     EXPECT_EQ(f.port.frames().size(), 1);
 
-    f.host.terminal = true;
+    f.host.master = true;
     f.engine.startAfterConnect();
     EXPECT_TRUE(f.port.laterRequest.isEmpty());
     EXPECT_TRUE(f.engine.Timer1.isActive());
