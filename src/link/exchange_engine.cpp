@@ -209,7 +209,7 @@ void ExchangeEngine::finishSend(bool sent)
 void ExchangeEngine::requestSent()
 {
     awaitingReply_ = true;
-    port_.expectFrame(replyBytesBeforeVerdict);
+    port_.expectFrame(replyBytesToAwait);
     if (host_.terminalEnabled() && host_.masterMode())
         logTraffic(" Send ", Request);
     ++FramesSent;

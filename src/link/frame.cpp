@@ -90,3 +90,34 @@ int replyBytesBeforeVerdict(const QByteArray& reply)
     const int whole = static_cast<std::uint8_t>(reply[1]) + 2;
     return std::max(0, whole - int(reply.size()));
 }
+
+namespace {
+
+// Payload bytes of the answers that have one length; -1 for the others (the schedule,
+// the readings, the routes, the journals and the password confirmation vary).
+int fixedReplyPayload(std::uint8_t code)
+{
+    switch (code) {
+    case FnIdentification: return 5;
+    case FnReadNumber: return 3;
+    case FnReadClock: return 8;
+    case FnReadCorrection: return 1;
+    case FnReadPlcAddress: return 2;
+    case FnReadDisplay: return 1;
+    case FnReadCounters: return 5;
+    case FnReadBilling: return 2;
+    default: return isAcknowledgementOnly(code) ? 0 : -1;
+    }
+}
+
+} // namespace
+
+int replyBytesToAwait(const QByteArray& reply)
+{
+    if (reply.size() == 1) {
+        const int payload = fixedReplyPayload(static_cast<std::uint8_t>(reply[0]));
+        if (payload >= 0)
+            return payload + 3;  // length byte, payload, checksum
+    }
+    return replyBytesBeforeVerdict(reply);
+}

@@ -68,3 +68,10 @@ ReplyValidation validateReply(const QByteArray& request, const QByteArray& reply
 // differently (0 when it is judged already): the length byte first, then the whole
 // frame it announces (an error reply announces its own five bytes).
 int replyBytesBeforeVerdict(const QByteArray& replyBuffer);
+
+// How many more bytes to wait for before looking at the reply again. As
+// replyBytesBeforeVerdict, except that after the first byte of an answer whose code has
+// one length (the fixed poll answers and the acknowledgements) the whole of that length
+// is awaited at once, not the length byte first. A shorter answer is then looked at only
+// when that time is up; the verdict is still the length byte's.
+int replyBytesToAwait(const QByteArray& replyBuffer);

@@ -1,3 +1,4 @@
+#include "link/exchange_engine.h"
 #include "link/frame.h"
 #include "test_support.h"
 #include <QList>
@@ -109,6 +110,29 @@ TEST(Frame, BytesBeforeAReplyCanBeJudged)
                 EXPECT_EQ(validateReply(id, reply.left(have + more)).outcome, ReplyOutcome::Incomplete)
                     << hexText(reply.left(have + more)).toStdString();
         }
+    }
+}
+
+// What the port waits for: after the first byte of an answer of one length, all of it;
+// otherwise as the verdict needs. Never 0 before the verdict, never past a whole answer
+// of that length.
+TEST(Frame, BytesToAwaitTakeAFixedAnswerWhole)
+{
+    struct Case { const char* bytes; int awaited; };
+    const Case cases[] = {
+        {"", 2},           {"00", 8},         {"01", 6},          {"04", 11}, {"06", 4}, {"0A", 5}, {"0D", 4},
+        {"11", 8},         {"22", 5},         {"05", 3},          {"21", 3},  // acknowledgements
+        {"08", 1},         {"0F", 1},         {"20", 1},          {"13", 1},  // answers of varying length
+        {"84", 1},         {"80", 1},         {"FF", 1},                      // error replies, noise
+        {"04 0A", 10},     {"04 0A 01 02", 8}, {"00 00", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(replyBytesToAwait(hexBytes(c.bytes)), c.awaited) << c.bytes;
+    for (const std::uint8_t code : {FnIdentification, FnReadNumber, FnReadClock, FnReadCorrection, FnReadPlcAddress,
+                                    FnReadDisplay, FnReadCounters, FnReadBilling}) {
+        const QByteArray whole = buildRequest(code, QByteArray(longestReplyBytes(code) - 4, '\x01'));
+        EXPECT_EQ(replyBytesToAwait(whole.left(1)), whole.size() - 1) << int(code);
+        EXPECT_EQ(replyBytesToAwait(whole), 0) << int(code);
     }
 }
 
