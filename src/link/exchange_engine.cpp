@@ -346,8 +346,9 @@ void ExchangeEngine::stopForDisconnect()
 {
     Timer1.stop();
     parityTimer_.stop();  // the rest of a request half sent stays unsent
-    if (sendDue() && port_.takeBackSend())
-        takeBackCount();  // it never went out
+    // A send still due never went out: taken back now, or dropped by the port's close.
+    if (sendDue() && (!port_.isActive() || port_.takeBackSend()))
+        takeBackCount();
     handedRequest_.clear();
     port_.dropRest();
     disconnecting_ = true;

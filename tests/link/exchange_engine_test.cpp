@@ -327,6 +327,16 @@ TEST(ExchangeEngine, APortThatSendsTheWholeRequestAtItsTime)
     EXPECT_EQ(f.host.panels[0], "1");
     EXPECT_EQ(f.port.frames().size(), 1);
 
+    // The port closed before its time (a lost adapter): the close dropped it, uncounted too.
+    f.engine.startAfterConnect();
+    ASSERT_EQ(f.engine.FramesSent, 1);
+    f.port.active = false;
+    f.port.dropRest();
+    f.engine.stopForDisconnect();
+    EXPECT_EQ(f.engine.FramesSent, 0);
+    EXPECT_EQ(f.host.panels[0], "0");
+    f.port.active = true;
+
     f.host.master = true;
     f.engine.startAfterConnect();
     EXPECT_TRUE(f.port.laterRequest.isEmpty());
