@@ -136,10 +136,12 @@ void ExchangeEngine::CommandsChange()
 
 bool ExchangeEngine::handToPort(int delayMs)
 {
-    // The traffic log stamps a request with the time it goes out: with it on, or while
-    // another request is on its way, the send timer times it.
+    // The traffic log stamps a request with the time it goes out: with it on, while
+    // another request is on its way, or while bytes of an earlier one still wait at the
+    // port (its send writes them first, in order), the send timer times it.
     const bool logsTraffic = host_.terminalEnabled() && host_.masterMode();
-    if (parityPauseMs <= 0 || logsTraffic || !port_.isActive() || Timer2.isActive() || parityTimer_.isActive())
+    if (parityPauseMs <= 0 || logsTraffic || !port_.isActive() || Timer2.isActive() || parityTimer_.isActive()
+        || port_.restPending())
         return false;
     if (!port_.sendLater(Request, delayMs, parityPauseMs))
         return false;

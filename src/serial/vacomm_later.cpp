@@ -14,16 +14,14 @@ constexpr int LaterWriteBoundMs = 1000;
 std::optional<std::chrono::steady_clock::time_point> writeLaterBytes(TVaPortShared& port, bool wait)
 {
     std::lock_guard lock(*port.writeLock);
-    bool wrote = false;
     while (!port.later.empty()) {
         if (std::chrono::steady_clock::now() < port.later.front().at) {
             if (!wait)
-                return wrote ? std::optional(port.later.front().at) : std::nullopt;
+                return port.later.front().at;
             std::this_thread::sleep_until(port.later.front().at);
         }
         const TVaPortShared::LaterWrite job = std::move(port.later.front());
         port.later.pop_front();
-        wrote = true;
         // A refused piece leaves the request unanswered, and the reader's time-out
         // reports it; a write that only ran out of time goes on, as a direct one does.
         int err = port.lost ? EIO : applyTermiosPlan(port.fd, job.plan, true, port.noModemLines);

@@ -158,9 +158,10 @@ struct TVaPortShared {
 // that went away is marked lost). The caller holds the write lock.
 int writeWithin(TVaPortShared& port, const char* bytes, int count, int boundMs);
 // Writes the later pieces with their settings once their time has come; with `wait` it
-// waits for each time first. Returns the time of the next piece when one was written
-// and another waits, for the caller's timer. A piece whose settings or bytes were
-// refused takes the pieces after it along: the request is not finished.
+// waits for each time first. Returns the time of the next piece still waiting, for the
+// caller's timer to be set again (whoever set it last, it then wakes for that piece). A
+// piece whose settings or bytes were refused takes the pieces after it along: the
+// request is not finished.
 std::optional<std::chrono::steady_clock::time_point> writeLaterBytes(TVaPortShared& port, bool wait);
 // Drops the last `pieces` later pieces when none of them has gone out yet; false, and
 // nothing dropped, when one has.

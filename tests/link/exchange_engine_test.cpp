@@ -337,6 +337,14 @@ TEST(ExchangeEngine, APortThatSendsTheWholeRequestAtItsTime)
     EXPECT_EQ(f.host.panels[0], "0");
     f.port.active = true;
 
+    // Bytes of an earlier request still waiting at the port: the send timer's send,
+    // which writes them first, takes this one.
+    f.port.laterRest = hexBytes("02 80 71");
+    f.engine.startAfterConnect();
+    EXPECT_TRUE(f.port.laterRequest.isEmpty());
+    EXPECT_TRUE(f.engine.Timer1.isActive());
+    f.engine.stopForDisconnect();
+
     f.host.master = true;
     f.engine.startAfterConnect();
     EXPECT_TRUE(f.port.laterRequest.isEmpty());
