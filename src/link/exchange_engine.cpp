@@ -20,27 +20,6 @@ QString hexBytes(const QByteArray& bytes)
     return text;
 }
 
-// Payload bytes of the longest valid reply of each code that is read from the meter.
-int longestReplyPayload(std::uint8_t code)
-{
-    switch (code) {
-    case FnIdentification: return 5;
-    case FnReadNumber: return 3;
-    case FnReadClock: return 8;
-    case FnReadCorrection: return 1;
-    case FnReadSchedule: return 18;
-    case FnReadPlcAddress: return 2;
-    case FnReadDisplay: return 1;
-    case FnReadReadings: return 24;
-    case FnReadCounters: return 5;
-    case FnReadAnnualJournal: return 18;
-    case FnReadConsumptionJournal: return 22;
-    case FnReadRoute: return 5;
-    case FnReadBilling: return 2;
-    default: return 0;  // acknowledgements
-    }
-}
-
 constexpr int ErrorReplyBytes = 5;
 constexpr int BitsPerByte = 11;  // start, 8 data, parity, stop
 constexpr int FullTimeoutBaud = 4800;

@@ -91,22 +91,38 @@ int replyBytesBeforeVerdict(const QByteArray& reply)
     return std::max(0, whole - int(reply.size()));
 }
 
-namespace {
-
-// Payload bytes of the answers that have one length; -1 for the others (the schedule,
-// the readings, the routes, the journals and the password confirmation vary).
-int fixedReplyPayload(std::uint8_t code)
+int longestReplyPayload(std::uint8_t code)
 {
     switch (code) {
     case FnIdentification: return 5;
     case FnReadNumber: return 3;
     case FnReadClock: return 8;
     case FnReadCorrection: return 1;
+    case FnReadSchedule: return 18;
     case FnReadPlcAddress: return 2;
     case FnReadDisplay: return 1;
+    case FnReadReadings: return 24;
     case FnReadCounters: return 5;
+    case FnReadAnnualJournal: return 18;
+    case FnReadConsumptionJournal: return 22;
+    case FnReadRoute: return 5;
     case FnReadBilling: return 2;
-    default: return isAcknowledgementOnly(code) ? 0 : -1;
+    default: return 0;  // acknowledgements
+    }
+}
+
+namespace {
+
+// The answers whose payload always has its longest length; the schedule, the readings,
+// the routes, the journals and the password confirmation vary.
+bool hasOneLength(std::uint8_t code)
+{
+    switch (code) {
+    case FnIdentification: case FnReadNumber: case FnReadClock: case FnReadCorrection:
+    case FnReadPlcAddress: case FnReadDisplay: case FnReadCounters: case FnReadBilling:
+        return true;
+    default:
+        return isAcknowledgementOnly(code);
     }
 }
 
@@ -115,9 +131,9 @@ int fixedReplyPayload(std::uint8_t code)
 int replyBytesToAwait(const QByteArray& reply)
 {
     if (reply.size() == 1) {
-        const int payload = fixedReplyPayload(static_cast<std::uint8_t>(reply[0]));
-        if (payload >= 0)
-            return payload + 3;  // length byte, payload, checksum
+        const auto code = static_cast<std::uint8_t>(reply[0]);
+        if (hasOneLength(code))
+            return longestReplyPayload(code) + 3;  // length byte, payload, checksum
     }
     return replyBytesBeforeVerdict(reply);
 }

@@ -69,6 +69,9 @@ ReplyValidation validateReply(const QByteArray& request, const QByteArray& reply
 // frame it announces (an error reply announces its own five bytes).
 int replyBytesBeforeVerdict(const QByteArray& replyBuffer);
 
+// Payload bytes of the longest valid reply to a code (0 for an acknowledgement).
+int longestReplyPayload(std::uint8_t code);
+
 // How many more bytes to wait for before looking at the reply again. As
 // replyBytesBeforeVerdict, except that after the first byte of an answer whose code has
 // one length (the fixed poll answers and the acknowledgements) the whole of that length
