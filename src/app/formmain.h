@@ -12,6 +12,7 @@
 #include "app/pages/log_page.h"
 #include "app/pages/plc_page.h"
 #include "app/pages/setup_page.h"
+#include "app/ticked_field_texts.h"
 #include "app/workbook_desktop.h"
 #include "journals/journal_export.h"
 #include "link/exchange_engine.h"
@@ -151,6 +152,8 @@ public:
     };
     Seams& seams() { return seams_; }
     const Seams& seams() const { return seams_; }
+    // The meter's fields written at the pickers' tick of each new second (Timer3).
+    TickedFieldTexts& tickedTexts() { return tickedTexts_; }
 
     // ---- Other windows (set by the program entry; may be null in tests) ------------
     struct Windows {
@@ -548,6 +551,8 @@ private:
     bool trimmingLog_ = false;
     QPointer<BenchWindow> benchWindow_;
     ThrottledLabelText* requestCount_ = nullptr;  // StatusBar1Panel0's text
+    TickedFieldTexts tickedTexts_;
+    qint64 lastTickSecond_ = -1;  // the workstation's second at the last such tick
 
     bool portLost_ = false;  // the disconnect under way is a lost port's
     // Production database: the workstation clock before the server's offset, the offset

@@ -90,7 +90,7 @@ void showClock(TFormMain& w, const MeterData& m)
     writeKeepingMark(w, w.setupPage().LabeledDelta, [&] { setTextIfChanged(w.setupPage().LabeledDelta, m.driftText); });
     // A reply with neither a valid date nor a valid time leaves the field as it was.
     if (m.clock->clockText)
-        setTextIfChanged(w.setupPage().LabeledCurTime, *m.clock->clockText);
+        w.tickedTexts().setText(w.setupPage().LabeledCurTime, *m.clock->clockText);
     writeKeepingMark(w, w.setupPage().CheckSummer, [&] { w.setupPage().CheckSummer->setChecked(m.clock->summerTime); });
 }
 
@@ -191,7 +191,7 @@ void TFormMain::ObserveSession()
     connect(s, &MeterSession::displaySetRead, this, [this, &m] { showDisplaySet(*this, *m.displaySet); });
     connect(s, &MeterSession::readingsRead, this, [this, &m] { showReadings(*this, *m.readings); });
     connect(s, &MeterSession::countersRead, this, [this, &m] {
-        setTextIfChanged(setupPage().LabeledOff, m.counters->operatingText);
+        tickedTexts().setText(setupPage().LabeledOff, m.counters->operatingText);
         setTextIfChanged(setupPage().LabeledNCorrect, m.counters->correctionCountText);
     });
     connect(s, &MeterSession::billingRead, this, [this, &m] {

@@ -128,5 +128,12 @@ void TFormMain::Timer3Timer()
         setPickerDate(setupPage().DatePicker, current.date());
     if (marks().mark(setupPage().TimePicker) == 0)
         setPickerTime(setupPage().TimePicker, current.time());
+    // Once a second, at the tick whose clock shows a new second, the request counter
+    // and the meter's clock and operating time are shown in the time picker's pass.
+    const qint64 second = current.toSecsSinceEpoch();
+    if (second == lastTickSecond_)
+        return;
+    lastTickSecond_ = second;
     requestCount_->showLatest();
+    tickedTexts_.showHeld();
 }

@@ -157,10 +157,10 @@ void TFormMain::createStatusBar()
     statusPanels().StatusBar1Panel0->setFixedHeight(statusPanels().StatusBar1Panel0->sizeHint().height());
     statusPanels().StatusBar1Panel0->setAutoFillBackground(true);
     statusPanels().StatusBar1Panel0->setAccessibleName(QStringLiteral("Отправлено запросов"));
-    // The count changes at every request. It is shown at the pickers' tick (Timer3,
-    // twice a second), every other time in the paint pass of the clock's new second;
-    // the interval, a little longer than the tick, only matters when the tick is late.
-    constexpr int RequestCountIntervalMs = 600;
+    // The count changes at every request. It is shown once a second, at the pickers'
+    // tick (Timer3) whose clock shows a new second, in the time picker's paint pass; the
+    // interval, a little longer than a second, only matters when the tick is late.
+    constexpr int RequestCountIntervalMs = 1100;
     requestCount_ = new ThrottledLabelText(statusPanels().StatusBar1Panel0, RequestCountIntervalMs);
     statusPanels().StatusBar1Panel1 = new QLabel(statusPanels().StatusBar1);
     statusPanels().StatusBar1Panel1->setObjectName(QStringLiteral("StatusBar1Panel1"));

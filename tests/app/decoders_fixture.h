@@ -15,7 +15,14 @@ struct DecoderWindow : WindowFixture {
     }
 
     // A valid reply to `code` carrying `payloadHex` ("05 01 12 80 04").
+    // Handles the reply and shows what it decoded, the fields written at the clock's
+    // next second included.
     void reply(std::uint8_t code, const char* payloadHex)
+    {
+        replyUntilTick(code, payloadHex);
+        w->tickedTexts().showHeld();
+    }
+    void replyUntilTick(std::uint8_t code, const char* payloadHex)
     {
         w->meter().engine->dispatch.dispatch(code, buildRequest(code, hexBytes(payloadHex)));
     }

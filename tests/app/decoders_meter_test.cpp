@@ -4,6 +4,7 @@
 #include "meter/form_status.h"
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <stdexcept>
 
 TEST(DecodersIdentification, TypeDecidesBetweenKeepingAndClearingTheMeterData)
@@ -204,6 +205,52 @@ TEST(DecodersClock, ValidAndInvalidTimesDatesAndWeekdays)
         f.reply(FnReadClock, c.payload);
         EXPECT_EQ(f.w->setupPage().LabeledCurTime->text(), QString::fromUtf8(c.text)) << c.payload;
         EXPECT_EQ(f.terminal(), c.warnings) << c.payload;
+    }
+}
+
+TEST(DecodersClock, TheMeterClockAndOperatingTimeAreShownWithTheWorkstationClock)
+{
+    // Both change at every poll cycle. They are written into their fields once a
+    // second, at the tick whose workstation clock shows a new second, together with the
+    // time picker and the request counter, so the window paints them in one pass.
+    const struct {
+        int code;
+        const char* payload;
+        const char* field;
+        const char* text;
+    } cases[] = {
+        {FnReadClock, "07 05 09 05 01 03 24 00", "LabeledCurTime", "01.03.2024 09:05:07"},
+        {FnReadCounters, "8D 0E 00 00 07", "LabeledOff", "1:02:05"},
+    };
+    for (const auto& c : cases) {
+        DecoderWindow f;
+        f.w->timers().Timer3->stop();
+        QDateTime clock(QDate(2024, 3, 1), QTime(9, 0, 0));
+        f.w->seams().now = [&clock] { return clock; };
+        f.w->Timer3Timer();
+        auto* field = f.w->findChild<QLineEdit*>(QString::fromLatin1(c.field));
+        ASSERT_NE(field, nullptr) << c.field;
+        field->setText(QStringLiteral("earlier"));
+
+        f.w->setStatusPanel(0, QStringLiteral("17"));
+        f.replyUntilTick(c.code, c.payload);
+        EXPECT_EQ(field->text(), QStringLiteral("earlier")) << c.field;
+        clock = clock.addMSecs(500);  // the same second
+        f.w->Timer3Timer();
+        EXPECT_EQ(field->text(), QStringLiteral("earlier")) << c.field;
+
+        clock = clock.addMSecs(500);
+        f.w->Timer3Timer();
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.text)) << c.field;
+        EXPECT_EQ(f.w->setupPage().TimePicker->time(), QTime(9, 0, 1)) << c.field;
+        EXPECT_EQ(f.w->statusPanels().StatusBar1Panel0->text(), QStringLiteral("17")) << c.field;
+
+        // Another meter clears the fields: what was kept for them is not shown later.
+        f.replyUntilTick(c.code, "00 00 00 00 00 00 00 00");
+        f.w->ClearMeterData();
+        clock = clock.addSecs(1);
+        f.w->Timer3Timer();
+        EXPECT_EQ(field->text(), QString()) << c.field;
     }
 }
 

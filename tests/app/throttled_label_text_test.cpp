@@ -76,15 +76,19 @@ TEST(ThrottledLabelText, TheWindowReportsTheLatestRequestCountAtOnce)
 {
     WindowFixture f;
     auto w = f.start();
+    QDateTime clock(QDate(2024, 3, 1), QTime(9, 0, 0));
+    w->seams().now = [&clock] { return clock; };
     w->setStatusPanel(0, QStringLiteral("1"));
     w->setStatusPanel(0, QStringLiteral("2"));
     w->setStatusPanel(0, QStringLiteral("3"));
     EXPECT_EQ(w->statusPanel(0), QStringLiteral("3"));
     EXPECT_EQ(w->statusPanels().StatusBar1Panel0->text(), QStringLiteral("1"));
-    // The label follows at the pickers' tick, in the paint pass of the clock.
+    // The label follows at the pickers' tick of a new second, in the paint pass of the
+    // clock.
     w->timers().Timer3->stop();
     QTest::qWait(100);
     EXPECT_EQ(w->statusPanels().StatusBar1Panel0->text(), QStringLiteral("1"));
+    clock = clock.addSecs(1);
     w->Timer3Timer();
     EXPECT_EQ(w->statusPanels().StatusBar1Panel0->text(), QStringLiteral("3"));
     // Without the tick, it is shown once the changes have stopped for a while.

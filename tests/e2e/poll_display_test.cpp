@@ -94,6 +94,8 @@ TEST(PollDisplay, EveryMeterDataFieldAfterOnePollCycle)
     const QDateTime before = QDateTime::currentDateTime();
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(E2eFixture::waitUntil([&] { return everyStepAnswered(f.meter); }, 20000));
+    // The meter's clock and operating time are shown at the workstation clock's next second.
+    ASSERT_TRUE(E2eFixture::waitUntil([&] { return !w.setupPage().LabeledCurTime->text().isEmpty() && !w.setupPage().LabeledOff->text().isEmpty(); }, 3000));
     const QDateTime after = QDateTime::currentDateTime();
 
     EXPECT_EQ(w.setupPage().LabeledVersion->text(), QStringLiteral("1.12"));
@@ -114,7 +116,12 @@ TEST(PollDisplay, EveryMeterDataFieldAfterOnePollCycle)
     const std::uint32_t s = w.session().data().OperatingSeconds;
     EXPECT_GE(s, 3725u);
     EXPECT_LE(s, 3725u + std::uint32_t(before.secsTo(after)) + 1);
-    EXPECT_EQ(w.setupPage().LabeledOff->text(), QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s % 3600 / 60, 2, 10, QChar('0')).arg(s % 60, 2, 10, QChar('0')));
+    const auto operating = [&] {
+        const std::uint32_t s = w.session().data().OperatingSeconds;
+        return QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s % 3600 / 60, 2, 10, QChar('0')).arg(s % 60, 2, 10, QChar('0'));
+    };
+    E2eFixture::waitUntil([&] { return w.setupPage().LabeledOff->text() == operating(); }, 3000);
+    EXPECT_EQ(w.setupPage().LabeledOff->text(), operating());
     EXPECT_EQ(w.setupPage().LabeledNCorrect->text(), QStringLiteral("3"));
 
     EXPECT_EQ(w.setupPage().SpinClock->text(), QStringLiteral("-7"));
