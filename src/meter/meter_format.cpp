@@ -1,7 +1,6 @@
 #include "meter/meter_format.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,7 +11,7 @@ namespace {
 // that rounded to zero shows without a sign.
 QString localized(QString text)
 {
-    const bool allZero = !text.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool allZero = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
     if (allZero && text.startsWith(u'-'))
         text.remove(0, 1);
     const QLocale locale;
