@@ -5,7 +5,7 @@ ThrottledLabelText::ThrottledLabelText(QLabel* label, int intervalMs)
     : QObject(label), label_(label), intervalMs_(intervalMs), latest_(label->text())
 {
     pending_.setSingleShot(true);
-    connect(&pending_, &QTimer::timeout, this, &ThrottledLabelText::show);
+    connect(&pending_, &QTimer::timeout, this, &ThrottledLabelText::showOnceQuiet);
 }
 
 void ThrottledLabelText::setText(const QString& text)
@@ -19,9 +19,21 @@ void ThrottledLabelText::setText(const QString& text)
         show();
         return;
     }
-    // Restarted at every change, so while changes keep coming (every exchange) this
-    // timer never fires and wakes nothing: they are shown by the changes themselves.
-    pending_.start(intervalMs_);
+    // Shown once the changes have stopped for an interval. The timer is set at the first
+    // change held, not again at every one (they come at every exchange); firing while
+    // they go on, it waits out the rest of the interval after the last.
+    sinceChanged_.start();
+    if (!pending_.isActive())
+        pending_.start(intervalMs_);
+}
+
+void ThrottledLabelText::showOnceQuiet()
+{
+    const qint64 quiet = sinceChanged_.elapsed();
+    if (quiet < intervalMs_)
+        pending_.start(int(intervalMs_ - quiet));
+    else
+        show();
 }
 
 void ThrottledLabelText::show()

@@ -27,10 +27,12 @@ public:
 
 private:
     void show();
+    void showOnceQuiet();
 
     QLabel* label_;
     const int intervalMs_;
     QString latest_;
-    QElapsedTimer sinceShown_;  // since the label's text last changed
+    QElapsedTimer sinceShown_;    // since the label's text last changed
+    QElapsedTimer sinceChanged_;  // since the latest text last changed
     QTimer pending_;            // shows the latest text once the changes stop
 };
