@@ -34,5 +34,5 @@ private:
     QString latest_;
     QElapsedTimer sinceShown_;    // since the label's text last changed
     QElapsedTimer sinceChanged_;  // since the latest text last changed
-    QTimer pending_;            // shows the latest text once the changes stop
+    QTimer pending_;              // shows the latest text once the changes stop
 };

@@ -19,4 +19,3 @@ void TickedFieldTexts::showHeld()
             setTextIfChanged(field, text);
     }
 }
-
