@@ -14,14 +14,14 @@ struct DecoderWindow : WindowFixture {
         w->logPage().Memo_Terminal->clear();
     }
 
-    // A valid reply to `code` carrying `payloadHex` ("05 01 12 80 04").
-    // Handles the reply and shows what it decoded, the fields written at the clock's
-    // next second included.
+    // Handles a valid reply to `code` carrying `payloadHex` ("05 01 12 80 04") and shows
+    // what it decoded, the fields written at the clock's next second included.
     void reply(std::uint8_t code, const char* payloadHex)
     {
         replyUntilTick(code, payloadHex);
         w->tickedTexts().showHeld();
     }
+    // The same reply, its clock and operating time left for the pickers' next second.
     void replyUntilTick(std::uint8_t code, const char* payloadHex)
     {
         w->meter().engine->dispatch.dispatch(code, buildRequest(code, hexBytes(payloadHex)));

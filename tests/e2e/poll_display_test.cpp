@@ -116,9 +116,10 @@ TEST(PollDisplay, EveryMeterDataFieldAfterOnePollCycle)
     const std::uint32_t s = w.session().data().OperatingSeconds;
     EXPECT_GE(s, 3725u);
     EXPECT_LE(s, 3725u + std::uint32_t(before.secsTo(after)) + 1);
+    // The session's operating time as the field shows it (it may have moved on meanwhile).
     const auto operating = [&] {
-        const std::uint32_t s = w.session().data().OperatingSeconds;
-        return QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s % 3600 / 60, 2, 10, QChar('0')).arg(s % 60, 2, 10, QChar('0'));
+        const std::uint32_t now = w.session().data().OperatingSeconds;
+        return QStringLiteral("%1:%2:%3").arg(now / 3600).arg(now % 3600 / 60, 2, 10, QChar('0')).arg(now % 60, 2, 10, QChar('0'));
     };
     E2eFixture::waitUntil([&] { return w.setupPage().LabeledOff->text() == operating(); }, 3000);
     EXPECT_EQ(w.setupPage().LabeledOff->text(), operating());
