@@ -162,31 +162,51 @@ INSTANTIATE_TEST_SUITE_P(Engines, AdminLoad, ::testing::Values(SqlDialect::Sqlit
                          [](const auto& info) { return sqlDialectName(info.param).toStdString(); });
 
 #ifdef LENTAR_DB_COMMAND
+namespace {
+
+// Runs lentar-db; its exit status (-1 for a crash), and what it printed in `out`.
+int run(const QStringList& args, QByteArray* out = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(LENTAR_DB_COMMAND), args);
+    p.waitForFinished(60000);
+    if (out)
+        *out = p.readAll();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+int run(const QStringList& args, QString* out)
+{
+    QByteArray bytes;
+    const int status = run(args, &bytes);
+    *out = QString::fromLocal8Bit(bytes);
+    return status;
+}
+
+// A configuration file whose [Database] is the SQLite file `database`.
+QString sqliteConfig(const QTemporaryDir& dir, const QString& database)
+{
+    const QString conf = dir.filePath(QStringLiteral("Lentar-1-2.conf"));
+    QFile(conf).open(QIODevice::WriteOnly);
+    QSettings config(conf, QSettings::IniFormat);
+    config.setValue(QStringLiteral("Database/Driver"), QStringLiteral("QSQLITE"));
+    config.setValue(QStringLiteral("Database/Name"), database);
+    return conf;
+}
+
+} // namespace
+
 TEST(AdminCommand, CreatesTheTablesAndLoadsAFile)
 {
     QTemporaryDir dir;
-    const QString conf = dir.filePath(QStringLiteral("Lentar-1-2.conf"));
     const QString file = dir.filePath(QStringLiteral("db.sqlite"));
-    QFile(conf).open(QIODevice::WriteOnly);
-    {
-        QSettings config(conf, QSettings::IniFormat);
-        config.setValue(QStringLiteral("Database/Driver"), QStringLiteral("QSQLITE"));
-        config.setValue(QStringLiteral("Database/Name"), file);
-    }
+    const QString conf = sqliteConfig(dir, file);
     QFile csv(dir.filePath(QStringLiteral("meters.csv")));
     ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
     csv.write("number,type_id\n5000-5004,8\n");
     csv.close();
 
-    const auto run = [&](const QStringList& args, QString* out = nullptr) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(LENTAR_DB_COMMAND), args);
-        p.waitForFinished(60000);
-        if (out)
-            *out = QString::fromLocal8Bit(p.readAll());
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    };
     QString out;
     EXPECT_EQ(run({QStringLiteral("--help")}, &out), 0);
     EXPECT_TRUE(out.contains(QStringLiteral("load-meters"))) << out.toStdString();
@@ -205,5 +225,32 @@ TEST(AdminCommand, CreatesTheTablesAndLoadsAFile)
     SqlStatement count(db, QStringLiteral("count"), QStringLiteral("SELECT COUNT(*) FROM electrometer WHERE type_id = 8"));
     ASSERT_TRUE(count.open().ok());
     EXPECT_EQ(count.field(0).asInteger(), 5);
+}
+
+TEST(AdminCommand, ControlCharactersFromItsInputAreEscapedInWhatItPrints)
+{
+    QTemporaryDir dir;
+    const QString conf = sqliteConfig(dir, dir.filePath(QStringLiteral("db.sqlite")));
+    ASSERT_EQ(run({QStringLiteral("--config"), conf, QStringLiteral("init")}), 0);
+    // A computer name that clears the screen and rings the bell, in a message that
+    // quotes it; a file name that turns the text red, in the success line.
+    QFile plants(dir.filePath(QStringLiteral("plants.csv")));
+    ASSERT_TRUE(plants.open(QIODevice::WriteOnly));
+    plants.write("computer,port\n\x1b[2J\x07ws\xc2\x9b" "1,3\n");
+    plants.close();
+    QFile meters(dir.filePath(QStringLiteral("meters\x1b[31m.csv")));
+    ASSERT_TRUE(meters.open(QIODevice::WriteOnly));
+    meters.write("number,type_id\n5000,8\n");
+    meters.close();
+
+    QByteArray out;
+    EXPECT_NE(run({QStringLiteral("--config"), conf, QStringLiteral("load-plants"), plants.fileName()}, &out), 0);
+    EXPECT_TRUE(out.contains("\\x1b[2J\\x07ws\\x9b1")) << out.toStdString();
+    ASSERT_EQ(run({QStringLiteral("--config"), conf, QStringLiteral("load-meters"), meters.fileName()}, &out), 0);
+    EXPECT_TRUE(out.contains("meters\\x1b[31m.csv: 1 added")) << out.toStdString();
+    ASSERT_NE(run({QStringLiteral("--config"), conf, QStringLiteral("load-\x1b]0;title\x07")}, &out), 0);
+    EXPECT_TRUE(out.contains("load-\\x1b]0;title\\x07")) << out.toStdString();
+    for (const char c : out)
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "control byte " << int(c) << " in " << out.toStdString();
 }
 #endif

@@ -4,6 +4,7 @@
 #include "records/db_admin.h"
 #include "records/sql_config.h"
 #include "records/sql_schema.h"
+#include "records/terminal_text.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
@@ -35,16 +36,18 @@ const char* Usage =
     "  -h, --help      show this text\n"
     "  -v, --version   show the version\n";
 
+// Messages carry what came from input (CSV fields, file names, the server's texts):
+// printed with their control characters escaped.
 int fail(const QString& message)
 {
-    std::fprintf(stderr, "lentar-db: %s\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "lentar-db: %s\n", terminalText(message).toLocal8Bit().constData());
     return 1;
 }
 
 // A mistake on the command line: what it is, then the usage; status 2.
 int usageError(const QString& message)
 {
-    std::fprintf(stderr, "lentar-db: %s\n\n%s", message.toLocal8Bit().constData(), Usage);
+    std::fprintf(stderr, "lentar-db: %s\n\n%s", terminalText(message).toLocal8Bit().constData(), Usage);
     return 2;
 }
 
@@ -124,7 +127,7 @@ int main(int argc, char** argv)
     const DbOutcome<LoadResult> loaded = loadRows(db, load->table, rows.value());
     if (!loaded.ok())
         return fail(QStringLiteral("%1: %2; nothing loaded").arg(file.fileName(), loaded.error()));
-    std::printf("%s: %d added, %d already present.\n", file.fileName().toLocal8Bit().constData(), loaded->added,
+    std::printf("%s: %d added, %d already present.\n", terminalText(file.fileName()).toLocal8Bit().constData(), loaded->added,
                 loaded->present);
     return 0;
 }
