@@ -210,10 +210,10 @@ void ExchangeEngine::VaComm1RxChar()
     receive(port_.readText());
 }
 
-void ExchangeEngine::receive(const QByteArray& chunk)
+bool ExchangeEngine::receive(const QByteArray& chunk)
 {
     if (chunk.isEmpty())
-        return;
+        return false;
     const bool wasSilent = TimeoutCount > TimeoutsBeforeReset;
     TimeoutCount = 0;
     host_.setSettingEnabled(true);
@@ -226,7 +226,7 @@ void ExchangeEngine::receive(const QByteArray& chunk)
     // against this one, an old acknowledgement would pass for the answer to a request
     // the meter never received.
     if (!awaitingReply_ || port_.restPending())
-        return;
+        return false;
     ReplyBuffer.append(chunk);
 
     const ReplyValidation v = validateReply(Request, ReplyBuffer);
@@ -235,13 +235,13 @@ void ExchangeEngine::receive(const QByteArray& chunk)
     switch (v.outcome) {
     case ReplyOutcome::Incomplete:
         port_.expectBytes(replyBytesBeforeVerdict(ReplyBuffer));
-        return;
+        return false;
     case ReplyOutcome::Valid:
         awaitingReply_ = false;
         port_.expectBytes(1);  // a late or stray byte is seen at once again
         dispatch.dispatch(static_cast<std::uint8_t>(Request[0]), ReplyBuffer);
         Commands.removeHead();
-        return;
+        return true;
     case ReplyOutcome::Failed:
         awaitingReply_ = false;
         port_.expectBytes(1);
@@ -254,8 +254,9 @@ void ExchangeEngine::receive(const QByteArray& chunk)
                                   v.failureText});
             AbortExchange();
         }
-        return;
+        return true;
     }
+    return false;
 }
 
 void ExchangeEngine::Timer2Timer()
@@ -263,11 +264,10 @@ void ExchangeEngine::Timer2Timer()
     Timer2.stop();
     // A reply already waiting at the port came in time: on a busy machine the port's
     // event for it can reach this thread after the time-out's own.
-    if (awaitingReply_ && port_.isActive()) {
-        receive(port_.readText());
-        if (!awaitingReply_)
-            return;  // judged: answered, or failed for a reason of its own
-    }
+    // Judged, it is answered or failed for a reason of its own; the next request may
+    // already be on its way then, and this time-out is not its.
+    if (awaitingReply_ && port_.isActive() && receive(port_.readText()))
+        return;
     awaitingReply_ = false;
     port_.expectBytes(1);
     if (host_.terminalEnabled())

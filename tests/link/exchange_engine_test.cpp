@@ -165,6 +165,60 @@ TEST(ExchangeEngine, AReplyWaitingAtThePortWhenTheTimeOutComesIsTaken)
     EXPECT_EQ(f.engine.TimeoutCount, 1);
 }
 
+// With a port that sends whole requests itself, taking the waiting reply at the
+// time-out hands the next request over at once: the time-out is over then, and the
+// next request goes on. A reply that fails there fails once, for its own reason.
+TEST(ExchangeEngine, AReplyTakenAtTheTimeOutLetsTheNextRequestGoOn)
+{
+    const auto handedRequestGoesOut = [](EngineFixture& f) {
+        f.port.codeByteGoesOut();
+        f.port.restGoesOut();
+    };
+    const auto writeQueuedBehindAPoll = [&](EngineFixture& f) {
+        f.engine.parityPauseMs = ExchangeEngine::ParityPauseMs;
+        f.host.master = false;
+        f.port.sendsItself = true;
+        f.port.writesRestItself = true;
+        f.engine.startAfterConnect();
+        handedRequestGoesOut(f);
+        f.answer(hexBytes("05 01 12 80 04"));
+        f.engine.WriteInProgress = true;
+        f.engine.Commands.append(buildRequest(FnWriteCorrection, hexBytes("05")));
+        f.engine.Commands.append(buildRequest(FnWriteDisplay, hexBytes("0F")));
+        handedRequestGoesOut(f);  // the poll request before the write
+    };
+    {
+        SCOPED_TRACE("answered in time, its event late");
+        EngineFixture f;
+        writeQueuedBehindAPoll(f);
+        f.port.incoming = buildRequest(FnIdentification, hexBytes("05 01 12 80 04"));
+        f.engine.Timer2Timer();
+        EXPECT_TRUE(f.host.failures.isEmpty());
+        ASSERT_EQ(hexText(f.port.laterRequest), hexText(buildRequest(FnWriteCorrection, hexBytes("05"))));
+        EXPECT_TRUE(f.engine.Timer2.isActive());
+        handedRequestGoesOut(f);
+        f.answer();
+        handedRequestGoesOut(f);
+        f.answer();
+        EXPECT_EQ(f.host.events, (QStringList{"green", "logged", "clear"}));
+        EXPECT_TRUE(f.host.failures.isEmpty());
+        EXPECT_EQ(f.engine.TimeoutCount, 0);
+    }
+    {
+        SCOPED_TRACE("a bad checksum");
+        EngineFixture f;
+        writeQueuedBehindAPoll(f);
+        QByteArray reply = buildRequest(FnIdentification, hexBytes("05 01 12 80 04"));
+        reply[reply.size() - 1] = char(reply.back() ^ 0x5A);
+        f.port.incoming = reply;
+        f.engine.Timer2Timer();
+        ASSERT_EQ(f.host.failures.size(), 1);
+        EXPECT_EQ(f.host.failures[0].kind, ExchangeFailure::Kind::Faulty);
+        EXPECT_EQ(f.host.events, (QStringList{"failed", "red", "failure box"}));
+        EXPECT_EQ(f.engine.TimeoutCount, 0);
+    }
+}
+
 TEST(ExchangeEngine, TrafficAndFailureLines)
 {
     EngineFixture f;
