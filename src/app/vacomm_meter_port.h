@@ -25,6 +25,7 @@ public:
     }
     bool takeBackSend() override { return comm_.TakeBackLaterWrite(2); }
     QByteArray readText() override { return comm_.ReadText(); }
+    QByteArray readReply(bool& beforeRest) override { return comm_.ReadText(beforeRest); }
     void expectBytes(int count) override
     {
         comm_.SetRxFrameRule(nullptr);

@@ -207,11 +207,13 @@ void ExchangeEngine::VaComm1RxChar()
     if (!port_.isActive())
         return;
     host_.setStatusPanel(1, QString());
-    receive(port_.readText());
+    receive();
 }
 
-bool ExchangeEngine::receive(const QByteArray& chunk)
+bool ExchangeEngine::receive()
 {
+    bool beforeRest = false;
+    const QByteArray chunk = port_.readReply(beforeRest);
     if (chunk.isEmpty())
         return false;
     const bool wasSilent = TimeoutCount > TimeoutsBeforeReset;
@@ -225,7 +227,7 @@ bool ExchangeEngine::receive(const QByteArray& chunk)
     // not been sent yet, or not whole) are a late answer to an earlier request: judged
     // against this one, an old acknowledgement would pass for the answer to a request
     // the meter never received.
-    if (!awaitingReply_ || port_.restPending())
+    if (!awaitingReply_ || beforeRest)
         return false;
     ReplyBuffer.append(chunk);
 
@@ -266,7 +268,7 @@ void ExchangeEngine::Timer2Timer()
     // event for it can reach this thread after the time-out's own.
     // Judged, it is answered or failed for a reason of its own; the next request may
     // already be on its way then, and this time-out is not its.
-    if (awaitingReply_ && port_.isActive() && receive(port_.readText()))
+    if (awaitingReply_ && port_.isActive() && receive())
         return;
     awaitingReply_ = false;
     port_.expectBytes(1);

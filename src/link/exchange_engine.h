@@ -120,9 +120,10 @@ private:
     void takeBackCount();
     // The reply's time-out, counted from when the rest of the request goes out.
     void startReplyTimeout(int restDelayMs);
-    // Bytes from the meter: added to the reply and judged against the request. True
-    // when that ended the exchange (answered, or failed), false while it goes on.
-    bool receive(const QByteArray& chunk);
+    // Reads the bytes from the meter, adds them to the reply and judges it against the
+    // request. True when that ended the exchange (answered, or failed), false while it
+    // goes on.
+    bool receive();
     void logTraffic(const char* direction, const QByteArray& bytes);
 
     ExchangeHost& host_;

@@ -13,6 +13,14 @@ public:
     virtual bool writeText(const QByteArray& bytes) = 0;
     // Every byte waiting at this moment.
     virtual QByteArray readText() = 0;
+    // readText, and whether the rest of the request was still to go out when the bytes
+    // were read (restPending): then they came before the request was whole and are no
+    // answer to it. A port that writes the rest itself decides both at one moment.
+    virtual QByteArray readReply(bool& beforeRest)
+    {
+        beforeRest = restPending();
+        return readText();
+    }
     // The line speed in bits per second; the protocol's default for a port that has none.
     virtual int baudRate() const { return 4800; }
     // The reply cannot be judged before `count` more bytes have come (1: every byte

@@ -55,10 +55,13 @@ public:
     // of a request after its pause); while earlier pieces given here are still queued,
     // `delayMs` after the last of them has gone out. The parity stays from then on.
     // Anything written or changed on the port before then waits for these bytes first;
-    // closing drops them. False, and nothing done, when the port cannot: closed,
-    // writing through the writer thread, or no event thread.
+    // closing drops them. The bytes received until the last piece is written are
+    // dropped at that moment: an answer to it can only come after it. False, and
+    // nothing done, when the port cannot: closed, writing through the writer thread,
+    // or no event thread.
     bool WriteLater(const QByteArray& bytes, TVaParity parity, int delayMs);
-    // Bytes given to WriteLater have not gone out yet.
+    // Bytes given to WriteLater have not gone out yet; false from just before the last
+    // of them is written.
     bool WritePending() const;
     // Drops the last `pieces` given to WriteLater when none of them has gone out yet;
     // false, and nothing dropped, when one has.
@@ -68,6 +71,10 @@ public:
     int ReadCount();
     int ReadBuf(char* buffer, int count);
     QByteArray ReadText();
+    // ReadText, and whether the bytes were read while bytes given to WriteLater were
+    // still to go. The bytes received until the last of those is written are dropped
+    // then, so the bytes read came before it when this is true and after it otherwise.
+    QByteArray ReadText(bool& beforeLaterWrite);
     // Line 1 CTS, 2 DSR, 3 RI, 4 RLSD (carrier). False when closed or for a device
     // without modem lines (a pseudo-terminal).
     bool GetModemState(int index);
@@ -167,6 +174,8 @@ private:
     int directWrite(const char* bytes, int count);
     // Later bytes still pending go out now, after their time.
     void writeLaterNow();
+    // ReadBuf; `laterPending` tells whether later bytes were still to go at the read.
+    int readBuf(char* buffer, int count, bool* laterPending);
     TVaLineSettings lineSettings() const;
 
     bool autoOpen_ = false;

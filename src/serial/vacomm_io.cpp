@@ -192,10 +192,19 @@ int TVaCustomComm::ReadCount()
 
 int TVaCustomComm::ReadBuf(char* buffer, int count)
 {
+    return readBuf(buffer, count, nullptr);
+}
+
+int TVaCustomComm::readBuf(char* buffer, int count, bool* laterPending)
+{
+    if (laterPending)
+        *laterPending = WritePending();
     if (!Active() || count <= 0)
         return 0;
     std::lock_guard lock(*readLock_);
     std::lock_guard input(port_->inputLock);
+    if (laterPending)
+        *laterPending = port_->laterPending;
     // The bytes the event thread kept came first.
     QByteArray& kept = port_->kept;
     const int taken = int(qMin<qsizetype>(count, kept.size()));
@@ -222,11 +231,15 @@ int TVaCustomComm::ReadBuf(char* buffer, int count)
 
 QByteArray TVaCustomComm::ReadText()
 {
+    bool beforeLaterWrite;
+    return ReadText(beforeLaterWrite);
+}
+
+QByteArray TVaCustomComm::ReadText(bool& beforeLaterWrite)
+{
     const int waiting = ReadCount();
-    if (waiting <= 0)
-        return {};
-    QByteArray bytes(waiting, '\0');
-    const int got = ReadBuf(bytes.data(), waiting);
+    QByteArray bytes(qMax(0, waiting), '\0');
+    const int got = readBuf(bytes.data(), waiting, &beforeLaterWrite);
     // Only the bytes actually read: padding the rest would hand over bytes that never
     // came from the line.
     bytes.truncate(got);

@@ -2,14 +2,31 @@
 // after the send interval and the rest after its parity pause, written by the event
 // thread so that the GUI thread sleeps through both. Whoever writes a piece holds the
 // write lock from taking it to its last byte, so nothing written or changed afterwards
-// can overtake it, and a piece is either still queued or wholly written.
+// can overtake it, and a piece is either still queued or wholly written. The bytes
+// received before the last piece belong to no answer to it: they are dropped as it goes.
 #include "serial/vacomm_threads.h"
 #include <cerrno>
+#include <termios.h>
 #include <thread>
 
 // A request is a few bytes and the driver's buffer takes them at once; the bound only
 // keeps a line held by flow control from holding the thread.
 constexpr int LaterWriteBoundMs = 1000;
+
+namespace {
+
+// The later bytes are done: the bytes received so far, kept or still in the device,
+// came before them and are dropped, and a read from now on sees only what came after.
+// The caller holds the input lock.
+void endLaterWrite(TVaPortShared& port)
+{
+    port.kept.clear();
+    if (!port.lost)
+        ::tcflush(port.fd, TCIFLUSH);
+    port.laterPending = false;
+}
+
+}  // namespace
 
 std::optional<std::chrono::steady_clock::time_point> writeLaterBytes(TVaPortShared& port, bool wait)
 {
@@ -25,14 +42,26 @@ std::optional<std::chrono::steady_clock::time_point> writeLaterBytes(TVaPortShar
         // A refused piece leaves the request unanswered, and the reader's time-out
         // reports it; a write that only ran out of time goes on, as a direct one does.
         int err = port.lost ? EIO : applyTermiosPlan(port.fd, job.plan, true, port.noModemLines);
-        if (!err)
+        if (!err && port.later.empty()) {
+            // The last piece: whatever is read from the moment it is written on is the
+            // answer to it, and nothing before. The reader meets the two in one lock.
+            std::lock_guard input(port.inputLock);
+            endLaterWrite(port);
             err = writeWithin(port, job.bytes.constData(), int(job.bytes.size()), LaterWriteBoundMs);
+        } else if (!err) {
+            err = writeWithin(port, job.bytes.constData(), int(job.bytes.size()), LaterWriteBoundMs);
+        }
         if (err && err != ETIMEDOUT)
             port.later.clear();
         else if (!port.later.empty())
             port.later.front().at = std::chrono::steady_clock::now() + port.later.front().afterPrevious;
     }
-    port.laterPending = false;
+    if (port.laterPending) {
+        // A piece was refused: the request stays unfinished, and nothing read from now
+        // on passes for an answer that came before it.
+        std::lock_guard input(port.inputLock);
+        endLaterWrite(port);
+    }
     return std::nullopt;
 }
 

@@ -150,6 +150,9 @@ struct TVaPortShared {
         QByteArray bytes;
     };
     std::deque<LaterWrite> later;  // under writeLock
+    // Later pieces are still to go. Cleared under inputLock just before the last piece
+    // is written, together with every byte received until then: a read under inputLock
+    // that sees it clear reads only bytes that came after the whole request.
     std::atomic<bool> laterPending{false};
 };
 

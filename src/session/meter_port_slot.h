@@ -32,6 +32,7 @@ public:
     bool sendLater(const QByteArray& request, int delayMs, int pauseMs) override { return port_->sendLater(request, delayMs, pauseMs); }
     bool takeBackSend() override { return port_->takeBackSend(); }
     QByteArray readText() override { return port_->readText(); }
+    QByteArray readReply(bool& beforeRest) override { return port_->readReply(beforeRest); }
     int baudRate() const override { return port_->baudRate(); }
     void expectBytes(int count) override { port_->expectBytes(count); }
     void expectFrame(FrameRule bytesBeforeVerdict) override { port_->expectFrame(bytesBeforeVerdict); }

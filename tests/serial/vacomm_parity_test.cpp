@@ -1,4 +1,5 @@
 // Mark and space parity per byte, as the other side of the line sees it.
+#include "held_write.h"
 #include "pty_fixture.h"
 #include "serial/vacomm_termios.h"
 #include <QElapsedTimer>
@@ -222,6 +223,28 @@ TEST(VaCommParity, AWholeRequestGoesAtItsTimeInTwoPieces)
     EXPECT_FALSE(comm.TakeBackLaterWrite(2));
     ASSERT_TRUE(readerGets(reader, 8));
     EXPECT_EQ(reader.parities(), "MSSSMSSS");
+    EXPECT_FALSE(comm.WritePending());
+}
+
+// The port says its later bytes are gone by the time the other end can have the last of
+// them, even when its thread is held right after writing it: an answer read at once
+// then counts as coming after them.
+TEST(VaCommParity, LaterBytesAreNotPendingOnceTheOtherEndHasThem)
+{
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    comm.SetBaudrate(br4800);
+    comm.SetMonitorEvents({ceRxChar});
+    comm.SetDirectWrite(true);
+    comm.Open();
+    HeldWrites held(pty.slavePath, 50);
+    ASSERT_TRUE(held.armed());
+
+    const QByteArray frame = hexBytes("00 02 80 71");
+    ASSERT_TRUE(comm.WriteLater(frame.left(1), paMark, 0));
+    ASSERT_TRUE(comm.WriteLater(frame.mid(1), paSpace, 2));
+    ASSERT_EQ(pty.receive(2000, 4), frame);
     EXPECT_FALSE(comm.WritePending());
 }
 
