@@ -289,6 +289,15 @@ std::uint32_t TVaCommEventThread::countedEvents()
     return events;
 }
 
+void TVaCommEventThread::loseDevice()
+{
+    port_.lost = true;
+    port_.pendingErrors |= VaCe::IoError;
+    ::epoll_ctl(deviceSetFd_, EPOLL_CTL_DEL, port_.fd, nullptr);
+    if (mask_ & VaEv::Err)
+        gui_.Run([this] { dispatch_(VaEv::Err); });
+}
+
 void TVaCommEventThread::watchDevice(bool on)
 {
     // Off keeps the entry but reports nothing (one-shot without events); on reports
@@ -360,11 +369,16 @@ int TVaCommEventThread::waitReady(epoll_event* ready, int size, int timeoutMs)
         left = nanoseconds::zero();
     if (timeoutMs >= 0 && left > milliseconds(timeoutMs))
         left = milliseconds(timeoutMs);
-    const timespec until{time_t(left.count() / 1000000000), long(left.count() % 1000000000)};
-    const int n = ::epoll_pwait2(epollFd_, ready, size, &until, nullptr);
-    if (n >= 0 || errno != ENOSYS)
-        return n;
-    // Kernels before 5.11 wait in whole milliseconds: round up, never wake early.
+    if (fineWait_) {
+        const timespec until{time_t(left.count() / 1000000000), long(left.count() % 1000000000)};
+        const int n = ::epoll_pwait2(epollFd_, ready, size, &until, nullptr);
+        if (n >= 0 || errno == EINTR)
+            return n;
+        // Kernels before 5.11 lack it, and sandboxes and container profiles refuse it
+        // (EPERM): this thread waits in whole milliseconds from now on.
+        fineWait_ = false;
+    }
+    // Rounded up: a rest never ends early.
     return ::epoll_wait(epollFd_, ready, size, int(duration_cast<milliseconds>(left + microseconds(999)).count()));
 }
 
@@ -422,7 +436,11 @@ void TVaCommEventThread::run()
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            break;  // the wait objects are broken; nothing more can be watched
+            // The wait itself is refused for good: nothing can be watched any more, so
+            // the port is as good as gone, and is reported so (once).
+            if (!port_.lost)
+                loseDevice();
+            break;
         }
         if (port_.laterPending) {
             if (const auto next = writeLaterBytes(port_, false))
@@ -459,14 +477,10 @@ void TVaCommEventThread::run()
             for (int i = 0; i < m; ++i) {
                 if (device[i].events & (EPOLLHUP | EPOLLERR)) {
                     // The device is gone (other side of a pty closed, adapter pulled):
-                    // stop watching it; the thread idles until stopped.
-                    port_.lost = true;
-                    port_.pendingErrors |= VaCe::IoError;
-                    ::epoll_ctl(deviceSetFd_, EPOLL_CTL_DEL, port_.fd, nullptr);
+                    // the thread idles until stopped.
+                    loseDevice();
                     watching = false;
                     timeoutMs = -1;
-                    if (mask_ & VaEv::Err)
-                        gui_.Run([this] { dispatch_(VaEv::Err); });
                     break;
                 }
                 if (device[i].events & EPOLLIN)

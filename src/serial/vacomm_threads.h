@@ -222,6 +222,8 @@ private:
     void handOver(std::uint32_t events);
     // Turns the watch of the device on (any thread) or off (the event thread).
     void watchDevice(bool on);
+    // Marks the device lost, stops watching it and reports the error.
+    void loseDevice();
 
     TVaPortShared& port_;
     const std::uint32_t mask_;
@@ -245,6 +247,8 @@ private:
     // wakes the thread at its first byte and when it is whole, not at every byte.
     std::atomic<bool> resting_{false};
     std::chrono::steady_clock::time_point restUntil_;
+    // A rest is waited for to the microsecond (epoll_pwait2) until the system refuses it.
+    bool fineWait_ = true;
     int restFrom_ = 0;  // the bytes there when the rest began
     // The reader's count changed while bytes are kept: they are looked at again.
     std::atomic<bool> reexamine_{false};

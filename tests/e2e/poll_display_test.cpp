@@ -2,6 +2,7 @@
 // regional settings, for a meter in a known state.
 #include "e2e_fixture.h"
 #include "link/frame.h"
+#include "refused_calls.h"
 #include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
@@ -193,18 +194,41 @@ TEST(PollDisplay, AOneTariffMeterIsOnlyAskedForItsIdentification)
     EXPECT_EQ(w.meter().engine->MeterTypeId, 0);
 }
 
-TEST(PollDisplay, ReadingsShowAt1200Baud)
+namespace {
+
+// The tariff readings the window shows for the known meter at 1200 baud, the meter
+// putting its replies on the line at that speed (the 28-byte readings reply alone
+// takes about 257 ms); empty when none appeared in time.
+QString readingsShownAt1200Baud()
 {
-    // The meter puts its replies on the line at the set speed: the 28-byte readings
-    // reply alone takes about 257 ms at 1200 baud.
     E2eFixture f(knownState());
     f.meter.setPacing(true);
     TFormMain& w = f.start();
     w.toolBar().ComboBaud->setCurrentIndex(0);
     w.ComboBaudChange();
-    ASSERT_EQ(w.toolBar().ComboBaud->currentText(), QStringLiteral("1200"));
-    ASSERT_TRUE(f.connect());
-    EXPECT_TRUE(E2eFixture::waitUntil([&] { return !w.setupPage().EditTariff1->text().isEmpty(); }, 20000));
-    EXPECT_EQ(lineTexts({w.setupPage().EditTariff1, w.setupPage().EditTariff2, w.setupPage().EditTariff3}),
-              QStringLiteral("2,500|-0,001|30864,197"));
+    if (w.toolBar().ComboBaud->currentText() != QStringLiteral("1200") || !f.connect())
+        return {};
+    E2eFixture::waitUntil([&] { return !w.setupPage().EditTariff1->text().isEmpty(); }, 20000);
+    return lineTexts({w.setupPage().EditTariff1, w.setupPage().EditTariff2, w.setupPage().EditTariff3});
+}
+
+const QString ReadingsOfTheKnownMeter = QStringLiteral("2,500|-0,001|30864,197");
+
+} // namespace
+
+TEST(PollDisplay, ReadingsShowAt1200Baud)
+{
+    EXPECT_EQ(readingsShownAt1200Baud(), ReadingsOfTheKnownMeter);
+}
+
+// Sandboxes and container profiles refuse the port's wait to the microsecond (EPERM):
+// the port then waits in milliseconds, and the readings still appear. The refusal
+// cannot be taken back, so the window runs in a process of its own.
+TEST(PollDisplay, ReadingsShowWhereTheFineWaitIsRefused)
+{
+    if (!canRefuseSystemCalls())
+        GTEST_SKIP() << "this kernel cannot refuse system calls";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(refuseSystemCalls({SYS_epoll_pwait2}, EPERM) && readingsShownAt1200Baud() == ReadingsOfTheKnownMeter ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
 }
