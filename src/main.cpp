@@ -22,5 +22,5 @@ int main(int argc, char** argv)
         std::fputs(text.toLocal8Bit().constData(), stdout);
         return 0;
     }
-    return runApplication(argc, argv, line.desktop);
+    return runApplication(argc, argv, line);
 }

@@ -7,10 +7,13 @@
 #include "app/formmain.h"
 #include "app/machine_clock.h"
 #include "app/message_presenter.h"
+#include "app/no_display.h"
 #include "app/secondary_windows.h"
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QScreen>
+#include <optional>
 
 void setApplicationIdentity()
 {
@@ -23,9 +26,14 @@ void setApplicationIdentity()
     QGuiApplication::setDesktopFileName(QStringLiteral("ru.kovrel.Lentar3DM"));
 }
 
-int runApplication(int argc, char** argv, bool desktop)
+int runApplication(int argc, char** argv, const CommandLine& line)
 {
+    const QString programName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    std::optional<DisplayStartGuard> guard(
+        std::in_place, noDisplayText(programName, displayRequest(line.platform, line.display)));
     QApplication app(argc, argv);
+    guard.reset();
+    const bool desktop = line.desktop;
     setApplicationIdentity();
     QApplication::setWindowIcon(programIcon());
 

@@ -52,10 +52,13 @@ CommandLine parseCommandLine(const QStringList& arguments)
         if (a.startsWith(QLatin1Char('-')) && QtFlagOptions.contains(name))
             continue;
         if (a.startsWith(QLatin1Char('-')) && QtValueOptions.contains(bare)) {
-            if (name.contains(QLatin1Char('=')))
-                continue;
-            if (i + 1 < arguments.size()) {
-                ++i;
+            const bool inline_ = name.contains(QLatin1Char('='));
+            if (inline_ || i + 1 < arguments.size()) {
+                const QString value = inline_ ? name.section(QLatin1Char('='), 1) : arguments.at(++i);
+                if (bare == QLatin1String("platform"))
+                    line.platform = value;
+                else if (bare == QLatin1String("display"))
+                    line.display = value;
                 continue;
             }
         }

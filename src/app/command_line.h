@@ -14,6 +14,10 @@ struct CommandLine {
     // The first argument that is neither the program's nor Qt's, or a Qt option
     // without its value; empty when the line is sound.
     QString wrong;
+    // The values of Qt's -platform and -display, when given: what a failure to open
+    // the window names.
+    QString platform;
+    QString display;
 };
 
 CommandLine parseCommandLine(const QStringList& arguments);

@@ -1,5 +1,7 @@
 #include "records/sql_database.h"
+#include "records/missing_driver.h"
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -117,9 +119,9 @@ DbStatus SqlConnection::open()
 {
     QSqlDatabase db = database();
     if (!db.isValid())
-        return DbStatus::failure(QStringLiteral("Драйвер БД %1 не установлен. Установите его (scripts/install-deps.sh) "
-                                                "или укажите другой в настройках [Database] Driver.")
-                                     .arg(settings_.driver));
+        return DbStatus::failure(missingDriverMessage(
+            settings_.driver,
+            buildTreeInstallScript(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString())));
     if (db.isOpen())
         return DbStatus::success();
     prepared_.clear();

@@ -21,6 +21,11 @@ TEST(CommandLine, OwnOptionsAndQtsLeftAlone)
     EXPECT_TRUE(parseCommandLine({"lentar", "--desktop"}).desktop);
     EXPECT_TRUE(parseCommandLine({"lentar", "--platform", "offscreen", "-style=Fusion", "-reverse", "--desktop"})
                     .wrong.isEmpty());
+    // Where the window is to go, for the message when it cannot open.
+    const CommandLine display = parseCommandLine({"lentar", "-platform", "xcb", "--display=:5"});
+    EXPECT_EQ(display.platform, "xcb");
+    EXPECT_EQ(display.display, ":5");
+    EXPECT_EQ(parseCommandLine({"lentar", "--platform=wayland"}).platform, "wayland");
     EXPECT_TRUE(helpText("lentar").contains("--desktop"));
     EXPECT_EQ(versionText(), "lentar 1.1\n");
 }

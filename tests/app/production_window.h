@@ -90,14 +90,14 @@ struct ProductionWindow {
     }
 
     // Starts the window (not yet shown) with the ports COM1 to COM3 listed and the
-    // production database in `database` (the seeded file by default).
-    TFormMain& start(QString database = {})
+    // production database in `database` (the seeded file by default) through `driver`.
+    TFormMain& start(QString database = {}, const QByteArray& driver = "QSQLITE")
     {
         if (database.isEmpty())
             database = dbPath();
         QFile f(dir.filePath(QStringLiteral("Lentar-1-2.conf")));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("Sql=\nNoScaner=\nPort=1\n[Database]\nDriver=QSQLITE\nName=" + database.toUtf8()
+        f.write("Sql=\nNoScaner=\nPort=1\n[Database]\nDriver=" + driver + "\nName=" + database.toUtf8()
                 + "\n[Ports]\nCOM1=/dev/null\nCOM2=/dev/null\nCOM3=/dev/null\n");
         f.close();
         const PortSource ports{dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }};

@@ -4,6 +4,7 @@
 #include "production_window.h"
 #include "app/about_box.h"
 #include "never_activated.h"
+#include <QSqlDatabase>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -45,6 +46,23 @@ TEST(ProductionIdentification, MissingWorkstationOperatorOrPlantEndsTheProgram)
         w.IdentifyWorkstation();
         EXPECT_EQ(f.presenter.boxes.size(), 1);
     }
+}
+
+TEST(ProductionIdentification, AMissingDriverNamesThePackageToInstall)
+{
+    if (QSqlDatabase::isDriverAvailable(QStringLiteral("QMYSQL")))
+        GTEST_SKIP() << "the MySQL driver is installed here";
+    ProductionWindow f;
+    TFormMain& w = f.start(QStringLiteral("duzezerezudu"), "QMYSQL");
+    w.IdentifyWorkstation();
+    ASSERT_EQ(f.presenter.boxes.size(), 2);
+    EXPECT_EQ(f.presenter.boxes[1].caption, QStringLiteral("Приложение остановлено"));
+    // The tests run from the build tree, where the install script is named too.
+    for (const auto& box : f.presenter.boxes)
+        EXPECT_TRUE(box.text.contains(QStringLiteral("Драйвер БД QMYSQL не установлен. Установите пакет libqt6sql6-mysql "
+                                                     "(в дереве сборки: bash ")))
+            << box.text.toStdString();
+    EXPECT_EQ(f.ended, 1);
 }
 
 TEST(ProductionIdentification, UnreachableDatabaseSaysSoAndEndsTheProgram)

@@ -93,6 +93,13 @@ struct Written {
     qint64 number;
 };
 
+// A figure with a decimal point whatever the locale: printf would write the locale's
+// decimal comma in some figures while the rest of the output is in English.
+QByteArray fixed(double value, int decimals)
+{
+    return QByteArray::number(value, 'f', decimals);
+}
+
 int fail(const QString& message)
 {
     std::fprintf(stderr, "lentar-db-bench: %s\n", message.toLocal8Bit().constData());
@@ -171,8 +178,9 @@ int main(int argc, char** argv)
         }
     }
     std::printf("InsertProgramming on local PostgreSQL (fsync %s), %d calls one after another:\n"
-                "  p50 %.2f ms, p95 %.2f ms, max %.2f ms\n",
-                options.fsync ? "on" : "off", options.samples, percentile(times, 0.5), percentile(times, 0.95), percentile(times, 1.0));
+                "  p50 %s ms, p95 %s ms, max %s ms\n",
+                options.fsync ? "on" : "off", options.samples, fixed(percentile(times, 0.5), 2).constData(),
+                fixed(percentile(times, 0.95), 2).constData(), fixed(percentile(times, 1.0), 2).constData());
 
     // 2. Workstations at once.
     std::vector<std::map<qint64, Written>> written(std::size_t(options.workstations));
@@ -253,10 +261,12 @@ int main(int argc, char** argv)
     const int expected = options.workstations * options.writes;
     const int sharedIds = expected - failures.load() - recorded;  // two writes given one id
     const int extra = int(rows.size()) - recorded;                // rows no write reported
-    std::printf("%d workstations x %d writes at once: %.1f s, %.0f writes/s; per write p50 %.2f ms, p95 %.2f ms\n"
+    std::printf("%d workstations x %d writes at once: %s s, %s writes/s; per write p50 %s ms, p95 %s ms\n"
                 "  recorded %d of %d, failed %d, lost %d, mixed up %d, ids given twice %d, rows without a write %d\n",
-                options.workstations, options.writes, seconds, expected / seconds, percentile(all, 0.5),
-                percentile(all, 0.95), recorded, expected, failures.load(), lost, mixed, sharedIds, extra);
+                options.workstations, options.writes, fixed(seconds, 1).constData(),
+                fixed(expected / seconds, 0).constData(), fixed(percentile(all, 0.5), 2).constData(),
+                fixed(percentile(all, 0.95), 2).constData(), recorded, expected, failures.load(), lost, mixed,
+                sharedIds, extra);
     const bool sound = lost == 0 && sharedIds == 0 && mixed == 0 && extra == 0 && failures == 0;
     std::puts(sound ? "Nothing lost or mixed up." : "ROWS LOST OR MIXED UP.");
     return sound ? 0 : 1;
