@@ -55,6 +55,12 @@ public:
         }
         return got;
     }
+    // Bytes of the requests are waiting to be read.
+    bool hasBytes() const
+    {
+        pollfd pfd{master_, POLLIN, 0};
+        return ::poll(&pfd, 1, 0) > 0;
+    }
     void send(const QByteArray& bytes) const { [[maybe_unused]] ssize_t n = ::write(master_, bytes.constData(), size_t(bytes.size())); }
 
 private:
@@ -73,10 +79,10 @@ struct EngineOnALine {
     VaCommMeterPort port{comm};
     ExchangeEngine engine{host, port};
 
-    EngineOnALine()
+    explicit EngineOnALine(TVaBaudrate baud = br4800)
     {
         host.master = false;
-        comm.SetBaudrate(br4800);
+        comm.SetBaudrate(baud);
         comm.SetParity(paMark);
         comm.SetMonitorEvents({ceRxChar});
         comm.SetDirectWrite(true);
@@ -99,29 +105,96 @@ void blockTheWindowThread(int ms)
     QMetaObject::invokeMethod(QCoreApplication::instance(), [ms] { QThread::msleep(ms); }, Qt::QueuedConnection);
 }
 
-} // namespace
+// The meter is silent on an identification request and answers it late, after the next
+// one's code byte and before its rest, while the window's thread is busy for `busyMs`:
+// it reads that answer only once the rest has gone out.
+struct LateAnswer {
+    bool beforeTheRest = false;  // the meter's answer left before the rest came
+    int taken = 0;  // identification replies handled
+    QList<ExchangeFailure> failures;
+};
 
-// The meter was silent on a request and answers it late, after the next request's code
-// byte and before its rest. The window's thread is busy meanwhile and reads that answer
-// only once the rest has gone out: it is still no answer to the request now on the line.
-TEST(EngineLine, ALateAnswerBeforeTheRestIsNotTakenAfterTheWindowWasBusy)
+LateAnswer lateAnswerWhileTheWindowIsBusy(int busyMs)
 {
     EngineOnALine f;
-    int handled = 0;
-    f.engine.dispatch.setHandler(FnIdentification, [&](const QByteArray&) { ++handled; });
+    LateAnswer outcome;
+    f.engine.dispatch.setHandler(FnIdentification, [&](const QByteArray&) { ++outcome.taken; });
     const QByteArray identification = buildRequest(FnIdentification);
-    std::atomic<bool> played{false};
+    std::atomic<bool> beforeTheRest{false};
     f.meter.play([&](ScriptedMeter& meter) {
         if (meter.take(4) != identification || meter.take(1) != identification.left(1))
             return;
-        blockTheWindowThread(20);
+        blockTheWindowThread(busyMs);
+        if (meter.hasBytes())
+            return;  // the rest came first: this machine was too slow for the case
         meter.send(buildRequest(FnIdentification, hexBytes("05 01 12 80 04")));
-        played = meter.take(3) == identification.mid(1);
+        beforeTheRest = meter.take(3) == identification.mid(1);
     });
     f.engine.startAfterConnect();
-    ASSERT_TRUE(waitUntil([&] { return f.host.failures.size() >= 2; }, 3000));
-    EXPECT_TRUE(played);
-    EXPECT_EQ(handled, 0);
-    EXPECT_EQ(f.host.failures[1].code, FnIdentification);
-    EXPECT_EQ(f.host.failures[1].kind, ExchangeFailure::Kind::TimedOut);
+    waitUntil([&] { return f.host.failures.size() >= 2; }, 3000);
+    outcome.beforeTheRest = beforeTheRest;
+    outcome.failures = f.host.failures;
+    return outcome;
+}
+
+} // namespace
+
+// A late answer to the previous request, read after a 20 ms block of the window's
+// thread, is still no answer to the request now on the line: it times out.
+TEST(EngineLine, ALateAnswerBeforeTheRestIsNotTakenAfterTheWindowWasBusy)
+{
+    LateAnswer outcome;
+    for (int attempt = 0; attempt < 3 && !outcome.beforeTheRest; ++attempt)
+        outcome = lateAnswerWhileTheWindowIsBusy(20);
+    ASSERT_TRUE(outcome.beforeTheRest) << "the meter never answered between the code byte and the rest";
+    EXPECT_EQ(outcome.taken, 0);
+    ASSERT_GE(outcome.failures.size(), 2);
+    EXPECT_EQ(outcome.failures[1].code, FnIdentification);
+    EXPECT_EQ(outcome.failures[1].kind, ExchangeFailure::Kind::TimedOut);
+}
+
+// The meter answers a poll so close to its time-out that the reply is whole when the
+// time-out comes, while the port still rests for its last bytes' line time (8 bytes at
+// 300 baud, 293 ms; the reply comes 150 ms before the time-out): the time-out takes it. A settings write queued behind goes on and is
+// logged as finished, with no failure box.
+TEST(EngineLine, AReplyTakenAtTheTimeOutLetsTheWriteBehindItFinish)
+{
+    using namespace std::chrono;
+    EngineOnALine f(br300);
+    int identified = 0;
+    f.engine.dispatch.setHandler(FnIdentification, [&](const QByteArray&) { ++identified; });
+    const QByteArray identification = buildRequest(FnIdentification);
+    const QByteArray reply = buildRequest(FnIdentification, hexBytes("05 01 12 80 04"));
+    const QByteArray correction = buildRequest(FnWriteCorrection, hexBytes("05"));
+    const QByteArray display = buildRequest(FnWriteDisplay, hexBytes("0F"));
+    const auto lateBy = milliseconds(replyTimeoutMs(FnIdentification, 300) - 150);
+    std::atomic<int> acknowledged{0};
+    f.meter.play([&](ScriptedMeter& meter) {
+        if (meter.take(4) != identification)
+            return;
+        meter.send(reply);
+        if (meter.take(4) != identification)
+            return;
+        const auto restCame = steady_clock::now();
+        std::this_thread::sleep_until(restCame + lateBy);
+        meter.send(reply.left(1));
+        std::this_thread::sleep_for(milliseconds(1));
+        meter.send(reply.mid(1));
+        for (const QByteArray& request : {correction, display}) {
+            if (meter.take(int(request.size())) != request)
+                return;
+            meter.send(buildRequest(static_cast<std::uint8_t>(request[0])));
+            ++acknowledged;
+        }
+    });
+    f.engine.startAfterConnect();
+    ASSERT_TRUE(waitUntil([&] { return identified == 1; }, 3000));
+    f.engine.WriteInProgress = true;
+    f.engine.Commands.append(correction);
+    f.engine.Commands.append(display);
+    EXPECT_TRUE(waitUntil([&] { return f.host.events.contains(QStringLiteral("logged")) || !f.host.failures.isEmpty(); }, 3000));
+    EXPECT_EQ(f.host.events.join(u' ').toStdString(), "green logged clear");
+    EXPECT_TRUE(f.host.failures.isEmpty());
+    EXPECT_EQ(identified, 2);
+    EXPECT_EQ(acknowledged, 2);
 }
