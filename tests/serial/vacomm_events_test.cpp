@@ -178,6 +178,9 @@ TEST(VaCommEvents, RxThresholdHoldsTheEventUntilEnoughBytesWait)
         counts << count;
         received += sender->ReadText();
     };
+    // A line fast enough that the rest for missing bytes is over long before the waits
+    // below end, even on a busy machine: a new count ends a rest and looks again.
+    comm.SetBaudrate(br115200);
     comm.SetRxThreshold(3);
     comm.Open();
     pty.send("a");

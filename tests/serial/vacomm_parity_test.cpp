@@ -17,14 +17,19 @@ namespace {
 // the terminal at that moment (a pty keeps CMSPAR and PARODD, and clears PARENB).
 class ParityReader {
 public:
+    // Returns once the reader runs: a byte written before would be read late on a busy
+    // machine, after a parity change it does not belong to.
     explicit ParityReader(int master) : master_(master)
     {
         thread_ = std::thread([this] {
             sched_param p{};
             p.sched_priority = 1;
             pthread_setschedparam(pthread_self(), SCHED_FIFO, &p);  // best effort
+            running_ = true;
             run();
         });
+        while (!running_)
+            std::this_thread::yield();
     }
     ~ParityReader()
     {
@@ -71,6 +76,7 @@ private:
     }
 
     int master_;
+    std::atomic<bool> running_{false};
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     QByteArray parities_;
