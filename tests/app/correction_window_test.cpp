@@ -82,12 +82,13 @@ TEST(CorrectionWindow, F8PutsTheFocusIntoEditCorrect)
     WindowFixture f;
     auto w = masterWindow(f);
     w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    // The window's focus, which its keys reach once the desktop activates it (a Wayland
+    // window cannot activate itself).
     w->setupPage().SpinClock->setFocus();
-    ASSERT_FALSE(w->setupPage().EditCorrect->hasFocus());
+    ASSERT_NE(w->focusWidget(), w->setupPage().EditCorrect);
     w->actionList().ActionFocusCorrect->trigger();
-    EXPECT_TRUE(w->setupPage().EditCorrect->hasFocus());
+    EXPECT_EQ(w->focusWidget(), w->setupPage().EditCorrect);
 }
 
 TEST(CorrectionWindow, SpinClockTakesAtMostTwoTypedCharacters)

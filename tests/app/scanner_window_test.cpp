@@ -111,6 +111,29 @@ TEST(ScannerWindow, ABadCodeLeavesTheNumberAndIsReported)
     EXPECT_TRUE(s.w->statusPanels().ScanStatus->text().isEmpty());
 }
 
+TEST(ScannerWindow, TheNumberFieldTakesTheFocusWhenTheMeterIsCleared)
+{
+    // When one meter's data is cleared for the next, the factory number field gets the
+    // window's focus on "Установка", so that a number typed or entered by a keyboard
+    // scanner goes there; on another page the focus stays where the operator put it.
+    ScannerWindow s;
+    QWidget* number = s.w->setupPage().SpinEdit_Number;
+    const auto numberHasFocus = [&] {
+        QWidget* focus = s.w->focusWidget();
+        return focus == number || number->isAncestorOf(focus);
+    };
+    s.w->setupPage().LabeledPass1->setFocus();
+    ASSERT_FALSE(numberHasFocus());
+    s.w->ClearMeterData();
+    EXPECT_TRUE(numberHasFocus());
+
+    s.w->pages().PageControl1->setCurrentWidget(s.w->pages().TabSheet4);
+    QWidget* elsewhere = s.w->focusWidget();
+    s.w->ClearMeterData();
+    EXPECT_EQ(s.w->focusWidget(), elsewhere);
+    EXPECT_FALSE(numberHasFocus());
+}
+
 TEST(ScannerWindow, TheShownNumberAgainChangesNothing)
 {
     ScannerWindow s;
