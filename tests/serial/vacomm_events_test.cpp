@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <QElapsedTimer>
+#include <pthread.h>
 #include <thread>
 
 namespace {
@@ -43,6 +44,15 @@ long otherThreadsSleeps()
                 sleeps += line.mid(24).trimmed().toLong();
     }
     return sleeps;
+}
+
+// A meter's thread keeps the pace of the line on a busy machine, where the system
+// allows it: late bytes would cost the port wake-ups a meter does not cause.
+void keepThePace()
+{
+    sched_param p{};
+    p.sched_priority = 1;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &p);  // best effort
 }
 
 }  // namespace
@@ -228,6 +238,7 @@ TEST(VaCommEvents, AReplyPacedAtTheLineSpeedWakesThePortAtItsStartAndWhenWhole)
     QTest::qWait(50);
     const long before = otherThreadsSleeps();
     std::thread meter([&] {
+        keepThePace();
         for (int i = 0; i < replyBytes; ++i) {
             std::this_thread::sleep_for(std::chrono::microseconds(2292));
             if (i == replyBytes - 1)
@@ -260,6 +271,7 @@ TEST(VaCommEvents, BytesThatCameDuringARestAreFollowedByAnotherRest)
     QTest::qWait(50);
     const long before = otherThreadsSleeps();
     std::thread meter([&] {
+        keepThePace();
         pty.send("r");
         for (int i = 0; i < later; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));

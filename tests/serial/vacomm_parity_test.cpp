@@ -1,5 +1,5 @@
 // Mark and space parity per byte, as the other side of the line sees it.
-#include "held_write.h"
+#include "watched_writes.h"
 #include "pty_fixture.h"
 #include "serial/vacomm_termios.h"
 #include <QElapsedTimer>
@@ -13,14 +13,14 @@
 
 namespace {
 
-// The meter's side: reads each byte as it arrives and notes the parity in force on
-// the terminal at that moment (a pty keeps CMSPAR and PARODD, and clears PARENB).
+// The meter's side: reads each byte as it arrives, and tells the parity each byte was
+// written with (the port's device must be open).
 class ParityReader {
 public:
-    // Returns once the reader runs: a byte written before would be read late on a busy
-    // machine, after a parity change it does not belong to.
-    explicit ParityReader(int master) : master_(master)
+    // Returns once the reader runs.
+    ParityReader(int master, const QString& slavePath) : master_(master), written_(slavePath)
     {
+        EXPECT_TRUE(written_.armed());
         thread_ = std::thread([this] {
             sched_param p{};
             p.sched_priority = 1;
@@ -37,15 +37,12 @@ public:
         thread_.join();
     }
     // One letter a byte: M mark, S space, N neither.
-    QByteArray parities()
-    {
-        std::lock_guard lock(mutex_);
-        return parities_;
-    }
+    QByteArray parities() const { return written_.letters(); }
+    // The bytes read.
     int count()
     {
         std::lock_guard lock(mutex_);
-        return int(parities_.size());
+        return int(arrivals_.size());
     }
     // When each byte was read.
     std::vector<std::chrono::steady_clock::time_point> arrivals()
@@ -63,23 +60,18 @@ private:
                 continue;
             char buf[64];
             const ssize_t n = ::read(master_, buf, sizeof buf);
-            termios t{};
-            tcgetattr(master_, &t);
-            const char mark = !(t.c_cflag & CMSPAR) ? 'N' : (t.c_cflag & PARODD) ? 'M' : 'S';
             const auto now = std::chrono::steady_clock::now();
             std::lock_guard lock(mutex_);
-            for (ssize_t i = 0; i < n; ++i) {
-                parities_.append(mark);
+            for (ssize_t i = 0; i < n; ++i)
                 arrivals_.push_back(now);
-            }
         }
     }
 
     int master_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stop_{false};
+    WrittenParities written_;
     std::mutex mutex_;
-    QByteArray parities_;
     std::vector<std::chrono::steady_clock::time_point> arrivals_;
     std::thread thread_;
 };
@@ -106,7 +98,7 @@ TEST(VaCommParity, EachRequestLeavesMarkThenSpace)
     comm.FlowControl().SetControlRts(rtsEnabled);
     comm.SetMonitorEvents({ceBreak, ceRxChar});
     comm.Open();
-    ParityReader reader(pty.master);
+    ParityReader reader(pty.master, pty.slavePath);
 
     const QList<QByteArray> frames = {
         hexBytes("00 02 80 71"), hexBytes("03 08 01 02 03 04 05 06 a1 b2"), hexBytes("05 02 c1 f3"),
@@ -148,7 +140,7 @@ TEST(VaCommParity, LaterBytesGoAfterTheirTimeWithTheirParity)
     comm.SetMonitorEvents({ceBreak, ceRxChar});
     comm.SetDirectWrite(true);
     comm.Open();
-    ParityReader reader(pty.master);
+    ParityReader reader(pty.master, pty.slavePath);
 
     QByteArray expected;
     for (const QByteArray& frame : {hexBytes("00 02 80 71"), hexBytes("14 08 11 22 33 44 55 66 77 88")}) {
@@ -203,7 +195,7 @@ TEST(VaCommParity, AWholeRequestGoesAtItsTimeInTwoPieces)
     comm.SetMonitorEvents({ceBreak, ceRxChar});
     comm.SetDirectWrite(true);
     comm.Open();
-    ParityReader reader(pty.master);
+    ParityReader reader(pty.master, pty.slavePath);
     const QByteArray frame = hexBytes("00 02 80 71");
 
     const auto start = std::chrono::steady_clock::now();
