@@ -85,8 +85,21 @@ TEST(FaultSpec, ParsesKindsValuesAndTargets)
     EXPECT_EQ(late->delayMs, 450);
     EXPECT_TRUE(parseFault(QStringLiteral("checksum")));
 
+    const auto keep = parseFault(QStringLiteral("keep,code=35"));
+    ASSERT_TRUE(keep);
+    EXPECT_EQ(keep->kind, FaultKind::KeepOld);
+    const auto flip = parseFault(QStringLiteral("flip=1:3,code=21"));
+    ASSERT_TRUE(flip);
+    EXPECT_EQ(flip->kind, FaultKind::FlipBit);
+    EXPECT_EQ(flip->flipByte, 1);
+    EXPECT_EQ(flip->flipBit, 3);
+    const auto flipFirst = parseFault(QStringLiteral("flip"));
+    ASSERT_TRUE(flipFirst);
+    EXPECT_EQ(flipFirst->flipByte, 0);
+    EXPECT_EQ(flipFirst->flipBit, 0);
+
     for (const char* bad : {"", "loud", "error", "error=300", "split=0", "stray=XYZ", "late=-1", "silence=1",
-                            "silence,count=0", "silence,code=256", "silence,when=1"}) {
+                            "silence,count=0", "silence,code=256", "silence,when=1", "keep=1", "flip=1:8", "flip=x"}) {
         QString message;
         EXPECT_FALSE(parseFault(QLatin1String(bad), &message)) << bad;
         EXPECT_FALSE(message.isEmpty()) << bad;
@@ -131,6 +144,27 @@ TEST(FaultPlan, AfterLetsTheFirstMatchingRequestsThrough)
     EXPECT_TRUE(plan.take(FnReadAnnualJournal).silence);
     EXPECT_FALSE(plan.take(FnReadAnnualJournal).silence);
     EXPECT_TRUE(plan.faults().isEmpty());
+}
+
+TEST(FaultPlan, StoreFaultsMatchWritesOnlyAndReachTheMeterModel)
+{
+    FaultPlan plan;
+    MeterFault keep = faultOf(FaultKind::KeepOld);
+    keep.count = 1;
+    plan.add(keep);
+    EXPECT_FALSE(plan.take(FnReadBilling).keepOld);  // a read neither meets nor uses it
+    EXPECT_TRUE(plan.take(FnWriteBilling).keepOld);
+    EXPECT_TRUE(plan.faults().isEmpty());
+
+    FakeTime time;
+    MeterModel model(defaultMeterState(), time.clock());
+    openWriteSequence(model, QByteArray(6, '\0'));
+    FaultEffect flip;
+    flip.flipByte = 1;
+    flip.flipBit = 1;
+    EXPECT_EQ(hexText(shapeAnswer(model, buildRequest(FnWriteBilling, hexBytes("00 15")), flip)),
+              hexText(buildRequest(FnWriteBilling)));
+    EXPECT_EQ(model.state().billingDay, 17);
 }
 
 TEST(ReplySchedule, FaultsShapeTheAnswerAndItsTiming)

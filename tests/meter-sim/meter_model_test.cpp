@@ -243,6 +243,50 @@ TEST_F(MeterModelTest, NewPasswordIsDescrambledAndGuardsTheNextSequence)
     EXPECT_EQ(hexText(openWriteSequence(model, "qwerty")), hexText(reply(FnAccessPassword, "")));
 }
 
+TEST_F(MeterModelTest, AStoreFaultAcknowledgesTheWriteAndStoresSomethingElse)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t code;
+        const char* payload;
+        StoreFault fault;
+        std::function<void(MeterState&)> expected;  // from the state before the write
+    } cases[] = {
+        {"billing day kept", FnWriteBilling, "00 15", {true, -1, 0}, [](MeterState&) {}},
+        {"schedule kept", FnWriteSchedule, "", {true, -1, 0}, [](MeterState&) {}},
+        {"clock kept: no correction counted", FnWriteClock, "00 00 00 05 01 01 10 80", {true, -1, 0},
+         [](MeterState&) {}},
+        {"display stored with bit 2 changed", FnWriteDisplay, "01", {false, 0, 2},
+         [](MeterState& s) { s.display = 0x05; }},
+        {"billing day 15 stored as 14", FnWriteBilling, "00 15", {false, 1, 0},
+         [](MeterState& s) {
+             s.billingHour = 0;
+             s.billingDay = 14;
+         }},
+        {"new password stored with its first bit changed", FnNewPassword, "41 42 43 44 45 46", {false, 0, 0},
+         [](MeterState& s) { s.password = "@BCDEF"; }},
+        {"a change the meter would refuse keeps the old value", FnWriteDisplay, "08", {false, 0, 4},
+         [](MeterState&) {}},
+        {"a byte the request lacks: stored as sent", FnResetBilling, "", {false, 0, 0},
+         [](MeterState& s) { s.billingReadings.reset(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeterState start = defaultMeterState();
+        start.operatingSeconds = 0;  // number and counter 0: the password goes unscrambled
+        model.setState(start);
+        ASSERT_EQ(hexText(openWriteSequence(model, QByteArray(6, '\0'))), hexText(reply(FnAccessPassword, "")));
+        MeterState expected = model.state();
+        c.expected(expected);
+        EXPECT_EQ(hexText(model.respond(buildRequest(c.code, hexBytes(c.payload)), c.fault)),
+                  hexText(reply(c.code, "")));
+        EXPECT_TRUE(model.state() == expected);
+        EXPECT_TRUE(model.accessGranted());  // the sequence goes on as after any acknowledged write
+    }
+    // A write refused anyway is refused as ever.
+    EXPECT_EQ(byteAt(model.respond(buildRequest(FnWriteDisplay, hexBytes("10")), {true, -1, 0}), 2), ErrBadData);
+}
+
 struct ErrorCase {
     const char* name;
     QByteArray request;

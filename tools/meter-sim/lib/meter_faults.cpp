@@ -1,4 +1,5 @@
 #include "meter_faults.h"
+#include "meter_protocol.h"
 
 namespace {
 
@@ -52,6 +53,17 @@ bool parseKind(const QString& name, const QString& value, MeterFault& f)
         f.kind = FaultKind::LateReply;
         return value.isEmpty() || parseNumber(value, f.delayMs, 0, 600000);
     }
+    if (name == QLatin1String("keep")) {
+        f.kind = FaultKind::KeepOld;
+        return value.isEmpty();
+    }
+    if (name == QLatin1String("flip")) {
+        f.kind = FaultKind::FlipBit;
+        if (value.isEmpty())
+            return true;
+        return parts.size() <= 2 && parseNumber(parts[0], f.flipByte, 0, 255)
+            && (parts.size() < 2 || parseNumber(parts[1], f.flipBit, 0, 7));
+    }
     return false;
 }
 
@@ -71,7 +83,7 @@ std::optional<MeterFault> parseFault(const QString& faultText, QString* error)
     const QString name = eq < 0 ? head : head.left(eq);
     if (!parseKind(name, eq < 0 ? QString() : head.mid(eq + 1), f))
         return fail(QStringLiteral("expected silence, checksum, split[=SIZE[:GAPMS]], stray[=HEX[:GAPMS]], "
-                                   "error=CODE or late[=MS]"));
+                                   "error=CODE, late[=MS], keep or flip[=BYTE[:BIT]]"));
     for (qsizetype i = 1; i < items.size(); ++i) {
         const QString item = items[i].trimmed();
         int value = 0;
@@ -112,6 +124,9 @@ FaultEffect FaultPlan::take(std::uint8_t code)
     for (MeterFault& f : faults_) {
         if (f.count == 0 || (f.functionCode && *f.functionCode != code))
             continue;
+        const bool storeFault = f.kind == FaultKind::KeepOld || f.kind == FaultKind::FlipBit;
+        if (storeFault && !isWriteFunction(code))
+            continue;
         if (f.after > 0) {
             --f.after;
             continue;
@@ -123,6 +138,8 @@ FaultEffect FaultPlan::take(std::uint8_t code)
         case FaultKind::StrayBytes: e.stray += f.strayBytes; e.strayGapMs = f.strayGapMs; break;
         case FaultKind::ErrorReply: e.errorCode = f.errorCode; break;
         case FaultKind::LateReply: e.extraDelayMs += f.delayMs; break;
+        case FaultKind::KeepOld: e.keepOld = true; break;
+        case FaultKind::FlipBit: e.flipByte = f.flipByte; e.flipBit = f.flipBit; break;
         }
         if (f.count > 0)
             --f.count;

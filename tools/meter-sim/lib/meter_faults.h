@@ -16,6 +16,8 @@ enum class FaultKind {
     StrayBytes,   // extra bytes follow the answer
     ErrorReply,   // a refusal with the given error code; the request is not acted on
     LateReply,    // the answer comes after a delay longer than the program waits
+    KeepOld,      // a write is acknowledged as usual, but the old value stays
+    FlipBit,      // a write is acknowledged, but stored with one bit of its data changed
 };
 
 struct MeterFault {
@@ -29,6 +31,8 @@ struct MeterFault {
     int gapMs = 20;                          // SplitReply: between chunks
     QByteArray strayBytes = QByteArray(1, '\xFF');  // StrayBytes
     int strayGapMs = 0;                      // StrayBytes: after the answer; 0 = right behind it
+    int flipByte = 0;                        // FlipBit: the data byte of the request...
+    int flipBit = 0;                         // ...and its bit (0 = least significant)
 };
 
 inline MeterFault faultOf(FaultKind kind)
@@ -48,12 +52,16 @@ struct FaultEffect {
     QByteArray stray;
     int strayGapMs = 0;
     int extraDelayMs = 0;
+    bool keepOld = false;  // only ever set for a write request
+    int flipByte = -1;     // >= 0: a write request stored with this data byte...
+    int flipBit = 0;       // ...changed in this bit
 };
 
 // Parses "KIND[=VALUE][,code=C][,after=K][,count=N]", KIND one of silence, checksum,
-// split[=SIZE[:GAPMS]], stray[=HEX[:GAPMS]], error=CODE, late[=MS]. Numbers are
-// decimal or 0x-hexadecimal. Without code and count the fault hits every request;
-// after=K lets the first K matching requests through untouched.
+// split[=SIZE[:GAPMS]], stray[=HEX[:GAPMS]], error=CODE, late[=MS], keep,
+// flip[=BYTE[:BIT]]. Numbers are decimal or 0x-hexadecimal. Without code and count the
+// fault hits every request; after=K lets the first K matching requests through
+// untouched. keep and flip match write requests only: a read neither meets nor uses them.
 std::optional<MeterFault> parseFault(const QString& faultText, QString* error = nullptr);
 
 // The faults in force. Thread-safe: a test injects while the server takes.

@@ -119,7 +119,7 @@ std::uint32_t MeterModel::operatingNow() const
     return static_cast<std::uint32_t>(state_.operatingSeconds + elapsed);
 }
 
-QByteArray MeterModel::respond(const QByteArray& request)
+QByteArray MeterModel::respond(const QByteArray& request, const StoreFault& storeFault)
 {
     std::lock_guard lock(mutex_);
     const bool hadAccess = access_;
@@ -148,7 +148,7 @@ QByteArray MeterModel::respond(const QByteArray& request)
         if (!hadAccess)
             return errorReply(code, ErrAccessDenied);
         access_ = true;
-        return applyWrite(code, payload);
+        return applyFaultyWrite(code, payload, storeFault);
     }
     return readReply(code, payload);
 }
@@ -318,6 +318,26 @@ QByteArray MeterModel::applyWrite(std::uint8_t code, const QByteArray& payload)
         return errorReply(code, ErrUnknownFunction);
     }
     return ack(code);
+}
+
+QByteArray MeterModel::applyFaultyWrite(std::uint8_t code, const QByteArray& payload, const StoreFault& fault)
+{
+    const bool flips = fault.flipByte >= 0 && fault.flipByte < payload.size();
+    if (!fault.keepOld && !flips)
+        return applyWrite(code, payload);
+    // The answer is the honest one; only what stays in memory differs.
+    const MeterState before = state_;
+    const QByteArray answer = applyWrite(code, payload);
+    if (answer != ack(code))
+        return answer;
+    state_ = before;
+    if (!fault.keepOld) {
+        QByteArray changed = payload;
+        changed[fault.flipByte] = static_cast<char>(changed[fault.flipByte] ^ (1 << fault.flipBit));
+        if (applyWrite(code, changed) != ack(code))
+            state_ = before;
+    }
+    return answer;
 }
 
 QByteArray MeterModel::writeClock(const QByteArray& payload)

@@ -18,13 +18,23 @@ struct MeterClock {
     static MeterClock system();
 };
 
+// A write the meter acknowledges as usual but stores otherwise, as a failing memory
+// would: the old value stays, or the value stored differs from the one sent in one bit.
+struct StoreFault {
+    bool keepOld = false;
+    int flipByte = -1;  // >= 0: this data byte of the request is stored with...
+    int flipBit = 0;    // ...this bit changed
+};
+
 class MeterModel {
 public:
     explicit MeterModel(const MeterState& initial = defaultMeterState(), MeterClock clock = MeterClock::system());
 
     // The reply to one complete request frame (code, length byte, payload, checksum):
     // a reply frame, an acknowledgement, or a five-byte refusal. Never empty.
-    QByteArray respond(const QByteArray& request);
+    // A write under `storeFault` is answered as an honest one would be; what it stores
+    // is changed (a changed value the meter would refuse is not stored at all).
+    QByteArray respond(const QByteArray& request, const StoreFault& storeFault = {});
 
     // A snapshot; operatingSeconds is the counter as of now.
     MeterState state() const;
@@ -41,6 +51,7 @@ public:
 
 private:
     QByteArray applyWrite(std::uint8_t code, const QByteArray& payload);
+    QByteArray applyFaultyWrite(std::uint8_t code, const QByteArray& payload, const StoreFault& fault);
     QByteArray readReply(std::uint8_t code, const QByteArray& payload);
     QByteArray writeClock(const QByteArray& payload);
     QByteArray writeSchedule(const QByteArray& payload);

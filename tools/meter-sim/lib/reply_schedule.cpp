@@ -8,7 +8,7 @@ QByteArray shapeAnswer(MeterModel& model, const QByteArray& request, const Fault
     if (effect.silence || request.isEmpty())
         return {};
     QByteArray answer = effect.errorCode ? errorReply(static_cast<std::uint8_t>(request[0]), *effect.errorCode)
-                                         : model.respond(request);
+                                         : model.respond(request, StoreFault{effect.keepOld, effect.flipByte, effect.flipBit});
     if (effect.badChecksum && !answer.isEmpty())
         answer[answer.size() - 1] = static_cast<char>(answer[answer.size() - 1] ^ 0xFF);
     return answer;
