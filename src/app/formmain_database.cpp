@@ -3,6 +3,7 @@
 // the queries behind the number field and "+" (recording itself: ProductionRecorder).
 #include "app/formmain.h"
 #include "app/message_presenter.h"
+#include "records/hidden_passwords.h"
 #include "records/production_identity.h"
 #include "records/production_queries.h"
 #include "records/server_message.h"
@@ -228,7 +229,7 @@ DbStatus TFormMain::SyncClockFromServer()
 
 void TFormMain::databaseError(const QString& caption, const QString& whatToDo, const QString& engineText)
 {
-    appendLogLine(whatToDo + QLatin1Char(' ') + engineText);
+    appendLogLine(withPasswordsHidden(whatToDo + QLatin1Char(' ') + engineText));
     presenter().error(caption, databaseBoxText(whatToDo, engineText));
 }
 
@@ -245,5 +246,5 @@ QString TFormMain::databaseBoxText(const QString& whatToDo, const QString& engin
     return QStringLiteral("Программа работает в режиме БД производства и без этой БД работать не может. "
                           "Не удалось подключиться к БД %1 на %2 (драйвер %3): %4\n"
                           "Подключение задается в группе [Database] файла настроек %5.")
-        .arg(quoted(tried.name), where, tried.driver, server, config().fileName());
+        .arg(quoted(withPasswordsHidden(tried.name)), where, tried.driver, server, config().fileName());
 }

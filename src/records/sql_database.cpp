@@ -1,4 +1,5 @@
 #include "records/sql_database.h"
+#include "records/hidden_passwords.h"
 #include "records/missing_driver.h"
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -11,13 +12,15 @@
 
 namespace {
 
+// The engine's message, every password in it hidden: a driver may quote the
+// connection string it was given.
 QString engineMessage(const QSqlError& error)
 {
     const QString database = error.databaseText().trimmed();
     const QString driver = error.driverText().trimmed();
     if (!database.isEmpty())
-        return database;
-    return driver.isEmpty() ? error.text().trimmed() : driver;
+        return withPasswordsHidden(database);
+    return withPasswordsHidden(driver.isEmpty() ? error.text().trimmed() : driver);
 }
 
 DbStatus failureOf(const QSqlError& error)

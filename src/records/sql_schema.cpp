@@ -1,4 +1,5 @@
 #include "records/sql_schema.h"
+#include "records/hidden_passwords.h"
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -73,7 +74,7 @@ DbStatus createProductionSchema(SqlConnection& connection)
                 ? query.lastError().text().trimmed()
                 : query.lastError().databaseText().trimmed();
             connection.rollback();
-            return DbStatus::failure(message);
+            return DbStatus::failure(withPasswordsHidden(message));
         }
     }
     return connection.commit();

@@ -95,10 +95,16 @@ struct ProductionWindow {
     {
         if (database.isEmpty())
             database = dbPath();
+        return startWith("Driver=" + driver + "\nName=" + database.toUtf8() + "\n");
+    }
+
+    // The same with the lines of the [Database] group given whole.
+    TFormMain& startWith(const QByteArray& databaseGroup)
+    {
         QFile f(dir.filePath(QStringLiteral("Lentar-1-2.conf")));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("Sql=\nNoScaner=\nPort=1\n[Database]\nDriver=" + driver + "\nName=" + database.toUtf8()
-                + "\n[Ports]\nCOM1=/dev/null\nCOM2=/dev/null\nCOM3=/dev/null\n");
+        f.write("Sql=\nNoScaner=\nPort=1\n[Database]\n" + databaseGroup
+                + "[Ports]\nCOM1=/dev/null\nCOM2=/dev/null\nCOM3=/dev/null\n");
         f.close();
         const PortSource ports{dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }};
         w = std::make_unique<TFormMain>(ConfigStore::iniFile(f.fileName()), presenter, dir.path(), ports);

@@ -5,6 +5,7 @@
 #include "app/about_box.h"
 #include "never_activated.h"
 #include <QSqlDatabase>
+#include <QScopeGuard>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -85,6 +86,29 @@ TEST(ProductionIdentification, UnreachableDatabaseSaysSoAndEndsTheProgram)
                                       + f.dir.filePath(QStringLiteral("Lentar-1-2.conf"))));
     }
     EXPECT_EQ(f.ended, 1);
+}
+
+TEST(ProductionIdentification, AnOdbcConnectionStringsPasswordIsShownNowhere)
+{
+    // The ODBC driver list is the test's own and empty: the driver named cannot be
+    // loaded, and the connection fails without leaving the machine.
+    QTemporaryDir odbc;
+    const QByteArray oldSysIni = qgetenv("ODBCSYSINI");
+    qputenv("ODBCSYSINI", odbc.path().toUtf8());
+    const auto restore = qScopeGuard([&] { oldSysIni.isNull() ? qunsetenv("ODBCSYSINI") : qputenv("ODBCSYSINI", oldSysIni); });
+
+    ProductionWindow f;
+    TFormMain& w = f.startWith("Driver=QODBC\nName=\"DRIVER={No Such Driver};SERVER=db.plant;UID=line3;"
+                               "pwd={Sekr;3t}}x};Password=0ther-Sekr3t\"\n");
+    w.logPage().CheckBox_Terminal->setChecked(true);
+    w.IdentifyWorkstation();
+    ASSERT_EQ(f.presenter.boxes.size(), 2);  // the restore at start-up, then identification
+    for (const auto& box : f.presenter.boxes) {
+        EXPECT_TRUE(box.text.contains(QStringLiteral("UID=line3;pwd=***;Password=***"))) << box.text.toStdString();
+        EXPECT_FALSE(box.text.contains(QStringLiteral("Sekr"))) << box.text.toStdString();
+    }
+    EXPECT_FALSE(w.logPage().Memo_Terminal->toPlainText().contains(QStringLiteral("Sekr")));
+    EXPECT_FALSE(w.statusPanels().StatusBar1->currentMessage().contains(QStringLiteral("Sekr")));
 }
 
 TEST(ProductionIdentification, FindsTheIdsAndSelectsThePlantsPortWhateverItsCase)
