@@ -4,6 +4,16 @@ DbOutcome<SqlSettings> sqlSettingsFromConfig(QSettings& config)
 {
     SqlSettings settings;
     config.beginGroup(QStringLiteral("Database"));
+    // An unquoted value with a comma is read as a list, which would arrive as an empty
+    // text: a password, say, silently gone.
+    for (const QString& key : config.childKeys()) {
+        if (config.value(key).typeId() == QMetaType::QStringList) {
+            config.endGroup();
+            return DbStatus::failure(
+                QStringLiteral("Значение [Database] %1 в настройках содержит запятую и прочитано как список. "
+                               "Заключите его в двойные кавычки: %1=\"...\".").arg(key));
+        }
+    }
     const auto text = [&config](const char* key) {
         return config.value(QLatin1String(key)).toString().trimmed();
     };

@@ -1,6 +1,7 @@
 #include "records/sql_database.h"
 #include "records/hidden_passwords.h"
 #include "records/missing_driver.h"
+#include "records/odbc_connection.h"
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QSqlError>
@@ -89,15 +90,25 @@ SqlConnection::SqlConnection(SqlSettings settings)
     : settings_(std::move(settings)), connectionName_(uniqueConnectionName())
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(settings_.driver, connectionName_);
-    db.setDatabaseName(settings_.name);
     if (!settings_.host.isEmpty())
         db.setHostName(settings_.host);
     if (settings_.port > 0)
         db.setPort(settings_.port);
-    if (!settings_.user.isEmpty())
-        db.setUserName(settings_.user);
-    if (!settings_.password.isEmpty())
-        db.setPassword(settings_.password);
+    if (settings_.driver == QLatin1String("QODBC")) {
+        // The user name and the password go into the connection string, quoted.
+        const DbOutcome<QString> name =
+            qodbcDatabaseName(odbcConnectionString(settings_.name, settings_.user, settings_.password));
+        if (name.ok())
+            db.setDatabaseName(name.value());
+        else
+            unusable_ = name.error();
+    } else {
+        db.setDatabaseName(settings_.name);
+        if (!settings_.user.isEmpty())
+            db.setUserName(settings_.user);
+        if (!settings_.password.isEmpty())
+            db.setPassword(settings_.password);
+    }
     if (!settings_.options.isEmpty())
         db.setConnectOptions(settings_.options);
 }
@@ -127,6 +138,8 @@ DbStatus SqlConnection::open()
             buildTreeInstallScript(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString())));
     if (db.isOpen())
         return DbStatus::success();
+    if (!unusable_.isEmpty())
+        return DbStatus::failure(unusable_);
     prepared_.clear();
     inTransaction_ = false;
     if (!db.open())

@@ -63,6 +63,7 @@ public:
 private:
     SqlSettings settings_;
     QString connectionName_;
+    QString unusable_;  // why these settings cannot be opened; empty when they can
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> prepared_;
     bool inTransaction_ = false;
 };

@@ -1,8 +1,8 @@
 // The QODBC path for real: Debian's psqlODBC driver against the test PostgreSQL server,
-// a DSN-less connection string, and a driver list of the test's own (ODBCSYSINI), so
-// nothing of the machine's ODBC set-up is used or changed. The dialect is chosen by the
-// configuration: PostgreSql here, since the server behind the driver is PostgreSQL; a
-// plant whose server is SQL Server keeps the default TransactSql.
+// by a connection string or a data source, with a driver list of the test's own
+// (ODBCSYSINI), so nothing of the machine's ODBC set-up is used or changed. The dialect
+// is chosen by the configuration: PostgreSql here, since the server behind the driver
+// is PostgreSQL; a plant whose server is SQL Server keeps the default TransactSql.
 #include "pg_test_server.h"
 #include "records/sql_config.h"
 #include "records/sql_database.h"
@@ -25,24 +25,31 @@ QString psqlOdbcDriver()
     return QString();
 }
 
+// The driver list (and the data sources) of the test program. The driver manager
+// reads ODBCSYSINI once per process, so one directory serves every test.
+const QTemporaryDir& odbcIniDir()
+{
+    static const QTemporaryDir dir;
+    static const bool written = [] {
+        QFile ini(dir.filePath(QStringLiteral("odbcinst.ini")));
+        if (!ini.open(QIODevice::WriteOnly))
+            return false;
+        ini.write(QStringLiteral("[LentarPostgreSQL]\nDriver=%1\nDebug=0\nCommLog=0\n").arg(psqlOdbcDriver()).toUtf8());
+        qputenv("ODBCSYSINI", dir.path().toUtf8());
+        return true;
+    }();
+    EXPECT_TRUE(written);
+    return dir;
+}
+
 class OdbcToPostgres : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    QByteArray oldSysIni = qgetenv("ODBCSYSINI");
-    bool hadSysIni = qEnvironmentVariableIsSet("ODBCSYSINI");
 
     void SetUp() override
     {
         ASSERT_FALSE(psqlOdbcDriver().isEmpty()) << "odbc-postgresql is not installed; run scripts/install-deps.sh";
-        QFile ini(dir.filePath(QStringLiteral("odbcinst.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[LentarPostgreSQL]\nDriver=%1\nDebug=0\nCommLog=0\n").arg(psqlOdbcDriver()).toUtf8());
-        ini.close();
-        qputenv("ODBCSYSINI", dir.path().toUtf8());
-    }
-    void TearDown() override
-    {
-        hadSysIni ? qputenv("ODBCSYSINI", oldSysIni) : qunsetenv("ODBCSYSINI");
+        odbcIniDir();
     }
 
     // The settings as a workstation's [Database] group would give them.
@@ -192,4 +199,50 @@ TEST_F(OdbcToPostgres, ARefusedLoginDoesNotShowThePassword)
     SqlConnection ok(right);
     const DbStatus opened = ok.open();
     EXPECT_TRUE(opened.ok()) << opened.error().toStdString();
+}
+
+TEST_F(OdbcToPostgres, APasswordWithSemicolonsAndBracesReachesTheDriverWhole)
+{
+    // The password would add attributes of its own if pasted in unquoted: it names
+    // another database. Written as an administrator writes the file, quoted.
+    PgTestServer& pg = testPostgres();
+    ASSERT_TRUE(pg.isRunning()) << pg.error().toStdString();
+    ASSERT_TRUE(pg.createDatabase(QStringLiteral("odbc_quoted"))) << pg.error().toStdString();
+    ASSERT_TRUE(pg.psql(QStringLiteral("odbc_quoted"),
+                        QStringLiteral("DROP ROLE IF EXISTS odbc_quoted_clerk; "
+                                       "CREATE ROLE odbc_quoted_clerk LOGIN PASSWORD 'pw;DATABASE=postgres}x'")))
+        << pg.error().toStdString();
+    // The same server as a data source of the test's own, for a connection by DSN.
+    QFile dsn(odbcIniDir().filePath(QStringLiteral("odbc.ini")));
+    ASSERT_TRUE(dsn.open(QIODevice::WriteOnly));
+    dsn.write(QStringLiteral("[LentarPlant]\nDriver=LentarPostgreSQL\nServername=%1\nPort=%2\nDatabase=odbc_quoted\n")
+                  .arg(pg.socketDir())
+                  .arg(pg.port())
+                  .toUtf8());
+    dsn.close();
+
+    const QByteArray byString = QStringLiteral("Name=\"DRIVER={LentarPostgreSQL};Servername=%1;Port=%2;Database=odbc_quoted\"\n")
+                                    .arg(pg.socketDir())
+                                    .arg(pg.port())
+                                    .toUtf8();
+    for (const QByteArray& name : {byString, QByteArray("Name=LentarPlant\n")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString conf = dir.filePath(QStringLiteral("quoted-%1.conf").arg(qHash(name)));
+        QFile file(conf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Database]\nDriver=QODBC\nDialect=PostgreSql\n" + name
+                   + "User=odbc_quoted_clerk\nPassword=\"pw;DATABASE=postgres}x\"\n");
+        file.close();
+        QSettings config(conf, QSettings::IniFormat);
+        const auto settings = sqlSettingsFromConfig(config);
+        ASSERT_TRUE(settings.ok()) << settings.error().toStdString();
+
+        SqlConnection db(settings.value());
+        const DbStatus opened = db.open();
+        ASSERT_TRUE(opened.ok()) << opened.error().toStdString();
+        SqlStatement where(db, QStringLiteral("where"), QStringLiteral("SELECT current_database(), current_user"));
+        ASSERT_TRUE(where.open().ok());
+        EXPECT_EQ(where.field(0).asText(), QStringLiteral("odbc_quoted"));
+        EXPECT_EQ(where.field(1).asText(), QStringLiteral("odbc_quoted_clerk"));
+    }
 }

@@ -86,7 +86,9 @@ TEST(SqlConfig, UnusableValuesAreReportedWithTheirKey)
         const char* key;
     } cases[] = {{"[Database]\nPort=fifty\n", "Port"},
                  {"[Database]\nPort=70000\n", "Port"},
-                 {"[Database]\nDialect=Oracle\n", "Dialect"}};
+                 {"[Database]\nDialect=Oracle\n", "Dialect"},
+                 // Unquoted, a comma makes a list of the value.
+                 {"[Database]\nPassword=pass,word\n", "Password"}};
     for (const auto& c : cases) {
         const auto outcome = fromConfig(dir, c.text);
         ASSERT_FALSE(outcome.ok()) << c.text;
@@ -136,4 +138,16 @@ TEST(SqlConfig, PostgresEnvironmentAndPgpassFillEmptyFieldsAndPasswordsStaySecre
     EXPECT_FALSE(refused.error().contains(QStringLiteral("Wr0ng"))) << refused.error().toStdString();
     EXPECT_FALSE(refused.error().contains(secret)) << refused.error().toStdString();
     EXPECT_TRUE(refused.error().contains(QStringLiteral("clerk"))) << refused.error().toStdString();
+}
+
+TEST(SqlConfig, QuotedValuesKeepTheirSemicolonsCommasAndBraces)
+{
+    // As the README shows them: unquoted, ';' would start a comment and ',' a list.
+    QTemporaryDir dir;
+    const auto odbc = fromConfig(dir, "[Database]\nDriver=QODBC\n"
+                                      "Name=\"DRIVER={ODBC Driver 18 for SQL Server};SERVER=db.plant;DATABASE=Duzezerezudu\"\n"
+                                      "User=line3\nPassword=\"pw;DATABASE=postgres,}x\"\n");
+    ASSERT_TRUE(odbc.ok()) << odbc.error().toStdString();
+    EXPECT_EQ(odbc->name, QStringLiteral("DRIVER={ODBC Driver 18 for SQL Server};SERVER=db.plant;DATABASE=Duzezerezudu"));
+    EXPECT_EQ(odbc->password, QStringLiteral("pw;DATABASE=postgres,}x"));
 }
