@@ -11,9 +11,18 @@
 QString productionSchemaSql(SqlDialect dialect);
 
 // The statements of a script, split at the semicolons that end them (not those inside
-// quoted texts or comments); comments and blank statements dropped.
+// quoted texts, dollar-quoted bodies or comments); comments and blank statements dropped.
 QStringList sqlScriptStatements(const QString& script);
 
 // Creates every table of the production database on `connection`, in one transaction:
 // on failure nothing of it stays (where the engine can roll back its DDL).
 DbStatus createProductionSchema(SqlConnection& connection);
+
+// The roles of the production database on PostgreSQL (schema/postgresql-roles.sql): the
+// owner of the tables, lentar_owner, and lentar_workstation, which may only read the
+// reference tables, record programmings and rejects and mark an operation unsuccessful.
+QString productionRolesSql();
+
+// Creates the two roles (when missing) and gives them the tables and their rights, in
+// one transaction. PostgreSQL only: a failure says so for another dialect.
+DbStatus createProductionRoles(SqlConnection& connection);

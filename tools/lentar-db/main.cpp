@@ -22,6 +22,10 @@ const char* Usage =
     "\n"
     "Commands:\n"
     "  init                          create every table (PostgreSQL or SQLite)\n"
+    "  roles                         PostgreSQL: the owner role lentar_owner gets the\n"
+    "                                tables; the role lentar_workstation may only read\n"
+    "                                the reference tables, record programmings and\n"
+    "                                rejects (run as a superuser, after init)\n"
     "  load-workstations FILE.csv    name\n"
     "  load-operators FILE.csv       login[,operating]   (operating 1 or 0, default 1)\n"
     "  load-plants FILE.csv          computer name,port[,type_id[,plant name]]\n"
@@ -94,10 +98,12 @@ int main(int argc, char** argv)
     const auto* load = std::find_if(std::begin(loads), std::end(loads),
                                     [&](const auto& l) { return command == QLatin1String(l.name); });
     const bool init = command == QLatin1String("init");
-    if (!init && load == std::end(loads))
+    const bool roles = command == QLatin1String("roles");
+    if (!init && !roles && load == std::end(loads))
         return fail(QStringLiteral("unknown command %1 (see --help)").arg(command));
-    if (init ? positional.size() != 1 : positional.size() != 2)
-        return fail(init ? QStringLiteral("init takes no file") : QStringLiteral("%1 needs one CSV file").arg(command));
+    if ((init || roles) ? positional.size() != 1 : positional.size() != 2)
+        return fail((init || roles) ? QStringLiteral("%1 takes no file").arg(command)
+                                    : QStringLiteral("%1 needs one CSV file").arg(command));
 
     if (configPath.isEmpty())
         configPath = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
@@ -116,6 +122,13 @@ int main(int argc, char** argv)
         if (DbStatus created = createProductionSchema(db); !created.ok())
             return fail(created.error());
         std::printf("Tables created (%s).\n", sqlDialectName(db.dialect()).toLatin1().constData());
+        return 0;
+    }
+    if (roles) {
+        if (DbStatus created = createProductionRoles(db); !created.ok())
+            return fail(created.error());
+        std::printf("Roles lentar_owner and lentar_workstation set up. A workstation logs in with a role of its "
+                    "own:\n  CREATE ROLE line3 LOGIN IN ROLE lentar_workstation;  \\password line3\n");
         return 0;
     }
     QFile file(positional.at(1));
