@@ -134,6 +134,10 @@ public:
         // the real setter; until then every attempt counts as refused, so no test can ever
         // change the machine's clock.
         std::function<bool(const QDateTime&)> setSystemClock = [](const QDateTime&) { return false; };
+        // Whether no one but root can have chosen the database server, and with it the
+        // time: only then is the machine's clock set (onlyRootChoosesTheServer on the
+        // configuration file).
+        std::function<bool()> serverChosenByRootOnly = [] { return false; };
         // Ends the program at once after a failed identification, without the closing steps.
         std::function<void()> endProgram;
         // The names the workstation and the operator are known by in the database.
@@ -245,7 +249,7 @@ public:
         QLabel* StatusBarWrite = nullptr;    // "Запись…", then the outcome of the last write
         QLabel* ScanStatus = nullptr;        // the last rejected scanner code
         QLabel* StatusBarExport = nullptr;   // where the last exported workbook was written
-        QLabel* StatusBarClock = nullptr;    // shown once the workstation clock could not be set
+        QLabel* StatusBarClock = nullptr;    // shown once the workstation clock, off the server's, was not set
     };
     StatusPanels& statusPanels() { return statusPanels_; }
     const StatusPanels& statusPanels() const { return statusPanels_; }

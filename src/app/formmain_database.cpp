@@ -2,6 +2,7 @@
 // identification at activation, the server clock, the boxes of database failures, and
 // the queries behind the number field and "+" (recording itself: ProductionRecorder).
 #include "app/formmain.h"
+#include "app/machine_clock.h"
 #include "app/message_presenter.h"
 #include "records/hidden_passwords.h"
 #include "records/production_identity.h"
@@ -29,8 +30,13 @@ namespace {
 const QString StoppedCaption = QStringLiteral("Приложение остановлено");
 const QString ClockNotSetText = QStringLiteral("Часы компьютера не переведены");
 const QString ClockNotSetDetail = QStringLiteral(
-    "Системе не хватает прав, чтобы перевести часы компьютера по серверу БД (нужна возможность CAP_SYS_TIME). "
-    "Программа показывает и записывает в счетчики время сервера БД.");
+    "Часы компьютера расходятся с часами сервера БД. Программа переводит их сама, только когда работает от root "
+    "с настройками, которые может изменить только root; часы рабочего места держит служба времени "
+    "(systemd-timesyncd или chrony), настроенная на сервер времени завода. Программа показывает и записывает "
+    "в счетчики время сервера БД.");
+// Closer than this, the workstation's clock counts as the server's: a time service
+// keeps it within milliseconds.
+constexpr qint64 ClockAgreesWithinMs = 1000;
 
 QString hostName()
 {
@@ -58,6 +64,7 @@ void TFormMain::WireDatabase()
 {
     seams().computerName = hostName;
     seams().userName = loginName;
+    seams().serverChosenByRootOnly = [this] { return onlyRootChoosesTheServer(config().fileName()); };
     seams().endProgram = [this] {
         hide();
         QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
@@ -211,11 +218,13 @@ DbStatus TFormMain::SyncClockFromServer()
         systemClock_ = seams().now;
         seams().now = [this] { return systemClock_().addMSecs(serverClockOffsetMs_); };
     }
-    if (seams().setSystemClock(server.value())) {
+    // The machine's clock is set only to the time of a server no one but root can have
+    // chosen; otherwise the window keeps the server's offset for itself.
+    if (seams().serverChosenByRootOnly() && seams().setSystemClock(server.value())) {
         serverClockOffsetMs_ = 0;
     } else {
         serverClockOffsetMs_ = systemClock_().msecsTo(server.value());
-        if (!statusPanels().StatusBarClock) {
+        if (!statusPanels().StatusBarClock && qAbs(serverClockOffsetMs_) >= ClockAgreesWithinMs) {
             // Said once, and kept: the other panels of the status bar stay as they are.
             statusPanels().StatusBarClock = new QLabel(ClockNotSetText, statusPanels().StatusBar1);
             statusPanels().StatusBarClock->setObjectName(QStringLiteral("StatusBarClock"));

@@ -3,11 +3,14 @@
 // messages of a recorded write.
 #include "production_window.h"
 #include "app/about_box.h"
+#include "app/machine_clock.h"
 #include "never_activated.h"
 #include <QSqlDatabase>
 #include <QScopeGuard>
 #include <QtTest>
 #include <QtWidgets>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(ProductionIdentification, MissingWorkstationOperatorOrPlantEndsTheProgram)
 {
@@ -132,16 +135,21 @@ TEST(ProductionIdentification, FindsTheIdsAndSelectsThePlantsPortWhateverItsCase
     EXPECT_EQ(w.toolBar().ComboPort->currentIndex(), -1);
 }
 
-TEST(ProductionClock, RefusedClockKeepsTheServersOffsetAndSaysSoOnce)
+TEST(ProductionClock, AUsersConfigurationNeverSetsTheMachinesClockTheServersOffsetIsKept)
 {
+    // The configuration names the server, and with it the time: a user's own file. The
+    // system would let the clock be set (a capability lent to the program, say).
     ProductionWindow f;
     f.seedWorkstation();
+    f.clockAllowed = true;
     TFormMain& w = f.start();
+    const QString config = f.dir.filePath(QStringLiteral("Lentar-1-2.conf"));
+    if (geteuid() == 0)  // the tests run as root: the file is then another user's
+        ASSERT_EQ(chown(QFile::encodeName(config).constData(), 65534, gid_t(-1)), 0);
     // The machine's clock is an hour behind the server's (SQLite's server is this machine).
     w.seams().now = [] { return QDateTime::currentDateTime().addSecs(-3600); };
     w.IdentifyWorkstation();
-    ASSERT_EQ(f.clockSettings.size(), 1);
-    EXPECT_LE(qAbs(f.clockSettings[0].secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_TRUE(f.clockSettings.isEmpty());
     // What the program shows and writes into meters follows the server.
     EXPECT_LE(qAbs(w.seams().now().secsTo(QDateTime::currentDateTime())), 5);
     w.Timer3Timer();
@@ -149,25 +157,70 @@ TEST(ProductionClock, RefusedClockKeepsTheServersOffsetAndSaysSoOnce)
     ASSERT_NE(w.statusPanels().StatusBarClock, nullptr);
     EXPECT_EQ(w.statusPanels().StatusBarClock->text(), QStringLiteral("Часы компьютера не переведены"));
     EXPECT_TRUE(w.statusPanels().StatusBarClock->toolTip().contains(QStringLiteral("время сервера БД")));
+    EXPECT_TRUE(w.statusPanels().StatusBarClock->toolTip().contains(QStringLiteral("chrony")));
 
     ASSERT_TRUE(w.SyncClockFromServer().ok());  // before a settings write
-    EXPECT_EQ(f.clockSettings.size(), 2);
+    EXPECT_TRUE(f.clockSettings.isEmpty());
     EXPECT_EQ(w.statusPanels().StatusBar1->findChildren<QLabel*>(QStringLiteral("StatusBarClock")).size(), 1);  // said once
     EXPECT_LE(qAbs(w.seams().now().secsTo(QDateTime::currentDateTime())), 5);
 }
 
-TEST(ProductionClock, SetClockNeedsNoOffset)
+TEST(ProductionClock, AClockKeptOnTheServersTimeIsNotReported)
 {
+    // A time service keeps the machine on the server's time: nothing to say.
     ProductionWindow f;
     f.seedWorkstation();
-    f.clockAllowed = true;
     TFormMain& w = f.start();
-    const QDateTime machine(QDate(2030, 1, 1), QTime(12, 0));
-    w.seams().now = [machine] { return machine; };  // as if the machine's clock had been set
     w.IdentifyWorkstation();
-    ASSERT_EQ(f.clockSettings.size(), 1);
-    EXPECT_EQ(w.seams().now(), machine);
+    EXPECT_TRUE(f.clockSettings.isEmpty());
     EXPECT_EQ(w.statusPanels().StatusBarClock, nullptr);
+}
+
+TEST(ProductionClock, ARootOnlyConfigurationSetsTheClockOrKeepsTheOffsetWhenRefused)
+{
+    for (const bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed ? "set" : "refused by the system");
+        ProductionWindow f;
+        f.seedWorkstation();
+        f.clockAllowed = allowed;
+        TFormMain& w = f.start();
+        w.seams().serverChosenByRootOnly = [] { return true; };
+        const QDateTime machine(QDate(2030, 1, 1), QTime(12, 0));
+        w.seams().now = [machine] { return machine; };  // the machine's clock, as if it had been set
+        w.IdentifyWorkstation();
+        ASSERT_EQ(f.clockSettings.size(), 1);
+        EXPECT_LE(qAbs(f.clockSettings[0].secsTo(QDateTime::currentDateTime())), 5);
+        if (allowed) {
+            EXPECT_EQ(w.seams().now(), machine);
+            EXPECT_EQ(w.statusPanels().StatusBarClock, nullptr);
+        } else {
+            EXPECT_LE(qAbs(w.seams().now().secsTo(QDateTime::currentDateTime())), 5);
+            EXPECT_NE(w.statusPanels().StatusBarClock, nullptr);
+        }
+    }
+}
+
+TEST(ProductionClock, OnlyRootCanChooseTheServerWhenEveryPathEntryIsRootsAlone)
+{
+    const PathOwner rootFile{0, S_IFREG | 0600}, rootDir{0, S_IFDIR | 0755};
+    const struct {
+        const char* what;
+        uid_t realUser, effectiveUser;
+        std::vector<PathOwner> path;
+        bool trusted;
+    } cases[] = {
+        {"root's own file", 0, 0, {rootFile, rootDir, rootDir}, true},
+        {"a user's process with a capability", 1000, 1000, {rootFile, rootDir}, false},
+        {"set-user-id root", 1000, 0, {rootFile, rootDir}, false},
+        {"the file a user's", 0, 0, {{1000, S_IFREG | 0600}, rootDir}, false},
+        {"the file group-writable", 0, 0, {{0, S_IFREG | 0620}, rootDir}, false},
+        {"a directory others can write", 0, 0, {rootFile, {0, S_IFDIR | 01777}, rootDir}, false},
+        {"a directory a user's", 0, 0, {rootFile, {1000, S_IFDIR | 0700}, rootDir}, false},
+        {"nothing examined", 0, 0, {}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(onlyRootChoosesTheServer(c.realUser, c.effectiveUser, c.path), c.trusted) << c.what;
+    EXPECT_FALSE(onlyRootChoosesTheServer(QStringLiteral("/nonexistent/Lentar-1-2.conf")));
 }
 
 TEST(ProductionActivation, FirstDisplayAndReturnsFromProgramWindowsIdentifyOtherApplicationsDoNot)
@@ -218,6 +271,8 @@ TEST(ProductionActivation, WindowShownButNeverActivatedIsIdentifiedAtItsFirstDis
         TFormMain& w = f.start();
         if (!described)
             w.seams().computerName = [] { return QStringLiteral("ws2"); };
+        // The machine's clock is an hour behind the server's.
+        w.seams().now = [] { return QDateTime::currentDateTime().addSecs(-3600); };
         NeverActivated kiosk(w);
         w.show();
         QTest::qWait(50);
@@ -227,7 +282,7 @@ TEST(ProductionActivation, WindowShownButNeverActivatedIsIdentifiedAtItsFirstDis
             EXPECT_GT(w.production().PlantId, 0);
             EXPECT_GT(w.production().PersonId, 0);
             EXPECT_EQ(w.toolBar().ComboPort->currentText(), QStringLiteral("COM3"));
-            EXPECT_EQ(f.clockSettings.size(), 1);
+            EXPECT_LE(qAbs(w.seams().now().secsTo(QDateTime::currentDateTime())), 5);
         } else {
             ASSERT_EQ(f.presenter.boxes.size(), 1);
             EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Приложение остановлено"));

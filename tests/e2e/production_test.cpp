@@ -95,6 +95,11 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     };
     int ended = 0;
     w.seams().endProgram = [&] { ++ended; };
+    int identifications = 0;
+    w.seams().computerName = [&] {
+        ++identifications;
+        return hostName();
+    };
     w.windows().FormSpoilage = createSpoilageWindow(&w);
     w.toolBar().ComboPort->setCurrentIndex(-1);
 
@@ -108,7 +113,9 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     EXPECT_GT(w.production().PlantId, 0);
     EXPECT_GT(w.production().PersonId, 0);
     EXPECT_EQ(w.toolBar().ComboPort->currentText(), QStringLiteral("COM1"));
-    EXPECT_EQ(f.clockSettings.size(), 1);
+    // The server comes from the user's own configuration: the machine's clock is never
+    // set from it; the window keeps the server's offset.
+    EXPECT_TRUE(f.clockSettings.isEmpty());
 
     // Connect to the plant's port; the meter has no number yet.
     ASSERT_TRUE(f.connect());
@@ -182,6 +189,6 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     // is identified again.
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    EXPECT_TRUE(f.waitUntil([&] { return f.clockSettings.size() == 2; }, 2000));
+    EXPECT_TRUE(f.waitUntil([&] { return identifications >= 2; }, 2000));
     EXPECT_EQ(ended, 0);
 }
