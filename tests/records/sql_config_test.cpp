@@ -150,4 +150,7 @@ TEST(SqlConfig, QuotedValuesKeepTheirSemicolonsCommasAndBraces)
     ASSERT_TRUE(odbc.ok()) << odbc.error().toStdString();
     EXPECT_EQ(odbc->name, QStringLiteral("DRIVER={ODBC Driver 18 for SQL Server};SERVER=db.plant;DATABASE=Duzezerezudu"));
     EXPECT_EQ(odbc->password, QStringLiteral("pw;DATABASE=postgres,}x"));
+    const auto escaped = fromConfig(dir, "[Database]\nPassword=\"a\\\"b\\\\c\"\n");
+    ASSERT_TRUE(escaped.ok());
+    EXPECT_EQ(escaped->password, QStringLiteral("a\"b\\c"));
 }
