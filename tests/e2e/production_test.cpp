@@ -95,11 +95,6 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     };
     int ended = 0;
     w.seams().endProgram = [&] { ++ended; };
-    int identifications = 0;
-    w.seams().computerName = [&] {
-        ++identifications;
-        return hostName();
-    };
     w.windows().FormSpoilage = createSpoilageWindow(&w);
     w.toolBar().ComboPort->setCurrentIndex(-1);
 
@@ -185,10 +180,13 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     EXPECT_EQ(reject.first(QStringLiteral("operation_id")).asInteger(), operationId);
     EXPECT_EQ(reject.first(QStringLiteral("success")).asInteger(), 0);
     EXPECT_EQ(f.rows(QStringLiteral("SELECT COUNT(*) FROM operation")).first(0).asInteger(), 1);
-    // Back in the main window (the window manager activates it again), the workstation
-    // is identified again.
+    // Back in the main window, the program goes on. (Identification at the return from
+    // another window of the program: ProductionActivation in the window tests; here the
+    // kiosk filter keeps activations away.)
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    EXPECT_TRUE(f.waitUntil([&] { return identifications >= 2; }, 2000));
+    QTest::qWait(100);
     EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    EXPECT_TRUE(f.clockSettings.isEmpty());
 }
