@@ -554,6 +554,7 @@ private:
     std::unique_ptr<MeterSession> session_;
     bool trimmingLog_ = false;
     QPointer<BenchWindow> benchWindow_;
+    QList<std::uint8_t> writeAsked_;  // the write requests of the last settings write
     ThrottledLabelText* requestCount_ = nullptr;  // StatusBar1Panel0's text
     TickedFieldTexts tickedTexts_;
     qint64 lastTickSecond_ = -1;  // the workstation's second at the last such tick

@@ -3,18 +3,30 @@
 #include "app/formmain.h"
 #include "serial/vacomm.h"
 #include "app/bench/bench_config.h"
+#include "app/bench/bench_log.h"
 #include "app/bench/bench_window.h"
+#include "app/pages/setup_page.h"
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QSettings>
 #include <exception>
 
 namespace {
 
 // `[Bench] Positions=`: the settings file parses a list of names by itself.
-QString benchPositionsValue(QSettings& settings)
+QString benchListValue(QSettings& settings, const QString& key)
 {
-    const QVariant value = settings.value(QStringLiteral("Bench/Positions"));
+    const QVariant value = settings.value(key);
     return value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
+}
+
+QStringList namesOf(const QString& list)
+{
+    QStringList names;
+    for (const QString& part : list.split(u','))
+        if (!part.trimmed().isEmpty())
+            names << part.trimmed();
+    return names;
 }
 
 } // namespace
@@ -23,8 +35,11 @@ void TFormMain::NBenchClick()
 {
     if (!benchWindow_) {
         const auto settings = config().open(false);
-        const QList<BenchPositionConfig> positions =
-            parseBenchPositions(settings ? benchPositionsValue(*settings) : QString(), ports().PortList);
+        QList<BenchPositionConfig> positions = parseBenchPositions(
+            settings ? benchListValue(*settings, QStringLiteral("Bench/Positions")) : QString(), ports().PortList);
+        const QStringList off = namesOf(settings ? benchListValue(*settings, QStringLiteral("Bench/Off")) : QString());
+        for (BenchPositionConfig& position : positions)
+            position.off = off.contains(position.portName, Qt::CaseInsensitive);
         BenchHost host;
         host.masterMode = [this] { return modes().MasterMode; };
         host.readsSchedule = [this] { return !setupPage().CheckReadTarif->isChecked(); };
@@ -59,6 +74,24 @@ void TFormMain::NBenchClick()
         };
         host.record = [this](const MeterSession& position) { return recordBenchWrite(position); };
         host.terminalLine = [this](const QString& line) { terminalWarning(line); };
+        host.log = [this](const BenchLogEntry& entry) { return BenchLog(workDir()).append(entry); };
+        host.dayCounts = [this](const QDate& day) { return BenchLog(workDir()).countsOf(day); };
+        host.newPasswordTaken = [this](const PasswordFields& fields) {
+            // As after a single write: the new password opens the meters from now on,
+            // unless the operator has typed other passwords since the write started.
+            const PasswordFields page{setupPage().LabeledPass2->text(), setupPage().LabeledPass1->text()};
+            if (page == fields)
+                setupPage().LabeledPass2->setText(afterNewPasswordReply(fields, true).LabeledPass2);
+        };
+        host.lockSettings = [this](const QString& why) { setupPage().setLocked(why); };
+        host.savePositionsOff = [this](const QStringList& ports) {
+            if (const auto settings = config().open(true)) {
+                if (ports.isEmpty())
+                    settings->remove(QStringLiteral("Bench/Off"));
+                else
+                    settings->setValue(QStringLiteral("Bench/Off"), ports.join(u','));
+            }
+        };
         benchWindow_ = new BenchWindow(positions, std::move(host), this);
         benchWindow_->setAttribute(Qt::WA_DeleteOnClose);
     }

@@ -1,6 +1,7 @@
 // The settings write (F12), the password frame and its reply and the "+" button beside
 // the factory number.
 #include "app/formmain.h"
+#include "programming/write_outcome.h"
 #include "app/message_presenter.h"
 #include "programming/number_proposal.h"
 #include "programming/password.h"
@@ -70,7 +71,9 @@ void TFormMain::ActionSettingExecute()
     }
 
     // 2.-10. The whole sequence in one go; the engine sends it request by request.
-    session_->startSettingsWrite(buildSettingsWrite(*read.input));
+    const QList<QByteArray> frames = buildSettingsWrite(*read.input);
+    writeAsked_ = writeCodesOf(frames);
+    session_->startSettingsWrite(frames);
 }
 
 QString TFormMain::passwordRefusal() const

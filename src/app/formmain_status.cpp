@@ -3,6 +3,8 @@
 // write also gets its box), a port lost while connected, and meter data that look
 // live only while connected.
 #include "app/formmain.h"
+#include "app/bench/bench_log.h"
+#include "programming/write_outcome.h"
 #include "app/message_presenter.h"
 #include "link/frame.h"
 #include "serial/vacomm.h"
@@ -95,6 +97,19 @@ void TFormMain::showWriteStatus()
 
 void TFormMain::showWriteFailure(const QString& detail)
 {
+    // The plant keeps a trace of what a partly programmed meter holds.
+    const MeterData& m = session_->data();
+    BenchLogEntry entry{seams().now(),
+                        SingleWindowPosition,
+                        toolBar().ComboPort->currentText().isEmpty() ? ports().VaComm1->PortName()
+                                                                     : toolBar().ComboPort->currentText(),
+                        m.ReadNumber != 0 ? std::optional<std::uint32_t>(m.ReadNumber) : std::nullopt,
+                        writeRequestNames(writeAsked_),
+                        writeRequestNames(session_->acknowledgedWrites()),
+                        BenchOutcome::Failed,
+                        session_->writeStatus().text + QStringLiteral(". ") + QString(detail).replace(u'\n', u' ')};
+    if (const QString problem = BenchLog(workDir()).append(entry); !problem.isEmpty())
+        terminalWarning(problem);
     presenter().error(QStringLiteral("Ошибка"), failedWriteBoxText() + QStringLiteral("\n\n") + detail);
 }
 

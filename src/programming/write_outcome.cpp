@@ -65,3 +65,29 @@ QString writtenBeforeFailure(const QList<std::uint8_t>& acknowledgedCodes)
         names << writeRequestName(code);
     return QStringLiteral("До ошибки счетчик уже принял и хранит: %1.").arg(names.join(QStringLiteral(", ")));
 }
+
+QList<std::uint8_t> writeCodesOf(const QList<QByteArray>& frames)
+{
+    QList<std::uint8_t> codes;
+    for (const QByteArray& frame : frames) {
+        if (frame.isEmpty())
+            continue;
+        switch (const auto code = std::uint8_t(frame[0])) {
+        case FnWriteNumber: case FnWriteClock: case FnWriteCorrection: case FnWriteSchedule: case FnWritePlcAddress:
+        case FnWriteDisplay: case FnWriteRoute: case FnWriteBilling: case FnResetBilling: case FnNewPassword:
+            codes.append(code);
+            break;
+        default:
+            break;
+        }
+    }
+    return codes;
+}
+
+QString writeRequestNames(const QList<std::uint8_t>& codes)
+{
+    QStringList names;
+    for (std::uint8_t code : codes)
+        names << writeRequestName(code);
+    return names.join(QStringLiteral(", "));
+}

@@ -55,6 +55,8 @@ public:
     void queuePlcWrite(const QList<QByteArray>& frames, const QString& done, const QString& failed);
     // What the operator is told of the writes.
     const WriteStatus& writeStatus() const { return write_.status; }
+    // The write requests the meter acknowledged in the write under way or the last one.
+    const QList<std::uint8_t>& acknowledgedWrites() const { return write_.acks; }
     // A result from elsewhere (the recorder of a finished write) shown as the outcome.
     void setWriteResult(const QString& text);
 

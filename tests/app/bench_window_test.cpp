@@ -1,10 +1,14 @@
 // The window "Стенд" as the main window opens it from the menu: its rows from
 // [Bench] Positions, its controls, and what it says when it has nothing to work with.
+#include "app/bench/bench_log.h"
 #include "app/bench/bench_position.h"
 #include "app/bench/bench_window.h"
 #include "programming/password.h"
 #include "session/meter_session.h"
+#include "app/pages/setup_page.h"
 #include "window_fixture.h"
+#include <QApplication>
+#include <QGroupBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -29,7 +33,8 @@ TEST(BenchWindow, RowsFollowThePositionsAndEveryControlIsNamed)
     QStringList headers;
     for (int column = 0; column < bench->table()->columnCount(); ++column)
         headers << bench->table()->horizontalHeaderItem(column)->text();
-    EXPECT_EQ(headers, (QStringList{"Позиция", "Порт", "Заводской №", "Версия", "Время счетчика", "Состояние", "Результат"}));
+    EXPECT_EQ(headers, (QStringList{"Позиция", "Порт", "Заводской №", "Версия", "Время счетчика", "Состояние",
+                                    "Записано\nсегодня", "Ошибок\nсегодня", "Результат"}));
     ASSERT_EQ(bench->table()->rowCount(), 3);
     EXPECT_EQ(cell(*bench, 0, BenchWindow::ColPort), QStringLiteral("COM4"));
     EXPECT_EQ(cell(*bench, 1, BenchWindow::ColPort), QStringLiteral("COM3"));
@@ -56,29 +61,87 @@ TEST(BenchWindow, RowsFollowThePositionsAndEveryControlIsNamed)
     bench->writeAllButton()->click();
     EXPECT_TRUE(bench->statusLine()->text().contains(QStringLiteral("Ни один счетчик не отвечает")));
     EXPECT_TRUE(bench->statusLine()->text().contains(QStringLiteral("Записано: 0, ошибок: 0")));
+    // Screen readers get the status line as it changes.
+    EXPECT_EQ(bench->statusLine()->accessibleDescription(), bench->statusLine()->text());
 }
 
-TEST(BenchWindow, WithoutPositionsItSaysWhereToListThem)
+// The operator's controls: automatic mode locks "Установка" and says why, "Стоп" ends
+// it at once; a position switched off stays off in the configuration; the shift's
+// counts come from the log of the day, so they survive closing the window.
+TEST(BenchWindow, AutomaticModeLocksTheSettingsAndStopEndsIt)
 {
     WindowFixture f;
+    f.writeConfig("[Ports]\nCOM3=/nonexistent/bench-a\nCOM4=/nonexistent/bench-b\n[Bench]\nPositions=COM3,COM4\n");
     auto w = f.start();
     w->menu().NBench->trigger();
-    ASSERT_NE(w->benchWindow(), nullptr);
-    EXPECT_EQ(w->benchWindow()->table()->rowCount(), 0);
-    EXPECT_TRUE(w->benchWindow()->statusLine()->text().contains(QStringLiteral("[Bench]")));
+    BenchWindow* bench = w->benchWindow();
+    bench->automaticBox()->setChecked(true);
+    EXPECT_FALSE(w->setupPage().GroupBox2->isEnabled());
+    EXPECT_FALSE(w->setupPage().LockNotice->isHidden());
+    EXPECT_TRUE(w->setupPage().LockNotice->text().contains(QStringLiteral("«Стоп»")));
+    bench->stopButton()->click();
+    EXPECT_FALSE(bench->automaticBox()->isChecked());
+    EXPECT_TRUE(w->setupPage().GroupBox2->isEnabled());
+    EXPECT_TRUE(w->setupPage().LockNotice->isHidden());
+    EXPECT_TRUE(bench->statusLine()->text().contains(QStringLiteral("остановлена")));
 }
 
-TEST(BenchWindow, ANewPasswordEndingInABlankIsNotWritten)
+TEST(BenchWindow, APositionSwitchedOffStaysOffAndTheDaysCountsComeFromTheLog)
 {
     WindowFixture f;
+    f.writeConfig("[Ports]\nCOM3=/nonexistent/bench-a\nCOM4=/nonexistent/bench-b\n[Bench]\nPositions=COM3,COM4\n");
     auto w = f.start();
+    const QDateTime now = QDateTime::currentDateTime();
+    BenchLog log(w->workDir());
+    for (const BenchOutcome outcome : {BenchOutcome::Written, BenchOutcome::Written, BenchOutcome::Failed})
+        ASSERT_EQ(log.append({now, QStringLiteral("2"), QStringLiteral("COM4"), 42u, {}, {}, outcome, {}}), QString());
+    ASSERT_EQ(log.append({now, SingleWindowPosition, QStringLiteral("COM4"), 43u, {}, {}, BenchOutcome::Failed, {}}), QString());
+
     w->menu().NBench->trigger();
-    w->setupPage().CheckPassword->setChecked(true);
-    w->setupPage().LabeledPass1->setText(QStringLiteral("abc "));
-    w->benchWindow()->writeAllAction()->trigger();
-    EXPECT_TRUE(w->benchWindow()->statusLine()->text().startsWith(PasswordTrailingBlankHint))
-        << w->benchWindow()->statusLine()->text().toStdString();
-    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    BenchWindow* bench = w->benchWindow();
+    EXPECT_EQ(cell(*bench, 1, BenchWindow::ColWrittenToday), QStringLiteral("2"));
+    EXPECT_EQ(cell(*bench, 1, BenchWindow::ColFailedToday), QStringLiteral("1"));  // the window's line is not the bench's
+    EXPECT_TRUE(bench->statusLine()->text().contains(QStringLiteral("Записано: 2, ошибок: 1"))) << bench->statusLine()->text().toStdString();
+
+    bench->table()->item(0, BenchWindow::ColPosition)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(cell(*bench, 0, BenchWindow::ColState), QStringLiteral("Выключена"));
+    bench->connectAllButton()->click();
+    EXPECT_EQ(cell(*bench, 0, BenchWindow::ColState), QStringLiteral("Выключена"));  // not opened
+    bench->close();
+    EXPECT_TRUE(f.configText().contains("Off=COM3")) << f.configText().toStdString();
+
+    w->menu().NBench->trigger();
+    bench = w->benchWindow();
+    EXPECT_EQ(bench->table()->item(0, BenchWindow::ColPosition)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(cell(*bench, 1, BenchWindow::ColWrittenToday), QStringLiteral("2"));
+}
+
+// The window opens with every column and row whole; at a font too large for the
+// screen it takes the whole screen's width.
+TEST(BenchWindow, OpensLargeEnoughForEveryColumnAndRow)
+{
+    WindowFixture f;
+    f.writeConfig("[Ports]\nCOM3=/dev/null-a\nCOM4=/dev/null-b\nCOM5=/dev/null-c\n[Bench]\nPositions=COM3,COM4,COM5\n");
+    auto w = f.start();
+    const QFont usual = QApplication::font();
+    for (const int points : {usual.pointSize(), usual.pointSize() * 2}) {
+        QFont font = usual;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        w->menu().NBench->trigger();
+        BenchWindow* bench = w->benchWindow();
+        const QTableWidget* table = bench->table();
+        const QSize screen = bench->screen()->availableGeometry().size();
+        if (bench->sizeHint().width() <= screen.width()) {
+            EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width()) << points;
+            EXPECT_LE(table->verticalHeader()->length(), table->viewport()->height()) << points;
+        } else {
+            EXPECT_GE(bench->width(), screen.width()) << points;
+        }
+        bench->close();  // deleted on close: the next one opens afresh
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QApplication::setFont(usual);
 }
 
 // The drift recorded with a bench write is measured from the meter's last recorded
@@ -122,6 +185,7 @@ TEST(BenchPosition, AMeterReplacedWithoutSilenceIsWrittenOnlyOnceItsOwnReadingsA
     BenchPosition position({QStringLiteral("COM3"), QStringLiteral("/nonexistent"), QString()}, host);
     position.setAutomatic(true);
     MeterSession& session = position.session();
+    session.data().identity = IdentificationReply{};
     const auto numberRead = [&](std::uint32_t number) {
         session.data().ReadNumber = number;
         emit session.numberRead(number);

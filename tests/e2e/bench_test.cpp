@@ -3,12 +3,16 @@
 // meter that answers and the local table gets one row per meter with its own number.
 // The conveyor writes every meter of a line exactly once.
 #include "../records/dbf_reader.h"
+#include "app/bench/bench_log.h"
 #include "app/bench/bench_position.h"
 #include "app/bench/bench_window.h"
 #include "e2e_fixture.h"
+#include "link/frame.h"
 #include "programming/cp1251.h"
 #include "records/setting_table.h"
+#include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,7 +99,28 @@ struct BenchFixture {
     }
 
     QJsonArray loggedRows() const { return dbfreadRecords(SettingTable::inDirectory(window->workDir()).path()); }
+
+    // The lines of the bench's log beside Setting.DBF, header first, each as its fields.
+    QList<QStringList> benchLog() const
+    {
+        QList<QStringList> lines;
+        const QDir work(window->workDir());
+        for (const QString& name : work.entryList({QStringLiteral("Bench-*.csv")}, QDir::Files, QDir::Name)) {
+            QFile file(work.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            QString text = QString::fromUtf8(file.readAll());
+            if (text.startsWith(QChar(0xFEFF)))
+                text.remove(0, 1);
+            for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+                lines << benchLogFields(line);
+        }
+        return lines;
+    }
 };
+
+// The log's columns.
+enum LogField { LogTime, LogPosition, LogPort, LogNumber, LogAsked, LogTaken, LogResult, LogDetail };
 
 QString cell(const BenchWindow& bench, int row, int column)
 {
@@ -106,6 +131,14 @@ QString cell(const BenchWindow& bench, int row, int column)
 bool readingsIn(const BenchPosition* position)
 {
     return position->meterAnswers() && position->session().data().readings.has_value();
+}
+
+int framesWithCode(const VirtualMeter& meter, std::uint8_t code)
+{
+    int count = 0;
+    for (const QByteArray& frame : meter.receivedFrames())
+        count += !frame.isEmpty() && std::uint8_t(frame[0]) == code;
+    return count;
 }
 
 std::multiset<double> loggedNumbers(const QJsonArray& rows)
@@ -145,6 +178,22 @@ TEST(BenchE2e, WriteAllProgramsFourMetersAndLogsARowForEachWithItsOwnNumber)
     }
     EXPECT_EQ(loggedNumbers(f.loggedRows()), (std::multiset<double>{1001, 1002, 1003, 1004}));
     EXPECT_EQ(f.presenter.boxes.size(), 0);  // no box held anything up
+    const QList<QStringList> log = f.benchLog();
+    ASSERT_EQ(log.size(), 5);  // the header and a line per meter
+    EXPECT_EQ(log[0][LogNumber], QStringLiteral("Заводской №"));
+    for (int line = 1; line < 5; ++line) {
+        EXPECT_EQ(log[line][LogResult], QStringLiteral("записан"));
+        EXPECT_EQ(log[line][LogTaken], QStringLiteral("время и дата"));
+    }
+
+    // Pressed again: the meters written since they arrived are neither written nor
+    // recorded again.
+    f.meters[0]->clearReceived();
+    bench.writeAllAction()->trigger();
+    EXPECT_TRUE(bench.statusLine()->text().contains(QStringLiteral("уже записаны (4)"))) << bench.statusLine()->text().toStdString();
+    waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(f.loggedRows().size(), 4);
+    EXPECT_EQ(framesWithCode(*f.meters[0], FnWriteClock), 0);
 }
 
 TEST(BenchE2e, ASilentMeterAndARefusedPasswordStopNoOtherPosition)
@@ -185,6 +234,19 @@ TEST(BenchE2e, APortThatCannotBeOpenedSaysWhyInItsRowAndTheOthersWork)
     EXPECT_EQ(cell(bench, 1, BenchWindow::ColState), QStringLiteral("Порт не открыт"));
     EXPECT_TRUE(waitUntil([&] { return readingsIn(bench.positions()[0]); }, 15000));
     EXPECT_EQ(f.presenter.boxes.size(), 0);
+
+    // "Записать все" leaves the port's reason in its row and counts the position.
+    f.chooseSettings();
+    bench.writeAllButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); }, 20000));
+    EXPECT_EQ(cell(bench, 1, BenchWindow::ColResult), why);
+    EXPECT_TRUE(bench.statusLine()->text().contains(QStringLiteral("записано 1, ошибок 0, пропущено 0, без порта 1")))
+        << bench.statusLine()->text().toStdString();
+    // The position that could not be opened has its line in the log.
+    const QList<QStringList> log = f.benchLog();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log[1][LogPort], QStringLiteral("COM4"));
+    EXPECT_EQ(log[1][LogResult], QStringLiteral("порт не открыт"));
 }
 
 TEST(BenchE2e, TheConveyorWritesEveryMeterOfALineOnce)
@@ -202,6 +264,111 @@ TEST(BenchE2e, TheConveyorWritesEveryMeterOfALineOnce)
     waitUntil([] { return false; }, 2000);
     EXPECT_EQ(loggedNumbers(f.loggedRows()), (std::multiset<double>{4001, 4002, 4003}));
     EXPECT_TRUE(bench.statusLine()->text().contains(QStringLiteral("Записано: 3, ошибок: 0"))) << bench.statusLine()->text().toStdString();
+}
+
+// A meter that takes the clock and the new password and then stops answering: its row
+// and its line in the log say what it holds, and the page's password follows.
+TEST(BenchE2e, AMeterLeavingMidWriteLeavesALineSayingWhatItTook)
+{
+    BenchFixture f({meterNumbered(5001), meterNumbered(5002), meterNumbered(0), meterNumbered(0)}, 2);
+    MeterFault leaves = faultOf(FaultKind::Silence);
+    leaves.functionCode = FnWriteSchedule;
+    f.meters[1]->injectFault(leaves);
+    f.startMeters();
+    BenchWindow& bench = f.openBench();
+    bench.connectAllButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return readingsIn(bench.positions()[0]) && readingsIn(bench.positions()[1]); }, 15000));
+
+    f.chooseSettings();
+    f.window->setupPage().CheckPassword->setChecked(true);
+    f.window->setupPage().LabeledPass1->setText(QStringLiteral("new777"));
+    f.window->setupPage().CheckShedule->setChecked(true);
+    bench.writeAllButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); }, 20000))
+        << bench.statusLine()->text().toStdString();
+    EXPECT_TRUE(bench.statusLine()->text().contains(QStringLiteral("записано 1, ошибок 1"))) << bench.statusLine()->text().toStdString();
+    const QString row = cell(bench, 1, BenchWindow::ColResult);
+    EXPECT_TRUE(row.contains(QStringLiteral("До ошибки счетчик уже принял и хранит: время и дата, новый пароль.")))
+        << row.toStdString();
+    EXPECT_EQ(f.meters[1]->state().password, QByteArray("new777"));
+
+    QList<QStringList> failed;
+    for (const QStringList& line : f.benchLog())
+        if (line.value(LogResult) == QStringLiteral("ошибка"))
+            failed << line;
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed[0][LogPosition], QStringLiteral("2"));
+    EXPECT_EQ(failed[0][LogPort], QStringLiteral("COM4"));
+    EXPECT_EQ(failed[0][LogNumber], QStringLiteral("5002"));
+    EXPECT_EQ(failed[0][LogAsked], QStringLiteral("время и дата, новый пароль, расписание, расчетный день и час"));
+    EXPECT_EQ(failed[0][LogTaken], QStringLiteral("время и дата, новый пароль"));
+    // The new password opens the meters now, as after a single write.
+    EXPECT_EQ(f.window->setupPage().LabeledPass2->text(), QStringLiteral("new777"));
+    EXPECT_EQ(loggedNumbers(f.loggedRows()), (std::multiset<double>{5001}));
+
+    // "Повторить ошибки" writes only the failed meter again, opening it with the
+    // password it took; the written one is left alone.
+    f.meters[1]->clearFaults();
+    f.meters[0]->clearReceived();
+    f.window->setupPage().CheckPassword->setChecked(false);
+    ASSERT_TRUE(waitUntil([&] { return readingsIn(bench.positions()[1]); }, 15000));
+    bench.retryFailedButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("«Повторить ошибки» завершено")); }, 20000))
+        << bench.statusLine()->text().toStdString();
+    EXPECT_TRUE(bench.statusLine()->text().contains(QStringLiteral("записано 1, ошибок 0"))) << bench.statusLine()->text().toStdString();
+    EXPECT_EQ(loggedNumbers(f.loggedRows()), (std::multiset<double>{5001, 5002}));
+    EXPECT_EQ(framesWithCode(*f.meters[0], FnWriteClock), 0);
+    EXPECT_EQ(cell(bench, 1, BenchWindow::ColWrittenToday), QStringLiteral("1"));
+    EXPECT_EQ(cell(bench, 1, BenchWindow::ColFailedToday), QStringLiteral("1"));
+    EXPECT_EQ(f.presenter.boxes.size(), 0);
+}
+
+// "Записать все" right after "Подключить все": each meter is written once its number
+// and readings are in, and every row carries its meter's readings.
+TEST(BenchE2e, WriteAllPressedRightAfterConnectWaitsForEachMetersData)
+{
+    BenchFixture f({meterNumbered(6001), meterNumbered(6002), meterNumbered(6003), meterNumbered(6004)});
+    f.startMeters();
+    BenchWindow& bench = f.openBench();
+    f.chooseSettings();
+    bench.connectAllButton()->click();
+    waitUntil([] { return false; }, 300);
+    bench.writeAllButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); }, 30000))
+        << bench.statusLine()->text().toStdString();
+    EXPECT_TRUE(bench.statusLine()->text().contains(QStringLiteral("записано 4, ошибок 0"))) << bench.statusLine()->text().toStdString();
+    const QJsonArray rows = f.loggedRows();
+    EXPECT_EQ(loggedNumbers(rows), (std::multiset<double>{6001, 6002, 6003, 6004}));
+    const double expected = f.meters[0]->state().readings[0] * 0.00025;
+    ASSERT_GT(expected, 0);
+    for (const QJsonValue& row : rows)
+        EXPECT_NEAR(row.toObject().value("t_1_c").toDouble(), expected, 1e-6) << row.toObject().value("c_number").toDouble();
+}
+
+// The conveyor accounts for a meter that answered and left before it could be written:
+// its row and the log say it was missed, and the status line counts it.
+TEST(BenchE2e, AMeterThatLeavesUnwrittenIsCountedAsMissed)
+{
+    BenchFixture f({meterNumbered(0), meterNumbered(0), meterNumbered(0), meterNumbered(0)}, 1);
+    // One meter, on the line for 4 s; its readings never come.
+    f.meters[0]->setLine(MeterLinePlan{1, 4000, 0, 7001}, meterNumbered(7001));
+    MeterFault noReadings = faultOf(FaultKind::Silence);
+    noReadings.functionCode = FnReadReadings;
+    f.meters[0]->injectFault(noReadings);
+    f.startMeters();
+    BenchWindow& bench = f.openBench();
+    f.chooseSettings();
+    bench.automaticBox()->setChecked(true);
+    bench.connectAllButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return cell(bench, 0, BenchWindow::ColResult).startsWith(QStringLiteral("Пропущен")); }, 20000))
+        << cell(bench, 0, BenchWindow::ColResult).toStdString();
+    EXPECT_EQ(cell(bench, 0, BenchWindow::ColResult), QStringLiteral("Пропущен: счетчик 7001 ушел без записи"));
+    EXPECT_TRUE(bench.statusLine()->text().contains(QStringLiteral("пропущено: 1"))) << bench.statusLine()->text().toStdString();
+    const QList<QStringList> log = f.benchLog();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[1][LogNumber], QStringLiteral("7001"));
+    EXPECT_EQ(log[1][LogResult], QStringLiteral("пропущен"));
+    EXPECT_TRUE(f.loggedRows().isEmpty());
 }
 
 } // namespace

@@ -9,6 +9,7 @@ struct BenchPositionConfig {
     QString portName;    // as the configuration writes it, "COM3"
     QString devicePath;  // the device behind it; empty when no port has that name
     QString problem;     // why this position cannot work; empty when it can
+    bool off = false;    // switched off by the operator (`[Bench] Off=`)
 };
 
 // One position per name of the comma-separated `positions`, in order; blanks around

@@ -3,6 +3,8 @@
 // window (the settings of "Установка", the "Не считывать" boxes, the port speed), the
 // workstation clock, and the recorder that keeps every finished write. Tests answer
 // it themselves.
+#include "app/bench/bench_log.h"
+#include "programming/password.h"
 #include "programming/settings_write.h"
 #include "records/recorder.h"
 #include "serial/vacomm_settings.h"
@@ -32,4 +34,16 @@ struct BenchHost {
     std::function<RecordOutcome(const MeterSession&)> record;
     // A line for the main window's terminal log (the recorder's warnings).
     std::function<void(const QString&)> terminalLine = [](const QString&) {};
+    // A line of the bench's lasting log; why it could not be kept, empty when it was.
+    std::function<QString(const BenchLogEntry&)> log = [](const BenchLogEntry&) { return QString(); };
+    // The bench's written and failed attempts of a day, by port, from that log.
+    std::function<QHash<QString, BenchDayCount>(const QDate&)> dayCounts = [](const QDate&) {
+        return QHash<QString, BenchDayCount>();
+    };
+    // A meter took the new password of a write with `fields`: the page follows it.
+    std::function<void(const PasswordFields&)> newPasswordTaken = [](const PasswordFields&) {};
+    // "Установка" becomes read-only saying `why`; editable again when `why` is empty.
+    std::function<void(const QString& why)> lockSettings = [](const QString&) {};
+    // The ports of the positions switched off, to be kept in the configuration.
+    std::function<void(const QStringList&)> savePositionsOff = [](const QStringList&) {};
 };

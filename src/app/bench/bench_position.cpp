@@ -2,6 +2,8 @@
 #include "app/bench/bench_position.h"
 #include "app/meter_comm.h"
 #include "app/vacomm_meter_port.h"
+#include "link/frame.h"
+#include "programming/write_outcome.h"
 #include "serial/vacomm.h"
 #include "session/meter_session.h"
 #include <QTimer>
@@ -9,6 +11,7 @@
 namespace {
 
 const QString NoAnswer = QStringLiteral("Нет ответа");
+const QString WaitingForData = QStringLiteral("Ждет данных счетчика…");
 
 } // namespace
 
@@ -55,8 +58,11 @@ void BenchPosition::wireSession()
     connect(s, &MeterSession::numberRead, this, [this](std::uint32_t number) {
         // Another number with no silence between: the meter was replaced, and the
         // readings in are the last one's.
-        if (meterNumber_ && *meterNumber_ != number)
+        if (meterNumber_ && *meterNumber_ != number) {
+            presenceEnded();
+            presentWritten_ = presentFailed_ = presentAccounted_ = false;
             readingsIn_ = false;
+        }
         meterNumber_ = number;
         lastProgrammingOf(number);
         numberIn_ = true;
@@ -76,8 +82,16 @@ void BenchPosition::wireSession()
         dateAskedFor_.reset();  // the session forgot the date with the rest
         emit changed();
     });
+    connect(s, &MeterSession::identityChanged, this, [this] { arrivalCheck(); });
     connect(s, &MeterSession::writeFinished, this, [this] { writeFinished(); });
     connect(s, &MeterSession::writeFailed, this, [this] { writeFailed(); });
+    connect(s, &MeterSession::writeAcknowledged, this, [this](std::uint8_t code) {
+        if (!writing_)
+            return;
+        taken_.append(code);
+        if (code == FnNewPassword)
+            emit newPasswordTaken(passwords_);
+    });
 }
 
 bool BenchPosition::isOpen() const { return comm_->Active(); }
@@ -92,9 +106,11 @@ bool BenchPosition::connectPort()
     if (!failure.isEmpty()) {
         setState(QStringLiteral("Порт не открыт"));
         setResult(failure);
+        emit attemptEnded({host_.now(), {}, config_.portName, {}, {}, {}, BenchOutcome::NoPort, failure});
         return false;
     }
     heard_ = numberIn_ = readingsIn_ = false;
+    presentWritten_ = presentFailed_ = presentAccounted_ = false;
     meterNumber_.reset();
     setResult(QString());
     setState(QStringLiteral("Опрос…"));
@@ -116,6 +132,7 @@ void BenchPosition::disconnectPort()
     heard_ = numberIn_ = readingsIn_ = false;
     meterNumber_.reset();
     writing_ = false;
+    pending_.reset();
     setState(QStringLiteral("Не подключен"));
 }
 
@@ -128,21 +145,65 @@ void BenchPosition::portLost()
     } catch (...) {
         // The device is gone already; the row says so below.
     }
+    // A write under way ends as a failure through the session; a meter owed one and
+    // not written is missed.
     session_->endConnection(true);
+    if (heard_)
+        presenceEnded();
     session_->clearMeterData();
     heard_ = numberIn_ = readingsIn_ = false;
     meterNumber_.reset();
     writing_ = false;
+    pending_.reset();
     setState(QStringLiteral("Порт потерян"));
-    setResult(QStringLiteral("Порт %1 (%2) больше недоступен — адаптер отключен от компьютера или устройство "
-                             "перестало отвечать. Подключите адаптер и нажмите «Подключить все».")
-                  .arg(config_.portName, config_.devicePath));
+    const QString why = QStringLiteral("Порт %1 (%2) больше недоступен — адаптер отключен от компьютера или устройство "
+                                       "перестало отвечать. Подключите адаптер и нажмите «Подключить все».")
+                            .arg(config_.portName, config_.devicePath);
+    setResult(why);
+    emit attemptEnded({host_.now(), {}, config_.portName, {}, {}, {}, BenchOutcome::NoPort, why});
 }
 
 bool BenchPosition::writing() const { return writing_; }
 
+bool BenchPosition::dataIn() const
+{
+    return heard_ && numberIn_ && readingsIn_ && session_->data().identity.has_value();
+}
+
+BenchPosition::Request BenchPosition::requestWrite(const SettingsWriteInput& input)
+{
+    if (writing_ || off_)
+        return Request::NoMeter;
+    if (!isOpen() || !heard_ || !session_->answering()) {
+        setResult(QStringLiteral("Не записан: счетчик не отвечает"));
+        return Request::NoMeter;
+    }
+    if (!dataIn()) {
+        pending_ = input;
+        setResult(WaitingForData);
+        return Request::Waiting;
+    }
+    return startWrite(input) ? Request::Started : Request::NoMeter;
+}
+
+void BenchPosition::cancelWaiting(const QString& why)
+{
+    if (!pending_)
+        return;
+    pending_.reset();
+    setResult(why);
+}
+
+SettingsWriteInput BenchPosition::retryInput(SettingsWriteInput input) const
+{
+    if (presentFailed_ && taken_.contains(FnNewPassword))
+        input.LabeledPass2 = passwords_.LabeledPass1;
+    return input;
+}
+
 bool BenchPosition::startWrite(SettingsWriteInput input)
 {
+    pending_.reset();
     if (writing_)
         return false;
     if (!isOpen() || !heard_ || !session_->answering()) {
@@ -152,15 +213,38 @@ bool BenchPosition::startWrite(SettingsWriteInput input)
     // Each meter keeps its own factory number.
     input.SpinEdit_NumberMarked = false;
     passwords_ = PasswordFields{input.LabeledPass2, input.LabeledPass1};
+    const QList<QByteArray> frames = buildSettingsWrite(input);
+    asked_ = writeCodesOf(frames);
+    taken_.clear();
+    writeNumber_ = knownNumber();
     writing_ = true;
     setResult(QStringLiteral("Запись…"));
-    session_->startSettingsWrite(buildSettingsWrite(input));
+    session_->startSettingsWrite(frames);
     if (!session_->engine().WriteInProgress) {  // the engine took nothing: the line is down
         writing_ = false;
         setResult(QStringLiteral("Не записан: нет связи со счетчиком"));
         return false;
     }
     return true;
+}
+
+std::optional<std::uint32_t> BenchPosition::knownNumber() const
+{
+    if (numberIn_ && session_->data().ReadNumber != 0)
+        return session_->data().ReadNumber;
+    return meterNumber_;
+}
+
+void BenchPosition::setOff(bool off)
+{
+    if (off == off_)
+        return;
+    if (off)
+        disconnectPort();
+    off_ = off;
+    setState(off ? QStringLiteral("Выключена") : QStringLiteral("Не подключен"));
+    if (off)
+        setResult(QString());
 }
 
 void BenchPosition::refreshPassword(QByteArray& request)
@@ -192,14 +276,36 @@ void BenchPosition::lastProgrammingOf(std::uint32_t number)
 void BenchPosition::heard()
 {
     if (!heard_) {
+        // A new presence: what was written or failed was the meter that left.
         heard_ = true;
+        presentWritten_ = presentFailed_ = presentAccounted_ = false;
         setState(QStringLiteral("На связи"));
     }
     emit changed();
 }
 
+void BenchPosition::presenceEnded()
+{
+    // A meter the position owed a write (the conveyor's, or one asked for that waited
+    // for its data) left without one.
+    const bool owed = automatic_ || pending_.has_value();
+    pending_.reset();
+    const std::optional<std::uint32_t> number = knownNumber();
+    const bool writtenBefore = automatic_ && number && number == conveyor_.lastWritten;  // came back
+    // A meter that keeps dropping out and back is missed once, not at every drop.
+    const bool missedBefore = lastMissed_ && *lastMissed_ == number;
+    if (owed && !presentAccounted_ && !writing_ && !writtenBefore && !missedBefore) {
+        lastMissed_ = number;
+        const QString why = number ? QStringLiteral("Пропущен: счетчик %1 ушел без записи").arg(*number)
+                                   : QStringLiteral("Пропущен: счетчик ушел без записи, не сообщив номер");
+        setResult(why);
+        emit attemptEnded({host_.now(), {}, config_.portName, number, {}, {}, BenchOutcome::Missed, why});
+    }
+}
+
 void BenchPosition::silent()
 {
+    presenceEnded();
     heard_ = false;
     meterNumber_.reset();
     numberIn_ = false;
@@ -219,8 +325,15 @@ void BenchPosition::arrivalCheck()
 {
     // Decided only on the number of the meter now answering: a forgotten number (0)
     // would look like another meter.
-    if (numberIn_ && readingsIn_)
-        conveyor({ConveyorEvent::Kind::ReadingsIn, session_->data().ReadNumber});
+    if (!dataIn())
+        return;
+    if (pending_) {
+        const SettingsWriteInput input = *pending_;
+        if (!startWrite(input))
+            account(BenchOutcome::Failed, resultText());
+        return;
+    }
+    conveyor({ConveyorEvent::Kind::ReadingsIn, session_->data().ReadNumber});
 }
 
 void BenchPosition::conveyor(ConveyorEvent event)
@@ -243,8 +356,20 @@ void BenchPosition::conveyor(ConveyorEvent event)
     if (!refusal.isEmpty()) {
         setResult(refusal);
         conveyor_ = conveyorStep(conveyor_, {ConveyorEvent::Kind::Failed, event.number}).next;
-        emit writeEnded(false);
+        writeNumber_ = event.number;
+        asked_.clear();
+        taken_.clear();
+        account(BenchOutcome::Failed, refusal);
     }
+}
+
+void BenchPosition::account(BenchOutcome outcome, const QString& detail)
+{
+    presentAccounted_ = true;
+    lastMissed_.reset();
+    presentWritten_ = outcome == BenchOutcome::Written;
+    presentFailed_ = outcome == BenchOutcome::Failed;
+    emit attemptEnded({host_.now(), {}, config_.portName, writeNumber_, writeRequestNames(asked_), writeRequestNames(taken_), outcome, detail});
 }
 
 void BenchPosition::writeFinished()
@@ -264,9 +389,9 @@ void BenchPosition::writeFinished()
     }
     const QString written = session_->writeStatus().text;
     setResult(told.isEmpty() ? written : written + QStringLiteral("; ") + told.join(QStringLiteral("; ")));
-    const std::uint32_t number = session_->data().ReadNumber;
+    const std::uint32_t number = writeNumber_.value_or(session_->data().ReadNumber);
     conveyor({outcome.recorded ? ConveyorEvent::Kind::Written : ConveyorEvent::Kind::Failed, number});
-    emit writeEnded(outcome.recorded);
+    account(outcome.recorded ? BenchOutcome::Written : BenchOutcome::Failed, resultText());
 }
 
 void BenchPosition::writeFailed()
@@ -274,9 +399,11 @@ void BenchPosition::writeFailed()
     if (!writing_)
         return;
     writing_ = false;
-    setResult(session_->writeStatus().text);
-    conveyor({ConveyorEvent::Kind::Failed, session_->data().ReadNumber});
-    emit writeEnded(false);
+    // As the single window tells it: what the meter holds of the write, which the
+    // next write has to reckon with (a new password taken opens it from now on).
+    setResult(session_->writeStatus().text + QStringLiteral(". ") + writtenBeforeFailure(taken_));
+    conveyor({ConveyorEvent::Kind::Failed, writeNumber_.value_or(session_->data().ReadNumber)});
+    account(BenchOutcome::Failed, resultText());
 }
 
 QString BenchPosition::numberText() const

@@ -4,6 +4,7 @@
 // position's silence, fault or lost port touches no other position.
 #include "app/bench/bench_config.h"
 #include "app/bench/bench_host.h"
+#include "app/bench/bench_log.h"
 #include "app/bench/conveyor.h"
 #include "programming/password.h"
 #include "session/session_operator.h"
@@ -36,9 +37,28 @@ public:
     // fell silent.
     bool meterAnswers() const { return heard_; }
     bool writing() const;
-    // Writes `input` into the meter here, its factory number left as it is; false (and
-    // the row says why) when no meter answers or a write is under way.
-    bool startWrite(SettingsWriteInput input);
+    // The meter here has sent its identity, number and readings since it arrived.
+    bool dataIn() const;
+    // The meter now here was written, or its last write failed, since it arrived.
+    bool presentWritten() const { return presentWritten_; }
+    bool presentFailed() const { return presentFailed_; }
+    // A write asked for that waits for the meter's data.
+    bool waitingForData() const { return pending_.has_value(); }
+
+    enum class Request { Started, Waiting, NoMeter };
+    // Writes `input` into the meter here, its factory number left as it is, once its
+    // data are in: at once, or when they arrive (the row says "ждет данных счетчика").
+    // NoMeter (and the row says why) when no meter answers or a write is under way.
+    Request requestWrite(const SettingsWriteInput& input);
+    // The page's settings for a retry of this meter: a meter that took the new password
+    // of its failed write opens with that password now.
+    SettingsWriteInput retryInput(SettingsWriteInput input) const;
+    // Drops a write that waits for data ("Стоп").
+    void cancelWaiting(const QString& why);
+
+    // A position switched off keeps its port closed and is written by nobody.
+    bool isOff() const { return off_; }
+    void setOff(bool off);
 
     // The conveyor: with `on`, a meter that arrives is written by itself.
     void setAutomatic(bool on);
@@ -60,8 +80,13 @@ public:
     void refreshPassword(QByteArray& request) override;
 
 signals:
-    void changed();                 // a cell of the row changed
-    void writeEnded(bool success);  // a write here ended, recorded or failed
+    void changed();  // a cell of the row changed
+    // A meter here is accounted for: written, failed, or left without a write; or the
+    // port could not be opened. `entry` is its line for the bench's log (the window
+    // fills in the position).
+    void attemptEnded(const BenchLogEntry& entry);
+    // The meter took a new password: `fields` are the passwords of that write.
+    void newPasswordTaken(const PasswordFields& fields);
 
 private:
     void wireSession();
@@ -74,8 +99,13 @@ private:
     void readingsIn();
     // The meter now answering has sent its number and readings: it may have arrived.
     void arrivalCheck();
+    bool startWrite(SettingsWriteInput input);
     void writeFinished();
     void writeFailed();
+    // The meter of this presence left, or was replaced, with nothing written.
+    void presenceEnded();
+    void account(BenchOutcome outcome, const QString& detail);
+    std::optional<std::uint32_t> knownNumber() const;
     void conveyor(ConveyorEvent event);
     void portLost();
 
@@ -93,6 +123,17 @@ private:
     // it after every write, this does not.
     std::optional<std::uint32_t> meterNumber_;
     bool writing_ = false;
+    std::optional<SettingsWriteInput> pending_;  // asked for, waits for the meter's data
+    QList<std::uint8_t> asked_;  // the write codes of the write under way or last
+    QList<std::uint8_t> taken_;  // those the meter acknowledged
+    std::optional<std::uint32_t> writeNumber_;  // the meter of that write
+    // Since the meter now here arrived.
+    bool presentWritten_ = false;
+    bool presentFailed_ = false;
+    bool presentAccounted_ = false;
+    bool off_ = false;
+    // The meter last logged as missed here (its number, or none when it gave none).
+    std::optional<std::optional<std::uint32_t>> lastMissed_;
     std::optional<std::uint32_t> dateAskedFor_;  // the number the last-programming date is of
     QString state_;
     QString result_;

@@ -68,9 +68,28 @@ SetupPage::SetupPage(const QDateTime& current, QAction* countCorrect, QWidget* p
     auto* right = new QVBoxLayout;
     right->addWidget(GroupBoxCounts);
     right->addWidget(GroupSchedule, 1);
-    auto* page = new QHBoxLayout(this);
+    auto* page = new QHBoxLayout;
     page->addLayout(left, 1);
     page->addLayout(right);
+    LockNotice = new QLabel(this);
+    LockNotice->setObjectName(QStringLiteral("LockNotice"));
+    LockNotice->setAccessibleName(QStringLiteral("Установки заблокированы"));
+    LockNotice->setWordWrap(true);
+    LockNotice->setFrameShape(QFrame::StyledPanel);
+    LockNotice->hide();
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(LockNotice);
+    outer->addLayout(page, 1);
+}
+
+void SetupPage::setLocked(const QString& why)
+{
+    for (QWidget* group : {static_cast<QWidget*>(GroupCalendar), static_cast<QWidget*>(GroupBox2),
+                           static_cast<QWidget*>(GroupBox4), static_cast<QWidget*>(GroupSchedule)})
+        group->setEnabled(why.isEmpty());
+    LockNotice->setText(why);
+    LockNotice->setAccessibleDescription(why);
+    LockNotice->setVisible(!why.isEmpty());
 }
 
 void SetupPage::createMeterGroup()

@@ -32,6 +32,11 @@ public:
     void passwordChanged(QLineEdit* field);
     // The tariff cells of the zone table are picked from a list, not typed.
     void setupScheduleEditor();
+    // With a reason, the settings to write are read-only and the page says why above
+    // them; with none, they are editable again.
+    void setLocked(const QString& why);
+
+    QLabel* LockNotice;  // why the settings cannot be changed now; hidden when they can
 
     // GroupBox1 " О счетчике "
     QGroupBox* GroupBox1;
