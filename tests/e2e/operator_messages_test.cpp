@@ -3,6 +3,7 @@
 // (why, and what the meter already took) or succeeds, and meter data that look live
 // only while connected. Boxes run an event loop while "open", as real modal boxes do.
 #include "app/indicator_shape.h"
+#include "app/bench/bench_log.h"
 #include "e2e_fixture.h"
 #include "link/frame.h"
 #include <QCheckBox>
@@ -167,6 +168,20 @@ TEST(OperatorMessagesE2e, AFailedWriteSaysWhyAndWhatTheMeterAlreadyHolds)
         // What the box says of the meter is true of it.
         const MeterState after = f.meter.state();
         EXPECT_EQ(after.correction == -3, QString::fromUtf8(c.written).contains("суточная коррекция"));
+        // The bench's lasting log keeps the failure with what the meter took.
+        QFile logFile(BenchLog(w.workDir()).pathFor(w.seams().now().date()));
+        ASSERT_TRUE(logFile.open(QIODevice::ReadOnly)) << logFile.fileName().toStdString();
+        const QStringList lines = QString::fromUtf8(logFile.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2);
+        const QStringList fields = benchLogFields(lines[1]);
+        ASSERT_EQ(fields.size(), 8);
+        EXPECT_EQ(fields[1], SingleWindowPosition);
+        EXPECT_EQ(fields[4], QStringLiteral("время и дата, суточная коррекция, индикация"));
+        QString taken = QString::fromUtf8(c.written);
+        taken = taken.startsWith(QStringLiteral("До ошибки в счетчик ничего")) ? QString() : taken.section(QStringLiteral(": "), 1).chopped(1);
+        EXPECT_EQ(fields[5], taken);
+        EXPECT_EQ(fields[6], QStringLiteral("ошибка"));
+        EXPECT_TRUE(fields[7].contains(QString::fromUtf8(c.reason))) << fields[7].toStdString();
 
         // The result stays in the status bar while the same meter is polled.
         const QString status = w.statusPanels().StatusBarWrite->text();
