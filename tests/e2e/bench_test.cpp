@@ -320,6 +320,14 @@ TEST(BenchE2e, AMeterLeavingMidWriteLeavesALineSayingWhatItTook)
     EXPECT_EQ(framesWithCode(*f.meters[0], FnWriteClock), 0);
     EXPECT_EQ(cell(bench, 1, BenchWindow::ColWrittenToday), QStringLiteral("1"));
     EXPECT_EQ(cell(bench, 1, BenchWindow::ColFailedToday), QStringLiteral("1"));
+
+    // The row's menu writes that one position again, written or not.
+    ASSERT_TRUE(waitUntil([&] { return readingsIn(bench.positions()[0]); }, 15000));
+    bench.table()->setCurrentCell(0, BenchWindow::ColNumber);
+    bench.writePositionAction()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("«Записать эту позицию» завершено")); }, 20000))
+        << bench.statusLine()->text().toStdString();
+    EXPECT_EQ(loggedNumbers(f.loggedRows()), (std::multiset<double>{5001, 5001, 5002}));
     EXPECT_EQ(f.presenter.boxes.size(), 0);
 }
 

@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     if (bench == "only")
         figures = {windowFigures};
     if (!bench.isEmpty() && bench != "0")
-        figures += {benchFigures, conveyorFigures};
+        figures += {benchFigures, conveyorFigures, paceFigures};
     BenchSession session;
     for (const FigureFunction& figure : figures) {
         for (const Figure& f : figure(session)) {
