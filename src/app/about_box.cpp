@@ -1,4 +1,5 @@
 #include "app/about_box.h"
+#include "app/plain_text.h"
 #include "app/app_pictures.h"
 #include <QDesktopServices>
 #include <QEvent>
@@ -14,7 +15,7 @@ namespace {
 
 QLabel* label(QWidget* parent, const char* name, const QString& text)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = plainLabel(new QLabel(text, parent));
     l->setObjectName(QLatin1String(name));
     l->setAccessibleName(text);
     return l;

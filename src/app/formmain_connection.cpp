@@ -1,5 +1,6 @@
 // Port lists, the port and speed choices kept in step, connect and disconnect.
 #include "app/formmain.h"
+#include "app/plain_text.h"
 #include "app/message_presenter.h"
 #include "app/meter_comm.h"
 #include "app/port_open_error.h"
@@ -76,12 +77,12 @@ void TFormMain::EnumeratePorts(int meterPort, int scannerPort)
 {
     auto addPort = [&](const QString& name, int number, const QString& path) {
         toolBar().ComboPort->addItem(name);
-        toolBar().ComboPort->setItemData(toolBar().ComboPort->count() - 1, path, Qt::ToolTipRole);
+        toolBar().ComboPort->setItemData(toolBar().ComboPort->count() - 1, plainToolTip(path), Qt::ToolTipRole);
         QAction* item = menu().NPort->addAction(name);
         item->setObjectName(QStringLiteral("NPort_") + name);
         item->setCheckable(true);
         item->setData(number);
-        item->setToolTip(path);
+        item->setToolTip(plainToolTip(path));
         item->setStatusTip(path);
         menu().NPortGroup->addAction(item);
         if (number == meterPort) {
@@ -89,7 +90,7 @@ void TFormMain::EnumeratePorts(int meterPort, int scannerPort)
             toolBar().ComboPort->setCurrentIndex(toolBar().ComboPort->count() - 1);
         }
         toolBar().ComboScaner->addItem(name);
-        toolBar().ComboScaner->setItemData(toolBar().ComboScaner->count() - 1, path, Qt::ToolTipRole);
+        toolBar().ComboScaner->setItemData(toolBar().ComboScaner->count() - 1, plainToolTip(path), Qt::ToolTipRole);
         if (number == scannerPort)
             toolBar().ComboScaner->setCurrentIndex(toolBar().ComboScaner->count() - 1);
     };

@@ -3,6 +3,7 @@
 // the queries behind the number field and "+" (recording itself: ProductionRecorder).
 #include "app/formmain.h"
 #include "app/machine_clock.h"
+#include "app/plain_text.h"
 #include "app/message_presenter.h"
 #include "records/hidden_passwords.h"
 #include "records/production_identity.h"
@@ -226,7 +227,7 @@ DbStatus TFormMain::SyncClockFromServer()
         serverClockOffsetMs_ = systemClock_().msecsTo(server.value());
         if (!statusPanels().StatusBarClock && qAbs(serverClockOffsetMs_) >= ClockAgreesWithinMs) {
             // Said once, and kept: the other panels of the status bar stay as they are.
-            statusPanels().StatusBarClock = new QLabel(ClockNotSetText, statusPanels().StatusBar1);
+            statusPanels().StatusBarClock = plainLabel(new QLabel(ClockNotSetText, statusPanels().StatusBar1));
             statusPanels().StatusBarClock->setObjectName(QStringLiteral("StatusBarClock"));
             statusPanels().StatusBarClock->setAccessibleName(QStringLiteral("Часы компьютера"));
             statusPanels().StatusBarClock->setToolTip(ClockNotSetDetail);

@@ -1,6 +1,7 @@
 // The barcode scanner on the second serial port: each code it sends becomes the
 // factory number in SpinEdit_Number, as if the operator had typed it.
 #include "app/formmain.h"
+#include "app/plain_text.h"
 #include "app/message_presenter.h"
 #include "app/port_open_error.h"
 #include "app/scan_text.h"
@@ -35,7 +36,7 @@ void TFormMain::WireScanner()
     ports().VaComm2->DevicePathResolver = [this](const QString& name) { return devicePathOf(name); };
     ports().VaComm2->OnRxChar = [this](TVaCustomComm*, int count) { VaComm2RxChar(count); };
 
-    statusPanels().ScanStatus = new QLabel(statusPanels().StatusBar1);
+    statusPanels().ScanStatus = plainLabel(new QLabel(statusPanels().StatusBar1));
     statusPanels().ScanStatus->setObjectName(QStringLiteral("ScanStatus"));
     statusPanels().ScanStatus->setAccessibleName(QStringLiteral("Сканер"));
     // Like the write result, a long report wraps rather than being cut off; without
@@ -114,7 +115,7 @@ void TFormMain::Scanned(const QString& code)
         // the shown number stays, and the operator sees what was read.
         const QString text = scanRejectText(code, number);
         statusPanels().ScanStatus->setText(text);
-        statusPanels().ScanStatus->setToolTip(text);
+        statusPanels().ScanStatus->setToolTip(plainToolTip(text));
         statusPanels().ScanStatus->setVisible(true);
         terminalWarning(text);
         return;

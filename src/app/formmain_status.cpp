@@ -5,6 +5,7 @@
 #include "app/formmain.h"
 #include "app/bench/bench_log.h"
 #include "programming/write_outcome.h"
+#include "app/plain_text.h"
 #include "app/message_presenter.h"
 #include "link/frame.h"
 #include "serial/vacomm.h"
@@ -34,14 +35,14 @@ void TFormMain::WireStatusMessages()
 {
     statusPanels().StatusBar1Panel0->setToolTip(QStringLiteral("Запросов отправлено счетчику с момента установки связи"));
 
-    statusPanels().StatusBarAnswer = new QLabel(statusPanels().StatusBar1);
+    statusPanels().StatusBarAnswer = plainLabel(new QLabel(statusPanels().StatusBar1));
     statusPanels().StatusBarAnswer->setObjectName(QStringLiteral("StatusBarAnswer"));
     statusPanels().StatusBarAnswer->setAccessibleName(QStringLiteral("Ответ счетчика"));
     statusPanels().StatusBarAnswer->setToolTip(QStringLiteral("Счетчик не ответил на шесть запросов подряд: проверьте, что он "
                                                "подключен к порту и включен. Надпись исчезнет с первым ответом."));
     statusPanels().StatusBar1->insertWidget(1, statusPanels().StatusBarAnswer);
 
-    statusPanels().StatusBarWrite = new QLabel(statusPanels().StatusBar1);
+    statusPanels().StatusBarWrite = plainLabel(new QLabel(statusPanels().StatusBar1));
     statusPanels().StatusBarWrite->setObjectName(QStringLiteral("StatusBarWrite"));
     statusPanels().StatusBarWrite->setAccessibleName(QStringLiteral("Результат записи"));
     // A long result never widens the window: it wraps, and the status bar grows a line.
@@ -49,7 +50,7 @@ void TFormMain::WireStatusMessages()
     statusPanels().StatusBarWrite->setWordWrap(true);
     statusPanels().StatusBar1->addWidget(statusPanels().StatusBarWrite, 2);
 
-    statusPanels().StatusBarExport = new QLabel(statusPanels().StatusBar1);
+    statusPanels().StatusBarExport = plainLabel(new QLabel(statusPanels().StatusBar1));
     statusPanels().StatusBarExport->setObjectName(QStringLiteral("StatusBarExport"));
     statusPanels().StatusBarExport->setAccessibleName(QStringLiteral("Экспорт журнала"));
     statusPanels().StatusBarExport->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -92,7 +93,7 @@ void TFormMain::showWriteStatus()
 {
     const WriteStatus& status = session_->writeStatus();
     statusPanels().StatusBarWrite->setText(status.text);
-    statusPanels().StatusBarWrite->setToolTip(status.kind == WriteStatus::Kind::Result ? status.text : QString());
+    statusPanels().StatusBarWrite->setToolTip(status.kind == WriteStatus::Kind::Result ? plainToolTip(status.text) : QString());
 }
 
 void TFormMain::showWriteFailure(const QString& detail)

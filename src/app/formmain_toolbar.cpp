@@ -1,5 +1,6 @@
 // The tool bar (ports, actions, scanner, write-result indicator) and the status bar.
 #include "app/formmain.h"
+#include "app/plain_text.h"
 #include "app/indicator_shape.h"
 #include "app/labeled_edit.h"
 #include "app/throttled_label_text.h"
@@ -29,7 +30,7 @@ QComboBox* makeList(QWidget* parent, const char* name, int leastCharacters)
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* label = new QLabel(caption, parent);
+    auto* label = plainLabel(new QLabel(caption, parent));
     label->setObjectName(QLatin1String(name));
     return label;
 }
@@ -148,7 +149,7 @@ void TFormMain::createStatusBar()
     statusPanels().StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     statusPanels().StatusBar1->setSizeGripEnabled(false);
     statusPanels().StatusBar1->setAccessibleName(QStringLiteral("Строка состояния"));
-    statusPanels().StatusBar1Panel0 = new QLabel(statusPanels().StatusBar1);
+    statusPanels().StatusBar1Panel0 = plainLabel(new QLabel(statusPanels().StatusBar1));
     statusPanels().StatusBar1Panel0->setObjectName(QStringLiteral("StatusBar1Panel0"));
     statusPanels().StatusBar1Panel0->setFixedWidth(250);
     // The count changes at every request: with its height held at the font's and its own
@@ -162,7 +163,7 @@ void TFormMain::createStatusBar()
     // interval, a little longer than a second, only matters when the tick is late.
     constexpr int RequestCountIntervalMs = 1100;
     requestCount_ = new ThrottledLabelText(statusPanels().StatusBar1Panel0, RequestCountIntervalMs);
-    statusPanels().StatusBar1Panel1 = new QLabel(statusPanels().StatusBar1);
+    statusPanels().StatusBar1Panel1 = plainLabel(new QLabel(statusPanels().StatusBar1));
     statusPanels().StatusBar1Panel1->setObjectName(QStringLiteral("StatusBar1Panel1"));
     statusPanels().StatusBar1Panel1->setMinimumWidth(50);
     statusPanels().StatusBar1Panel1->setAccessibleName(QStringLiteral("События линии"));

@@ -1,4 +1,5 @@
 #include "app/formmain_widgets.h"
+#include "app/plain_text.h"
 #include "app/group_box.h"
 #include "app/labeled_edit.h"
 #include "app/text_fit.h"
@@ -36,7 +37,7 @@ QCheckBox* check(QWidget* parent, const char* name, const QString& caption, bool
 
 QLabel* label(QWidget* parent, const char* name, const QString& caption)
 {
-    return named(new QLabel(caption, parent), name);
+    return named(plainLabel(new QLabel(caption, parent)), name);
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)

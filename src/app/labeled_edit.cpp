@@ -1,9 +1,10 @@
 #include "app/labeled_edit.h"
+#include "app/plain_text.h"
 #include <QApplication>
 #include <QPalette>
 
 LabeledEdit::LabeledEdit(const QString& name, const QString& caption, QWidget* parent)
-    : QLineEdit(parent), label_(new QLabel(caption, parent))
+    : QLineEdit(parent), label_(plainLabel(new QLabel(caption, parent)))
 {
     setObjectName(name);
     label_->setObjectName(name + QStringLiteral("Label"));

@@ -10,6 +10,9 @@ void showBox(QMessageBox::Icon icon, const QString& caption, const QString& text
     // file can come while a dialog (help, reject classifier) is open, and must block the
     // whole program until read rather than hide behind the main window.
     QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    // The texts carry what came from outside (file names, the server's and the
+    // meter's words): shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

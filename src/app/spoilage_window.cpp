@@ -1,4 +1,5 @@
 #include "app/spoilage_window.h"
+#include "app/plain_text.h"
 #include "app/labeled_edit.h"
 #include "app/message_presenter.h"
 #include "app/secondary_windows.h"
@@ -17,7 +18,7 @@ TFormSpoilage::TFormSpoilage(QWidget* parent) : QDialog(parent)
     // No size grip: it would sit over the bottom panel; the frame still resizes the window.
     setSizeGripEnabled(false);
 
-    auto* codesLabel = new QLabel(QStringLiteral("Коды брака, записанные ранее (щелчок переносит код в поле):"), this);
+    auto* codesLabel = plainLabel(new QLabel(QStringLiteral("Коды брака, записанные ранее (щелчок переносит код в поле):"), this));
     ListCodes = new QListWidget(this);
     ListCodes->setObjectName(QStringLiteral("ListCodes"));
     ListCodes->setAccessibleName(QStringLiteral("Коды брака, записанные ранее"));

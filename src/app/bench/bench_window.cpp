@@ -1,4 +1,5 @@
 #include "app/bench/bench_window.h"
+#include "app/plain_text.h"
 #include "app/bench/bench_position.h"
 #include <QAccessible>
 #include <QAction>
@@ -70,7 +71,7 @@ BenchWindow::BenchWindow(const QList<BenchPositionConfig>& positions, BenchHost 
     automatic_->setObjectName(QStringLiteral("CheckAutomatic"));
     automatic_->setAccessibleName(QStringLiteral("Автоматически"));
     automatic_->setToolTip(QStringLiteral("Записывать каждый поступивший счетчик без нажатия клавиш"));
-    status_ = new QLabel(this);
+    status_ = plainLabel(new QLabel(this));
     status_->setObjectName(QStringLiteral("BenchStatus"));
     status_->setAccessibleName(QStringLiteral("Итог стенда"));
     status_->setWordWrap(true);
@@ -381,8 +382,8 @@ void BenchWindow::showRow(int row)
         switchItem->setCheckState(on);
     switchItem->setToolTip(p->isOff() ? QStringLiteral("Позиция выключена: отметьте, чтобы включить")
                                       : QStringLiteral("Позиция включена: снимите отметку, чтобы выключить"));
-    table_->item(row, ColPort)->setToolTip(p->devicePath());
-    table_->item(row, ColResult)->setToolTip(p->resultText());
+    table_->item(row, ColPort)->setToolTip(plainToolTip(p->devicePath()));
+    table_->item(row, ColResult)->setToolTip(plainToolTip(p->resultText()));
     showingRow_ = false;
 }
 

@@ -1,4 +1,5 @@
 #include "app/pages/database_page.h"
+#include "app/plain_text.h"
 #include "app/formmain_widgets.h"
 #include "app/labeled_edit.h"
 #include "app/text_fit.h"
@@ -58,7 +59,7 @@ DatabasePage::DatabasePage(QWidget* parent) : QWidget(parent)
     StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
     StatusBar2->setAccessibleName(QStringLiteral("Число записей"));
     StatusBar2->setSizeGripEnabled(false);
-    StatusBar2Panel0 = new QLabel(StatusBar2);
+    StatusBar2Panel0 = plainLabel(new QLabel(StatusBar2));
     StatusBar2Panel0->setObjectName(QStringLiteral("StatusBar2Panel0"));
     StatusBar2Panel0->setAccessibleName(QStringLiteral("Число записей"));
     StatusBar2->addWidget(StatusBar2Panel0, 1);
