@@ -2,6 +2,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 ConfigStore ConfigStore::native()
 {
@@ -36,12 +39,14 @@ std::unique_ptr<QSettings> ConfigStore::open(bool create) const
         if (!create)
             return nullptr;
         // Creating the key: an empty file, so that the values saved at close have a
-        // place to go.
+        // place to go. Readable by the user alone: it may come to hold the database
+        // password (rewrites keep the mode).
         QDir().mkpath(QFileInfo(file).absolutePath());
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
             return nullptr;
-        f.close();
+        if (fd >= 0)
+            ::close(fd);
         s = settings();
     }
     if (s->status() != QSettings::NoError)

@@ -54,11 +54,15 @@ enum class HelpRead { Read, Missing, Failed };
 // MaxHelpFileBytes.
 HelpRead readHelpFile(const QString& path, QByteArray* bytes, QString* reason)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Not through a link: in a shared directory its target is someone else's choice.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT)
             *reason = QStringLiteral("файл не найден");
+        else if (error == ELOOP)
+            *reason = QStringLiteral("это символическая ссылка, а справка читается только из файла; положите на место "
+                                     "ссылки сам файл");
         else if (error == EACCES)
             *reason = QStringLiteral("нет прав на чтение файла");
         else

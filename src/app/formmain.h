@@ -311,6 +311,9 @@ public:
 
     // ---- Start-up, close, modes (formmain_startup.cpp, formmain_modes.cpp) -----------
     void FormCreate();
+    // Start-up: a box for a working directory others can write, files in it another user
+    // owns, and a configuration file whose password others can read.
+    void warnAboutSharedFiles();
     void FormActivate();
     void FormClose();
     void NExitClick();

@@ -2,6 +2,8 @@
 #include "app/formmain.h"
 #include "app/throttled_label_text.h"
 #include "app/page_visibility.h"
+#include "app/message_presenter.h"
+#include "app/work_dir_check.h"
 #include "journals/journal_replies.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +16,7 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QTimeEdit>
+#include <unistd.h>
 
 void TFormMain::FormCreate()
 {
@@ -44,9 +47,11 @@ void TFormMain::FormCreate()
     modes().SqlMode = startup.sql;
     modes().ScannerAllowed = !startup.noScanner;
 
-    // 5. The marker file switches both modes on.
-    const QFileInfo marker(QDir(workDir()).filePath(QStringLiteral("SettingSql.kvr")));
-    if (marker.exists() && !marker.isDir()) {
+    // Files that others could have planted or can read are named before any is used.
+    warnAboutSharedFiles();
+
+    // 5. The marker file switches both modes on; one that another user put there does not.
+    if (markerFilePresent(workDir(), ::geteuid())) {
         modes().MasterMode = true;
         modes().SqlMode = true;
     }
@@ -95,6 +100,16 @@ void TFormMain::FormCreate()
     // 17. Scanner errors are ignored here by OpenScannerAtStart itself.
     if (modes().SqlMode && modes().ScannerAllowed)
         OpenScannerAtStart();
+}
+
+void TFormMain::warnAboutSharedFiles()
+{
+    const WorkDirCheck check = checkWorkDir(workDir(), ::geteuid());
+    if (!check.clean())
+        presenter().warning(QStringLiteral("Предупреждение"), workDirWarningText(workDir(), check));
+    const QString configFile = config().fileName();
+    if (configExposesPassword(configFile))
+        presenter().warning(QStringLiteral("Предупреждение"), configPasswordWarningText(configFile));
 }
 
 void TFormMain::FormActivate()

@@ -70,9 +70,14 @@ DbStatus openLocked(const QString& path, bool forAppend, FileDescriptor& out)
 {
     const QByteArray name = QFile::encodeName(path);
     // Without blocking: a FIFO or a device under the table's name would otherwise hold
-    // the open until something writes to it.
-    const int fd = ::open(name.constData(), (forAppend ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
+    // the open until something writes to it. Not through a link: in a shared directory
+    // it could lead the program's rows into another user's file.
+    const int fd = ::open(name.constData(), (forAppend ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
+        if (errno == ELOOP)
+            return DbStatus::failure(QStringLiteral("Таблица %1 — символическая ссылка, а программа открывает таблицу "
+                                                    "только как файл. Положите на место ссылки сам файл таблицы")
+                                         .arg(tableName(path)));
         if (errno == ENOENT)
             return DbStatus::failure(QStringLiteral("Таблица %1 не найдена").arg(tableName(path)));
         if (errno == EISDIR)
@@ -509,7 +514,9 @@ DbOutcome<bool> DbfFile::createIfMissing(const std::vector<DbfColumn>& columns) 
     for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
         tempName = QFile::encodeName(QDir(directory).filePath(
             QStringLiteral(".%1.%2.%3.tmp").arg(info.fileName()).arg(getpid()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))));
-        fd = ::open(tempName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // No access for others (meter passwords are logged in it); the group may share
+        // it. The umask still applies.
+        fd = ::open(tempName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
         if (fd < 0 && errno != EEXIST)
             return DbStatus::failure(systemMessage(path_, errno));
     }
@@ -551,7 +558,9 @@ DbOutcome<bool> DbfFile::createIfMissing(const std::vector<DbfColumn>& columns) 
             ::unlink(tempName.constData());
             return false;
         }
-        if (renameError != EINVAL && renameError != ENOSYS)
+        // Refused as unsupported (some file systems, sandboxes): a link, which never
+        // replaces a name either.
+        if (renameError != EINVAL && renameError != ENOSYS && renameError != EPERM)
             return fail(systemMessage(path_, renameError));
         if (::link(tempName.constData(), target.constData()) != 0) {
             const int linkError = errno;

@@ -1,4 +1,5 @@
 #include "app/config_store.h"
+#include "file_modes.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +37,17 @@ TEST_F(ConfigStoreTest, MissingKeyGivesDefaultsAndIsCreated)
     EXPECT_EQ(c.scanner, 2);
     EXPECT_FALSE(c.master || c.sql || c.noScanner);
     EXPECT_TRUE(QFileInfo(path).isFile());
+}
+
+TEST_F(ConfigStoreTest, ACreatedKeyIsReadableByTheUserAloneAndStaysSo)
+{
+    // It may come to hold the database password.
+    const ScopedUmask umask(022);
+    store.readStartup(StartupConfig{});
+    EXPECT_EQ(fileMode(path), 0600);
+    store.savePorts(5, 3, true);  // rewritten through a new file
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value(QStringLiteral("Port")).toInt(), 5);
+    EXPECT_EQ(fileMode(path), 0600);
 }
 
 TEST_F(ConfigStoreTest, ValuesAndFlagsByPresenceWhateverTheirContent)

@@ -3,6 +3,7 @@
 // rows already there stay intact and readable.
 #include "dbf_reader.h"
 #include "records/local_log.h"
+#include "file_modes.h"
 #include <QFile>
 #include <QDir>
 #include <QTemporaryDir>
@@ -325,5 +326,37 @@ TEST(NotATable, AFifoOrADirectoryIsRefusedWithoutBlocking)
         const LocalLogResult result = LogWriteLocal(table, row(1));
         EXPECT_EQ(result.outcome, LocalLogResult::Outcome::InsertFailed);
         EXPECT_TRUE(result.message.contains(QStringLiteral("не является файлом таблицы"))) << result.message.toStdString();
+    }
+}
+
+TEST(NotATable, ALinkUnderTheTablesNameIsRefusedAndItsTargetLeftAlone)
+{
+    // Another user's table, reached through a link planted under the name.
+    QTemporaryDir theirs;
+    SettingTable target = SettingTable::inDirectory(theirs.path());
+    ASSERT_EQ(LogWriteLocal(target, row(7)).outcome, LocalLogResult::Outcome::Logged);
+    const QByteArray before = contents(target.path());
+    QTemporaryDir dir;
+    SettingTable table = SettingTable::inDirectory(dir.path());
+    ASSERT_TRUE(QFile::link(target.path(), table.path()));
+
+    const auto restored = restoreLastSettingsLocal(table);
+    ASSERT_FALSE(restored.ok());
+    EXPECT_TRUE(restored.error().contains(QStringLiteral("Setting.DBF — символическая ссылка"))) << restored.error().toStdString();
+    const LocalLogResult result = LogWriteLocal(table, row(8));
+    EXPECT_EQ(result.outcome, LocalLogResult::Outcome::InsertFailed);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("символическая ссылка"))) << result.message.toStdString();
+    EXPECT_EQ(contents(target.path()), before);
+}
+
+TEST(TableModes, ACreatedTableIsClosedToOthersAndOpenToTheGroupTheUmaskAllows)
+{
+    // The table keeps meter passwords: never for others; the group as the umask says.
+    for (const auto& [mask, mode] : {std::pair{022, 0640}, {002, 0660}, {077, 0600}}) {
+        QTemporaryDir dir;
+        SettingTable table = SettingTable::inDirectory(dir.path());
+        const ScopedUmask umask(mask);
+        ASSERT_EQ(LogWriteLocal(table, row(1)).outcome, LocalLogResult::Outcome::Logged);
+        EXPECT_EQ(fileMode(table.path()), mode) << "umask " << std::oct << mask;
     }
 }
