@@ -3,6 +3,7 @@
 // the usual folder cannot take the file, the operator chooses where to keep it. The
 // status bar always says where the workbook is.
 #include "app/formmain.h"
+#include "app/plain_text.h"
 #include "app/message_presenter.h"
 #include "journals/journal_export.h"
 #include <QDir>
@@ -39,7 +40,7 @@ bool TFormMain::SpreadsheetAvailable()
 void TFormMain::showExportResult(const QString& text)
 {
     statusPanels().StatusBarExport->setText(text);
-    statusPanels().StatusBarExport->setToolTip(text);
+    statusPanels().StatusBarExport->setToolTip(plainToolTip(text));
     statusPanels().StatusBarExport->setVisible(true);
 }
 
@@ -48,26 +49,24 @@ void TFormMain::exportJournal(const QString& name, const JournalTable& table, st
     const int number = int(meterNumber);
     const QList<QList<ExportCell>> rows = exportSheet(exportTitle(name, number), table);
     const QString fileName = exportFileName(name, number, seams().now());
-    QString error;
-    const auto path = reserveExportFile(journalExport().exportDir, fileName, &error);
-    if (!path) {
+    const SavedWorkbook saved = saveWorkbookInFolder(journalExport().exportDir, fileName, name, rows);
+    if (!saved.path) {
         showExportResult(QStringLiteral("Журнал не сохранен."));
-        presenter().error(QStringLiteral("Ошибка"), error + QStringLiteral(" Укажите, куда сохранить файл."));
+        if (!saved.folderRefused) {
+            presenter().error(QStringLiteral("Ошибка"), saved.error);
+            return;
+        }
+        presenter().error(QStringLiteral("Ошибка"), saved.error + QStringLiteral(" Укажите, куда сохранить файл."));
         saveJournalElsewhere(QString(), name, rows, QDir(QDir::homePath()).filePath(fileName));
         return;
     }
-    error = writeWorkbook(*path, name, rows);
-    if (!error.isEmpty()) {
-        showExportResult(QStringLiteral("Журнал не сохранен."));
-        presenter().error(QStringLiteral("Ошибка"), error);
-        return;
-    }
-    showExportResult(savedText(*path));
-    if (journalExport().workbookDesktop.open(*path))
+    const QString& path = *saved.path;
+    showExportResult(savedText(path));
+    if (journalExport().workbookDesktop.open(path))
         return;
     presenter().info(ExportCaption, QStringLiteral("На этом компьютере нет программы для электронных таблиц, поэтому "
                                                  "журнал не открыт. Укажите, куда сохранить файл."));
-    saveJournalElsewhere(*path, name, rows, *path);
+    saveJournalElsewhere(path, name, rows, path);
 }
 
 void TFormMain::saveJournalElsewhere(const QString& written, const QString& name,

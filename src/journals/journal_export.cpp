@@ -4,12 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <clocale>
 #include <fcntl.h>
 #include <locale.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -118,40 +121,6 @@ bool makeFolders(const QString& dir, int* errorNumber, QString* failedFolder)
 
 } // namespace
 
-std::optional<QString> reserveExportFile(const QString& dir, const QString& fileName, QString* error)
-{
-    const auto fail = [&](const QString& path, int errorNumber) -> std::optional<QString> {
-        if (error)
-            *error = QStringLiteral("Не удалось создать файл «%1»: %2.")
-                         .arg(QDir::toNativeSeparators(path), fileErrorText(errorNumber));
-        return std::nullopt;
-    };
-    int folderError = 0;
-    QString failedFolder;
-    if (!makeFolders(dir, &folderError, &failedFolder)) {
-        if (error)
-            *error = QStringLiteral("Не удалось создать папку «%1»: %2.")
-                         .arg(QDir::toNativeSeparators(failedFolder), fileErrorText(folderError));
-        return std::nullopt;
-    }
-    const QFileInfo info(fileName);
-    const QString base = info.completeBaseName(), suffix = info.suffix();
-    for (int copy = 1; copy < 1000; ++copy) {
-        const QString candidate = copy == 1 ? fileName : QStringLiteral("%1 (%2).%3").arg(base).arg(copy).arg(suffix);
-        const QString path = QDir(dir).filePath(candidate);
-        // O_EXCL: the name is ours only if this call created it, even with another
-        // copy of the program exporting at the same moment.
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST)
-            return fail(path, errno);
-    }
-    return fail(QDir(dir).filePath(fileName), EEXIST);
-}
-
 bool sameFile(const QString& a, const QString& b)
 {
     struct stat sa {}, sb {};
@@ -171,13 +140,20 @@ QString copyFileOver(const QString& from, const QString& to)
         return QStringLiteral("Не удалось прочитать файл «%1».").arg(QDir::toNativeSeparators(from));
     const QByteArray bytes = source.readAll();
     // The copy is written whole under a temporary name beside the target and only
-    // then renamed over it: a file already there stays as it was until then.
+    // then renamed over it: a file already there stays as it was until then. Created
+    // with the mode a new file gets under the user's umask.
     const QFileInfo target(to);
-    QByteArray temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName())
-                           + QByteArrayLiteral(".XXXXXX");
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = QFile::encodeName(QStringLiteral("%1/.%2.%3").arg(target.absolutePath(), target.fileName())
+                                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return failed(errno);
+    }
     if (fd < 0)
-        return failed(errno);
+        return failed(EEXIST);
     qsizetype done = 0;
     int writeError = 0;
     while (done < bytes.size()) {
@@ -190,8 +166,6 @@ QString copyFileOver(const QString& from, const QString& to)
         }
         done += n;
     }
-    if (!writeError && ::fchmod(fd, 0644) != 0)
-        writeError = errno;
     if (!writeError && ::fsync(fd) != 0)
         writeError = errno;
     if (::close(fd) != 0 && !writeError)
@@ -257,13 +231,17 @@ QString workbookErrorText(lxw_error error)
 
 } // namespace
 
-QString writeWorkbook(const QString& path, const QString& sheetName, const QList<QList<ExportCell>>& rows)
+namespace {
+
+// writeWorkbook, naming `shownPath` in its messages.
+QString writeWorkbookAs(const QString& path, const QString& shownPath, const QString& sheetName,
+                        const QList<QList<ExportCell>>& rows)
 {
     const CNumericLocale numbers;
     const QByteArray file = QFile::encodeName(path);
     const auto failed = [&](const QString& reason) {
         QFile::remove(path);
-        return QStringLiteral("Не удалось записать файл «%1»: %2.").arg(QDir::toNativeSeparators(path), reason);
+        return QStringLiteral("Не удалось записать файл «%1»: %2.").arg(QDir::toNativeSeparators(shownPath), reason);
     };
     errno = 0;
     lxw_workbook* workbook = workbook_new(file.constData());
@@ -295,6 +273,86 @@ QString writeWorkbook(const QString& path, const QString& sheetName, const QList
         return failed(systemStep && systemError ? fileErrorText(systemError) : workbookErrorText(closed));
     }
     return {};
+}
+
+// Gives the file `from` the name `to` unless something (a file, a link, a folder) has
+// that name already: 0, or the error number (EEXIST for a taken name).
+int moveWithoutReplacing(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    const int renameError = errno;
+    // Refused as unsupported (some file systems, sandboxes): a hard link, which never
+    // replaces a name either, then the first name goes.
+    if (renameError != EINVAL && renameError != ENOSYS && renameError != EPERM)
+        return renameError;
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
+} // namespace
+
+QString writeWorkbook(const QString& path, const QString& sheetName, const QList<QList<ExportCell>>& rows)
+{
+    return writeWorkbookAs(path, path, sheetName, rows);
+}
+
+SavedWorkbook saveWorkbookInFolder(const QString& dir, const QString& fileName, const QString& sheetName,
+                                   const QList<QList<ExportCell>>& rows)
+{
+    SavedWorkbook saved;
+    int folderError = 0;
+    QString failedFolder;
+    if (!makeFolders(dir, &folderError, &failedFolder)) {
+        saved.error = QStringLiteral("Не удалось создать папку «%1»: %2.")
+                          .arg(QDir::toNativeSeparators(failedFolder), fileErrorText(folderError));
+        saved.folderRefused = true;
+        return saved;
+    }
+    const auto cannotCreate = [&](const QString& path, int errorNumber) {
+        saved.error = QStringLiteral("Не удалось создать файл «%1»: %2.")
+                          .arg(QDir::toNativeSeparators(path), fileErrorText(errorNumber));
+        saved.folderRefused = true;
+        return saved;
+    };
+    // The workbook library opens its file by name. It does so in a folder of the user's
+    // own that no one else may enter; in the export folder, which others may share, the
+    // file only ever appears whole, under a name nothing else held.
+    QByteArray privateDir = QFile::encodeName(QDir(dir).filePath(QStringLiteral(".lentar-export-XXXXXX")));
+    if (!::mkdtemp(privateDir.data()))
+        return cannotCreate(QDir(dir).filePath(fileName), errno);
+    const QString written = QDir(QFile::decodeName(privateDir)).filePath(QStringLiteral("journal.xlsx"));
+    const QByteArray writtenName = QFile::encodeName(written);
+    const auto cleanUp = [&] {
+        ::unlink(writtenName.constData());
+        ::rmdir(privateDir.constData());
+    };
+    const QString error = writeWorkbookAs(written, QDir(dir).filePath(fileName), sheetName, rows);
+    if (!error.isEmpty()) {
+        cleanUp();
+        saved.error = error;
+        return saved;
+    }
+    const QFileInfo info(fileName);
+    const QString base = info.completeBaseName(), suffix = info.suffix();
+    for (int copy = 1; copy < 1000; ++copy) {
+        const QString candidate = copy == 1 ? fileName : QStringLiteral("%1 (%2).%3").arg(base).arg(copy).arg(suffix);
+        const QString path = QDir(dir).filePath(candidate);
+        const int moveError = moveWithoutReplacing(writtenName, QFile::encodeName(path));
+        if (moveError == 0) {
+            cleanUp();
+            saved.path = path;
+            return saved;
+        }
+        if (moveError != EEXIST) {
+            cleanUp();
+            return cannotCreate(path, moveError);
+        }
+    }
+    cleanUp();
+    return cannotCreate(QDir(dir).filePath(fileName), EEXIST);
 }
 
 AnnualEnergies annualEnergies(const JournalTable& table)

@@ -31,16 +31,28 @@ QList<QList<ExportCell>> exportSheet(const QString& title, const JournalTable& t
 // "Годовой журнал № 123 2026-12-12 22-10-05.xlsx"; without "№ …" for number 0.
 QString exportFileName(const QString& name, int meterNumber, const QDateTime& at);
 
-// Creates an empty file of that name in `dir` (the directory too, if missing) that
-// no one else has: " (2)", " (3)" … are added before the extension while the name is
-// taken. Returns the path, or the reason in Russian in `error`.
-std::optional<QString> reserveExportFile(const QString& dir, const QString& fileName, QString* error);
+// Where a workbook saved into the export folder went.
+struct SavedWorkbook {
+    std::optional<QString> path;  // the workbook, on success
+    QString error;                // otherwise what went wrong, in Russian
+    bool folderRefused = false;   // the folder took no file: another place may do
+};
+
+// Writes the rows as the only sheet, named `sheetName`, of a workbook named `fileName`
+// in `dir` (the folder too, if missing); " (2)", " (3)" … are added before the
+// extension while the name is taken. The workbook is written whole in a private folder
+// made inside `dir` and then moved to its name, which it never replaces: nothing put
+// under that name (a file, a link) is written through or over. It has the mode the
+// umask gives a new file.
+SavedWorkbook saveWorkbookInFolder(const QString& dir, const QString& fileName, const QString& sheetName,
+                                   const QList<QList<ExportCell>>& rows);
 
 // True when both paths reach one existing file, through links or mounts included.
 bool sameFile(const QString& a, const QString& b);
 
 // Copies the file `from` to `to`, replacing a file there only once the copy is whole
-// (written under a temporary name in the target's folder, then renamed over it).
+// (written under a temporary name in the target's folder, then renamed over it); the
+// copy has the mode the umask gives a new file.
 // Empty on success, otherwise what went wrong, in Russian; `from` is left alone.
 QString copyFileOver(const QString& from, const QString& to);
 

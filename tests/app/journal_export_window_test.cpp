@@ -2,6 +2,12 @@
 // handed to the desktop, or saved where the operator says when the desktop has none.
 #include "journal_window_fixture.h"
 #include "workbook_reader.h"
+#include "file_modes.h"
+#include "wait_until.h"
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -188,6 +194,67 @@ TEST(JournalExport, AnUnwritableFolderShowsTheReasonAndOffersTheSaveQuestion)
     f.w->journalPage().BtnJournal->click();
     EXPECT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.w->statusPanels().StatusBarExport->text(), QStringLiteral("Журнал не сохранен."));
+}
+
+// Another user of a shared export folder waits for the workbook's name to appear and
+// puts a link to a file of the operator's in its place: the file stays as it was. The
+// moment the link goes in varies, so the export is tried in several rounds.
+TEST(JournalExport, ALinkSwappedInUnderTheNameLeadsTheWorkbookNowhere)
+{
+    JournalWindow f;
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("operator's file"));
+    const auto victimText = [&] {
+        QFile v(victim);
+        return v.open(QIODevice::ReadOnly) ? v.readAll() : QByteArray("(none)");
+    };
+    {
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("keep me");
+    }
+    ASSERT_TRUE(QDir().mkpath(f.w->journalExport().exportDir));
+    const QByteArray link = QFile::encodeName(elsewhere.filePath(QStringLiteral("link")));
+    for (int round = 0; round < 100 && victimText() == "keep me"; ++round) {
+        const QDateTime at = QDateTime(QDate(2026, 12, 12), QTime(22, 10, 5)).addSecs(round);
+        f.w->seams().now = [at] { return at; };
+        const QByteArray name = QFile::encodeName(QDir(f.w->journalExport().exportDir)
+                                                      .filePath(exportFileName(QStringLiteral("Годовой журнал"), 0, at)));
+        ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), link.constData()), 0);
+        std::atomic<bool> stop{false}, swapped{false};
+        std::thread other([&] {
+            struct stat st {};
+            while (!stop && !swapped) {
+                if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode))
+                    swapped = ::rename(link.constData(), name.constData()) == 0;
+            }
+        });
+        f.w->journalPage().BtnJournal->click();
+        waitUntil([&] { return swapped.load(); }, 2000);
+        stop = true;
+        other.join();
+        ASSERT_TRUE(swapped) << "round " << round;
+    }
+    EXPECT_EQ(victimText(), QByteArray("keep me"));
+}
+
+// A workbook and its copy elsewhere get the mode the user's umask gives a new file.
+TEST(JournalExport, TheWorkbookAndItsCopyFollowTheUmask)
+{
+    JournalWindow f;
+    {
+        const ScopedUmask umask(002);  // a plant sharing the folder with its group
+        f.w->journalPage().BtnJournal->click();
+        ASSERT_EQ(f.opened.size(), 1);
+        EXPECT_EQ(fileMode(f.opened[0]), 0664);
+    }
+    const ScopedUmask umask(077);
+    f.desktopHasSpreadsheets = false;
+    f.saveAnswer = f.dir.filePath(QStringLiteral("мой журнал.xlsx"));
+    f.w->journalPage().BtnDiary->click();
+    ASSERT_EQ(f.askedToSave.size(), 1);
+    EXPECT_EQ(fileMode(f.saveAnswer), 0600);
+    EXPECT_EQ(readWorkbook(f.saveAnswer).cell(1, 1), QStringLiteral("s:Журнал потребления"));
 }
 
 // The operator picks the written file itself under another path (the documents

@@ -1,4 +1,5 @@
 #include "journals/journal_export.h"
+#include "file_modes.h"
 #include "workbook_reader.h"
 #include <QDir>
 #include <QFile>
@@ -44,14 +45,58 @@ TEST(ExportFiles, TwoExportsNeverShareAFile)
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Журналы/2026"));  // made when missing
     const QString name = QStringLiteral("Журнал потребления 2026-12-12 22-10-05.xlsx");
-    QString error;
-    const auto first = reserveExportFile(folder, name, &error);
-    const auto second = reserveExportFile(folder, name, &error);
-    ASSERT_TRUE(first && second) << error.toStdString();
-    EXPECT_EQ(QFileInfo(*first).fileName(), name);
-    EXPECT_EQ(QFileInfo(*second).fileName(), QStringLiteral("Журнал потребления 2026-12-12 22-10-05 (2).xlsx"));
-    EXPECT_TRUE(QFile::exists(*first));
-    EXPECT_TRUE(QFile::exists(*second));
+    const SavedWorkbook first = saveWorkbookInFolder(folder, name, QStringLiteral("Лист"), {{QStringLiteral("1")}});
+    const SavedWorkbook second = saveWorkbookInFolder(folder, name, QStringLiteral("Лист"), {{QStringLiteral("2")}});
+    ASSERT_TRUE(first.path && second.path) << first.error.toStdString() << second.error.toStdString();
+    EXPECT_EQ(QFileInfo(*first.path).fileName(), name);
+    EXPECT_EQ(QFileInfo(*second.path).fileName(), QStringLiteral("Журнал потребления 2026-12-12 22-10-05 (2).xlsx"));
+    EXPECT_EQ(readWorkbook(*first.path).cell(1, 1), QStringLiteral("s:1"));
+    EXPECT_EQ(readWorkbook(*second.path).cell(1, 1), QStringLiteral("s:2"));
+    // Nothing else is left in the folder: no private folder, no temporary file.
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+}
+
+TEST(ExportFiles, ANameTakenByAFileOrALinkIsNeitherWrittenThroughNorReplaced)
+{
+    QTemporaryDir dir, elsewhere;
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    const QString nowhere = elsewhere.filePath(QStringLiteral("nowhere"));
+    ASSERT_TRUE(write(victim, "victim's file"));
+    ASSERT_TRUE(write(dir.filePath(QStringLiteral("j.xlsx")), "planted"));
+    ASSERT_TRUE(QFile::link(victim, dir.filePath(QStringLiteral("j (2).xlsx"))));
+    ASSERT_TRUE(QFile::link(nowhere, dir.filePath(QStringLiteral("j (3).xlsx"))));  // dangling
+
+    const SavedWorkbook saved = saveWorkbookInFolder(dir.path(), QStringLiteral("j.xlsx"), QStringLiteral("Лист"),
+                                                     {{QStringLiteral("x")}});
+    ASSERT_TRUE(saved.path) << saved.error.toStdString();
+    EXPECT_EQ(*saved.path, dir.filePath(QStringLiteral("j (4).xlsx")));
+    EXPECT_EQ(readWorkbook(*saved.path).cell(1, 1), QStringLiteral("s:x"));
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("j.xlsx"))), QByteArray("planted"));
+    EXPECT_EQ(read(victim), QByteArray("victim's file"));
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+TEST(ExportFiles, AWorkbookAndACopyHaveTheModeTheUmaskGives)
+{
+    for (const auto& [mask, mode] : {std::pair{022, 0644}, {002, 0664}, {077, 0600}}) {
+        QTemporaryDir dir;
+        const ScopedUmask umask(mask);
+        const SavedWorkbook saved = saveWorkbookInFolder(dir.path(), QStringLiteral("j.xlsx"), QStringLiteral("Лист"),
+                                                         {{QStringLiteral("x")}});
+        ASSERT_TRUE(saved.path) << saved.error.toStdString();
+        EXPECT_EQ(fileMode(*saved.path), mode) << "umask " << std::oct << mask;
+        const QString copy = dir.filePath(QStringLiteral("copy.xlsx"));
+        ASSERT_EQ(copyFileOver(*saved.path, copy), QString());
+        EXPECT_EQ(fileMode(copy), mode) << "umask " << std::oct << mask;
+    }
 }
 
 TEST(ExportFiles, UnwritablePlacesGiveTheReasonInRussian)
@@ -60,15 +105,23 @@ TEST(ExportFiles, UnwritablePlacesGiveTheReasonInRussian)
     QFile plain(dir.filePath(QStringLiteral("not-a-folder")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
-    QString error;
-    EXPECT_FALSE(reserveExportFile(plain.fileName() + QStringLiteral("/sub"), QStringLiteral("a.xlsx"), &error));
-    EXPECT_EQ(error, QStringLiteral("Не удалось создать папку «%1»: путь ведет не в папку.").arg(plain.fileName()));
+    const QList<QList<ExportCell>> rows{{QStringLiteral("x")}};
+    SavedWorkbook saved = saveWorkbookInFolder(plain.fileName() + QStringLiteral("/sub"), QStringLiteral("a.xlsx"), QStringLiteral("Лист"), rows);
+    EXPECT_FALSE(saved.path);
+    EXPECT_TRUE(saved.folderRefused);
+    EXPECT_EQ(saved.error, QStringLiteral("Не удалось создать папку «%1»: путь ведет не в папку.").arg(plain.fileName()));
 
     // A documents folder that is missing because its parent takes no folders: the
     // parent's reason, not "does not exist" (/sys refuses new folders, even to root).
-    EXPECT_FALSE(reserveExportFile(QStringLiteral("/sys/lentar-documents/Журналы"), QStringLiteral("a.xlsx"), &error));
-    EXPECT_EQ(error, QStringLiteral("Не удалось создать папку «/sys/lentar-documents»: нет прав на запись."));
+    saved = saveWorkbookInFolder(QStringLiteral("/sys/lentar-documents/Журналы"), QStringLiteral("a.xlsx"), QStringLiteral("Лист"), rows);
+    EXPECT_TRUE(saved.folderRefused);
+    EXPECT_EQ(saved.error, QStringLiteral("Не удалось создать папку «/sys/lentar-documents»: нет прав на запись."));
+    // A folder that is there but takes no file.
+    saved = saveWorkbookInFolder(QStringLiteral("/sys"), QStringLiteral("a.xlsx"), QStringLiteral("Лист"), rows);
+    EXPECT_TRUE(saved.folderRefused);
+    EXPECT_EQ(saved.error, QStringLiteral("Не удалось создать файл «/sys/a.xlsx»: нет прав на запись."));
 
+    QString error;
     const QString missing = dir.filePath(QStringLiteral("missing/a.xlsx"));
     error = writeWorkbook(missing, QStringLiteral("Лист"), {{QStringLiteral("x")}});
     EXPECT_EQ(error, QStringLiteral("Не удалось записать файл «%1»: папка не существует.").arg(missing));
@@ -80,6 +133,15 @@ TEST(ExportFiles, UnwritablePlacesGiveTheReasonInRussian)
                                      .arg(path)))
         << error.toStdString();
     EXPECT_FALSE(QFile::exists(path));
+    // The same fault in the export folder names the workbook's own name, and leaves
+    // nothing behind.
+    const QString folder = dir.filePath(QStringLiteral("exports"));
+    saved = saveWorkbookInFolder(folder, QStringLiteral("a.xlsx"), QStringLiteral("Лист"), {{QString(40000, u'x')}});
+    EXPECT_FALSE(saved.path);
+    EXPECT_FALSE(saved.folderRefused);
+    EXPECT_TRUE(saved.error.startsWith(QStringLiteral("Не удалось записать файл «%1/a.xlsx»: текст ячейки").arg(folder)))
+        << saved.error.toStdString();
+    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST(ExportFiles, ACopyReplacesATargetOnlyWhenWhole)
