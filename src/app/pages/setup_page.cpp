@@ -2,6 +2,7 @@
 #include "app/pages/setup_page.h"
 #include "app/formmain_widgets.h"
 #include "app/labeled_edit.h"
+#include "app/plain_text.h"
 #include "meter/meter_format.h"
 #include <QCheckBox>
 #include <QGridLayout>
@@ -71,7 +72,7 @@ SetupPage::SetupPage(const QDateTime& current, QAction* countCorrect, QWidget* p
     auto* page = new QHBoxLayout;
     page->addLayout(left, 1);
     page->addLayout(right);
-    LockNotice = new QLabel(this);
+    LockNotice = plainLabel(new QLabel(this));
     LockNotice->setObjectName(QStringLiteral("LockNotice"));
     LockNotice->setAccessibleName(QStringLiteral("Установки заблокированы"));
     LockNotice->setWordWrap(true);
