@@ -105,11 +105,17 @@ TEST(ProductionIdentification, AnOdbcConnectionStringsPasswordIsShownNowhere)
                                "pwd={Sekr;3t}}x};Password=0ther-Sekr3t\"\n");
     w.logPage().CheckBox_Terminal->setChecked(true);
     w.IdentifyWorkstation();
-    ASSERT_EQ(f.presenter.boxes.size(), 2);  // the restore at start-up, then identification
+    // The restore at start-up, then identification; besides them, start-up warns that
+    // others may read the configuration file's password (the file is 0644 here).
+    int failures = 0;
     for (const auto& box : f.presenter.boxes) {
-        EXPECT_TRUE(box.text.contains(QStringLiteral("UID=line3;pwd=***;Password=***"))) << box.text.toStdString();
+        if (!box.text.contains(QStringLiteral("chmod 600"))) {
+            ++failures;
+            EXPECT_TRUE(box.text.contains(QStringLiteral("UID=line3;pwd=***;Password=***"))) << box.text.toStdString();
+        }
         EXPECT_FALSE(box.text.contains(QStringLiteral("Sekr"))) << box.text.toStdString();
     }
+    EXPECT_EQ(failures, 2);
     EXPECT_FALSE(w.logPage().Memo_Terminal->toPlainText().contains(QStringLiteral("Sekr")));
     EXPECT_FALSE(w.statusPanels().StatusBar1->currentMessage().contains(QStringLiteral("Sekr")));
 }
