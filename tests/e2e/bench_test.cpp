@@ -257,9 +257,14 @@ TEST(BenchE2e, TheConveyorWritesEveryMeterOfALineOnce)
     f.startMeters();
     BenchWindow& bench = f.openBench();
     f.chooseSettings();
+    // Every meter of the line comes with the same password and gets a new one: the
+    // page's access password stays the one the next meter opens with.
+    f.window->setupPage().CheckPassword->setChecked(true);
+    f.window->setupPage().LabeledPass1->setText(QStringLiteral("new777"));
     bench.automaticBox()->setChecked(true);
     bench.connectAllButton()->click();
     ASSERT_TRUE(waitUntil([&] { return f.loggedRows().size() >= 3; }, 40000)) << f.loggedRows().size();
+    EXPECT_EQ(f.window->setupPage().LabeledPass2->text(), QString::fromLatin1(Password));
     // Polling on until the line is empty writes nobody twice.
     waitUntil([] { return false; }, 2000);
     EXPECT_EQ(loggedNumbers(f.loggedRows()), (std::multiset<double>{4001, 4002, 4003}));

@@ -16,12 +16,15 @@ int main(int argc, char** argv)
     // before the program polls the same meter; the append last, so its disk writes do
     // not disturb the polling figures.
     // BENCH_BENCH=1 adds the bench's figures after them, BENCH_BENCH=only runs them alone
-    // after the window's (minutes either way).
+    // after the window's (minutes either way); BENCH_BENCH=pace only the quick rounds, the
+    // gapless line and the 32 positions.
     QList<FigureFunction> figures = {windowFigures, pollerFigures, pollingFigures, journalFigures, appendFigures};
     const QByteArray bench = qgetenv("BENCH_BENCH");
     if (bench == "only")
         figures = {windowFigures};
-    if (!bench.isEmpty() && bench != "0")
+    if (bench == "pace")  // only the pace figures of the bench, after the window's
+        figures = {windowFigures, paceFigures};
+    else if (!bench.isEmpty() && bench != "0")
         figures += {benchFigures, conveyorFigures, paceFigures};
     BenchSession session;
     for (const FigureFunction& figure : figures) {

@@ -47,7 +47,12 @@ RowCheck checkRows(const QString& dir, const QSet<qint64>& numbers)
         return check;
     for (int r = 0; r < rows->recordCount(); ++r) {
         ++check.rows;
-        check.wrongNumber += !numbers.contains(rows->field(r, QStringLiteral("c_number")).asInteger());
+        const qint64 number = rows->field(r, QStringLiteral("c_number")).asInteger();
+        if (!numbers.contains(number)) {
+            ++check.wrongNumber;
+            if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+                std::fprintf(stderr, "row with number %lld\n", number);
+        }
         const double readings = rows->field(r, QStringLiteral("t_1_c")).asFloat() + rows->field(r, QStringLiteral("t_2_c")).asFloat() +
                                 rows->field(r, QStringLiteral("t_3_c")).asFloat();
         check.noReadings += readings == 0;
@@ -189,8 +194,11 @@ QList<Figure> gaplessLine(BenchSession& session)
     const RowCheck rows = checkRows(station.window().workDir(), numbers);
     const QList<QStringList> log = logLines(station.window().workDir());
     QSet<QString> logged;
-    for (const QStringList& l : log)
+    for (const QStringList& l : log) {
         logged.insert(l.value(3));
+        if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+            std::fprintf(stderr, "%s\n", qPrintable(l.join(u';')));
+    }
     return {
         {QStringLiteral("conveyor of %1, no gap: meters that answered").arg(LineMeters), QString::number(answered), {}},
         {QStringLiteral("  log: written, failed, missed"),

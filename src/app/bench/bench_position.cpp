@@ -89,7 +89,9 @@ void BenchPosition::wireSession()
         if (!writing_)
             return;
         taken_.append(code);
-        if (code == FnNewPassword)
+        // The operator's write: the same meters stay for the next one. The conveyor's
+        // next meter comes with its own password, which the page keeps.
+        if (code == FnNewPassword && !conveyorWrite_)
             emit newPasswordTaken(passwords_);
     });
 }
@@ -110,6 +112,7 @@ bool BenchPosition::connectPort()
         return false;
     }
     heard_ = numberIn_ = readingsIn_ = false;
+    silentSinceOpen_ = false;
     presentWritten_ = presentFailed_ = presentAccounted_ = false;
     meterNumber_.reset();
     setResult(QString());
@@ -174,11 +177,12 @@ BenchPosition::Request BenchPosition::requestWrite(const SettingsWriteInput& inp
 {
     if (writing_ || off_)
         return Request::NoMeter;
-    if (!isOpen() || !heard_ || !session_->answering()) {
+    if (!isOpen() || (!heard_ && silentSinceOpen_) || (heard_ && !session_->answering())) {
         setResult(QStringLiteral("Не записан: счетчик не отвечает"));
         return Request::NoMeter;
     }
-    if (!dataIn()) {
+    conveyorWrite_ = false;
+    if (!dataIn()) {  // not yet heard since the port opened, or still reading
         pending_ = input;
         setResult(WaitingForData);
         return Request::Waiting;
@@ -305,6 +309,13 @@ void BenchPosition::presenceEnded()
 
 void BenchPosition::silent()
 {
+    silentSinceOpen_ = true;
+    if (pending_ && !heard_) {
+        // Asked for right after the port opened, and no meter answered.
+        pending_.reset();
+        setResult(QStringLiteral("Не записан: счетчик не отвечает"));
+        emit noMeter();
+    }
     presenceEnded();
     heard_ = false;
     meterNumber_.reset();
@@ -351,6 +362,7 @@ void BenchPosition::conveyor(ConveyorEvent event)
         return;
     const SettingsWriteRead read = host_.settings();
     QString refusal = read.input ? host_.prepareWrite() : read.error;
+    conveyorWrite_ = true;
     if (refusal.isEmpty() && !startWrite(*read.input))
         refusal = resultText();
     if (!refusal.isEmpty()) {

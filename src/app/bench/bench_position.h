@@ -87,6 +87,8 @@ signals:
     void attemptEnded(const BenchLogEntry& entry);
     // The meter took a new password: `fields` are the passwords of that write.
     void newPasswordTaken(const PasswordFields& fields);
+    // A write asked for right after the port opened ended: no meter answered there.
+    void noMeter();
 
 private:
     void wireSession();
@@ -132,6 +134,8 @@ private:
     bool presentFailed_ = false;
     bool presentAccounted_ = false;
     bool off_ = false;
+    bool silentSinceOpen_ = false;  // the port has been silent since it opened
+    bool conveyorWrite_ = false;    // the write under way is the conveyor's own
     // The meter last logged as missed here (its number, or none when it gave none).
     std::optional<std::optional<std::uint32_t>> lastMissed_;
     std::optional<std::uint32_t> dateAskedFor_;  // the number the last-programming date is of

@@ -108,6 +108,13 @@ BenchWindow::BenchWindow(const QList<BenchPositionConfig>& positions, BenchHost 
         connect(position, &BenchPosition::changed, this, [this, row] { showRow(row); });
         connect(position, &BenchPosition::attemptEnded, this,
                 [this, row](const BenchLogEntry& entry) { attemptEnded(row, entry); });
+        connect(position, &BenchPosition::noMeter, this, [this, position] {
+            if (batch_.remove(position)) {
+                ++counts_.silent;
+                endBatchIfDone();
+                showStatus();
+            }
+        });
         connect(position, &BenchPosition::newPasswordTaken, this,
                 [this](const PasswordFields& fields) { host_.newPasswordTaken(fields); });
         position->setOff(positions[row].off);
