@@ -84,6 +84,9 @@ TEST(BenchWindow, AutomaticModeLocksTheSettingsAndStopEndsIt)
     EXPECT_TRUE(w->setupPage().GroupBox2->isEnabled());
     EXPECT_TRUE(w->setupPage().LockNotice->isHidden());
     EXPECT_TRUE(bench->statusLine()->text().contains(QStringLiteral("остановлена")));
+    // The program ending with automatic mode on takes the window down with its pages.
+    bench->automaticBox()->setChecked(true);
+    w.reset();
 }
 
 TEST(BenchWindow, APositionSwitchedOffStaysOffAndTheDaysCountsComeFromTheLog)

@@ -138,8 +138,8 @@ BenchWindow::BenchWindow(const QList<BenchPositionConfig>& positions, BenchHost 
 
 BenchWindow::~BenchWindow()
 {
-    if (automatic_->isChecked())
-        host_.lockSettings(QString());
+    // Closing has unlocked "Установка" already (closeEvent); the main window going
+    // down takes its pages first, so the host is not asked here.
     // The positions use the host, a member: they go (and close their ports) before it.
     qDeleteAll(positions_);
     positions_.clear();
