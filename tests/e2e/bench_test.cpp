@@ -133,14 +133,6 @@ bool readingsIn(const BenchPosition* position)
     return position->meterAnswers() && position->session().data().readings.has_value();
 }
 
-int framesWithCode(const VirtualMeter& meter, std::uint8_t code)
-{
-    int count = 0;
-    for (const QByteArray& frame : meter.receivedFrames())
-        count += !frame.isEmpty() && std::uint8_t(frame[0]) == code;
-    return count;
-}
-
 std::multiset<double> loggedNumbers(const QJsonArray& rows)
 {
     std::multiset<double> numbers;

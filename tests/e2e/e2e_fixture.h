@@ -17,6 +17,15 @@
 #include <functional>
 #include <memory>
 
+// How many frames with this function code the meter has received.
+inline int framesWithCode(const VirtualMeter& meter, std::uint8_t code)
+{
+    int count = 0;
+    for (const QByteArray& frame : meter.receivedFrames())
+        count += !frame.isEmpty() && std::uint8_t(frame[0]) == code;
+    return count;
+}
+
 struct E2eFixture {
     QTemporaryDir dir;
     NestedLoopPresenter presenter;  // boxes close at once unless a test keeps them open

@@ -28,14 +28,6 @@ QStringList listItem(const TFormMain& w, int i)
     return cells;
 }
 
-int framesWithCode(const VirtualMeter& meter, std::uint8_t code)
-{
-    int n = 0;
-    for (const QByteArray& frame : meter.receivedFrames())
-        n += static_cast<std::uint8_t>(frame[0]) == code;
-    return n;
-}
-
 } // namespace
 
 TEST(JournalE2e, BothReadingsFillTheirTablesAndGauges)
