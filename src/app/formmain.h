@@ -335,6 +335,10 @@ public:
     // The date of the shown meter's last programming into LastSettingTime, where the
     // recorder keeps a history.
     void fetchLastProgramming(int number);
+    // The number the window stands for: the operator's (typed, "+" or scanned: an edit
+    // mark) as the field holds it, else the number the meter reported, whatever the
+    // field's range.
+    qint64 meterNumber() const;
 
     // ---- Edit marks (formmain_edit_marks.cpp) ---------------------------------------
     // Sets the mark of the control that raised a change to 1.

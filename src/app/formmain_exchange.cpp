@@ -110,6 +110,7 @@ void TFormMain::showMeterDataCleared()
 {
     // 1.
     setupPage().SpinEdit_Number->setValue(0);
+    setupPage().LabelNumberRange->hide();
     tickedTexts_.dropHeld();  // the last meter's clock and operating time
     for (QLineEdit* field : {setupPage().LabeledCurTime, setupPage().LabeledNCorrect, setupPage().LabeledOff, setupPage().LabeledVersion, setupPage().LabeledDelta, setupPage().EditType})
         field->clear();

@@ -13,15 +13,20 @@
 
 namespace {
 
-// A finished write into the meter of `session`: the operator's choices from the
-// controls, the meter's values from the session.
+// A finished write into the meter of `session`: the operator's choices as the write
+// took them at its start, the meter's values from the session.
 FinishedProgramming finishedProgrammingOf(const TFormMain& w, const MeterSession& session)
 {
+    const SettingsWriteInput& input = *session.writeInput();
     FinishedProgramming done;
-    static_cast<WrittenSettings&>(done) = writtenSettingsOf(w, session);
+    static_cast<WrittenSettings&>(done) = writtenSettingsOf(input, session.data());
     done.statusByte = session.data().StatusByte;
     done.now = w.seams().now();
-    done.numberMarked = w.marks().mark(w.setupPage().SpinEdit_Number) != 0;
+    done.numberMarked = input.SpinEdit_NumberMarked;
+    if (const std::optional<QDateTime>& clock = session.clockWritten()) {
+        done.date = clock->date();  // the time the meter was given
+        done.time = clock->time();
+    }
     done.readNumber = session.data().ReadNumber;
     done.meterTypeId = session.engine().MeterTypeId;
     done.deltaText = session.data().driftText;
@@ -81,6 +86,10 @@ void TFormMain::RestoreLastSettings()
 
 void TFormMain::recordFinishedWrite()
 {
+    // What is recorded is what the write took when it started: a write without its
+    // inputs was not started as a settings write, and there is nothing to record.
+    if (!session_->writeInput())
+        return;
     const RecordOutcome outcome = recorder->recordProgramming(finishedProgrammingOf(*this, session()));
     showNotices(outcome.notices);
     // An open browse view shows the new row at once; one that can no longer be read is
@@ -91,11 +100,20 @@ void TFormMain::recordFinishedWrite()
 
 RecordOutcome TFormMain::recordBenchWrite(const MeterSession& position)
 {
+    if (!position.writeInput())
+        return {};
     // The bench never writes the factory number: each meter keeps its own.
     FinishedProgramming done = finishedProgrammingOf(*this, position);
-    done.number = position.data().ReadNumber;
     done.numberMarked = false;
     return recorder->recordProgramming(done);
+}
+
+qint64 TFormMain::meterNumber() const
+{
+    const QSpinBox* field = setupPage().SpinEdit_Number;
+    if (marks().mark(field) != 0 || !session_->data().numberKnown)
+        return field->value();
+    return session_->data().ReadNumber;
 }
 
 void TFormMain::fetchLastProgramming(int number)

@@ -12,6 +12,7 @@
 #include "link/frame.h"
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -69,10 +70,23 @@ void showNumber(TFormMain& w, std::uint32_t number)
     if (w.marks().mark(field) != 0)
         return;  // the operator's number stays
     const int before = field->value();
+    const bool beyond = static_cast<qint64>(number) > field->maximum();
     // 24 bits; the control clamps to its range. An unchanged number is not set again:
     // every set repaints the field, and the number comes in every poll cycle.
     if (static_cast<qint64>(number) != before)
         field->setValue(static_cast<int>(number));
+    // A number beyond the field is said beside it: the records and look-ups use the
+    // meter's own.
+    QLabel* note = w.setupPage().LabelNumberRange;
+    const QString noteText = beyond ? QStringLiteral("Номер счетчика %1 не помещается в поле (до %2); записи и "
+                                                     "поиск идут по номеру счетчика.")
+                                          .arg(number)
+                                          .arg(field->maximum())
+                                    : QString();
+    if (note->text() != noteText)
+        note->setText(noteText);
+    if (note->isHidden() == beyond)
+        note->setVisible(beyond);
     // A meter without a number may be numbered by the operator.
     const bool unnumbered = field->value() == 0;
     field->setEnabled(unnumbered);
@@ -82,7 +96,7 @@ void showNumber(TFormMain& w, std::uint32_t number)
     // of the reply's handling: the date is then unknown, so no drift is measured
     // against another meter's date.
     if (field->value() != before)
-        w.fetchLastProgramming(field->value());
+        w.fetchLastProgramming(static_cast<int>(number));
 }
 
 void showClock(TFormMain& w, const MeterData& m)

@@ -70,10 +70,11 @@ void TFormMain::ActionSettingExecute()
         return;
     }
 
-    // 2.-10. The whole sequence in one go; the engine sends it request by request.
-    const QList<QByteArray> frames = buildSettingsWrite(*read.input);
-    writeAsked_ = writeCodesOf(frames);
-    session_->startSettingsWrite(frames);
+    // 2.-10. The whole sequence in one go; the engine sends it request by request. The
+    // session keeps the inputs: editing the page from now on changes neither what is
+    // written nor what is recorded.
+    writeAsked_ = writeCodesOf(buildSettingsWrite(*read.input));
+    session_->startSettingsWrite(*read.input);
 }
 
 QString TFormMain::passwordRefusal() const
@@ -102,6 +103,7 @@ SettingsWriteRead TFormMain::settingsWriteInput()
     in.CheckReset = setupPage().CheckReset->isVisibleTo(this) && setupPage().CheckReset->isChecked();
     in.DatePicker = setupPage().DatePicker->date();
     in.TimePicker = setupPage().TimePicker->time();
+    in.clockFollowsWorkstation = marks().mark(setupPage().DatePicker) == 0 && marks().mark(setupPage().TimePicker) == 0;
     in.CheckBoxClock = setupPage().CheckBoxClock->isChecked();
     in.SpinClock = setupPage().SpinClock->value();
     in.SpinEdit_Number = setupPage().SpinEdit_Number->value();
@@ -128,6 +130,7 @@ SettingsWriteRead TFormMain::settingsWriteInput()
 
 void TFormMain::RefreshPasswordFrame(QByteArray& request)
 {
+    // A PLC modem write: the access password as the field holds it now.
     const MeterData& meter = session_->data();
     ::RefreshPasswordFrame(request, PasswordFields{setupPage().LabeledPass2->text(), setupPage().LabeledPass1->text()}, meter.ReadNumber,
                            meter.OperatingSeconds);
@@ -135,9 +138,14 @@ void TFormMain::RefreshPasswordFrame(QByteArray& request)
 
 void TFormMain::PasswordReply()
 {
-    const PasswordFields fields =
-        afterNewPasswordReply(PasswordFields{setupPage().LabeledPass2->text(), setupPage().LabeledPass1->text()}, setupPage().CheckPassword->isChecked());
-    setupPage().LabeledPass2->setText(fields.LabeledPass2);
+    // The password the meter took is the one the write was started with.
+    const std::optional<SettingsWriteInput>& written = session_->writeInput();
+    const PasswordFields sent = written ? PasswordFields{written->LabeledPass2, written->LabeledPass1}
+                                        : PasswordFields{setupPage().LabeledPass2->text(), setupPage().LabeledPass1->text()};
+    const bool ticked = written ? written->CheckPassword : setupPage().CheckPassword->isChecked();
+    const PasswordFields fields = afterNewPasswordReply(sent, ticked);
+    if (fields.LabeledPass2 != sent.LabeledPass2)
+        setupPage().LabeledPass2->setText(fields.LabeledPass2);
 }
 
 void TFormMain::BitBtn1Click()

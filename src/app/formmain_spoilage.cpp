@@ -14,7 +14,7 @@ void TFormMain::ActionSpoilageExecute()
         return;
     // 1-2. The recorder identifies the workstation first and checks the number; only
     // the production database keeps rejects.
-    const int number = setupPage().SpinEdit_Number->value();
+    const int number = int(meterNumber());
     const RejectStart start = recorder->startReject(number, meter().engine->MeterTypeId);
     showNotices(start.notices);
     if (!start.offered)

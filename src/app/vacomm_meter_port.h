@@ -32,6 +32,7 @@ public:
         comm_.SetRxThreshold(count);
     }
     void expectFrame(FrameRule bytesBeforeVerdict) override { comm_.SetRxFrameRule(bytesBeforeVerdict); }
+    double lineMs(int bytes) const override { return comm_.IsPseudoTerminal() ? 0.0 : MeterPort::lineMs(bytes); }
     int baudRate() const override
     {
         return comm_.Baudrate() == brUser ? comm_.UserBaudrate() : baudOf(comm_.Baudrate());

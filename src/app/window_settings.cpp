@@ -21,39 +21,39 @@ int zoneRow(const QTableWidget* editor, int zone)
 
 } // namespace
 
-WrittenSettings writtenSettingsOf(const TFormMain& w, const MeterSession& session)
+WrittenSettings writtenSettingsOf(const SettingsWriteInput& in, const MeterData& meter)
 {
     WrittenSettings s;
-    s.checkIndi = w.setupPage().CheckIndi->isChecked();
-    s.checkTime = w.setupPage().CheckTime->isChecked();
-    s.checkCorrect = w.setupPage().CheckCorrect->isChecked();
-    s.checkPassword = w.setupPage().CheckPassword->isChecked();
-    s.checkShedule = w.setupPage().CheckShedule->isChecked();
-    s.checkOneTarif = w.setupPage().CheckOneTarif->isChecked();
-    // What the program decoded comes from the session; what the operator set, from the
-    // controls.
-    const MeterData& meter = session.data();
-    s.number = w.setupPage().SpinEdit_Number->value();
+    s.checkIndi = in.CheckIndi;
+    s.checkTime = in.CheckTime;
+    s.checkCorrect = in.CheckCorrect;
+    s.checkPassword = in.CheckPassword;
+    s.checkShedule = in.CheckShedule;
+    s.checkOneTarif = in.CheckOneTarif;
+    // The number written, or else the meter's own as it reported it (the field's range
+    // may be smaller than the meter's).
+    s.number = in.SpinEdit_NumberMarked ? qint64(in.SpinEdit_Number) : qint64(meter.ReadNumber);
     s.version = meter.identity ? meter.identity->versionText : QString();
     s.operatingSeconds = meter.OperatingSeconds;
     s.nCorrectText = meter.counters ? meter.counters->correctionCountText : QString();
-    s.displaySet = {w.setupPage().CheckBox1->isChecked(), w.setupPage().CheckBox2->isChecked(), w.setupPage().CheckBox3->isChecked(),
-                    w.setupPage().CheckBox4->isChecked()};
-    s.date = w.setupPage().DatePicker->date();
-    s.time = w.setupPage().TimePicker->time();
-    s.summer = w.setupPage().CheckBoxClock->isChecked();
-    s.correction = w.setupPage().SpinClock->value();
-    s.password = w.setupPage().LabeledPass1->text();
+    s.displaySet = {in.CheckBox1, in.CheckBox2, in.CheckBox3, in.CheckBox4};
+    s.date = in.DatePicker;
+    s.time = in.TimePicker;
+    s.summer = in.CheckBoxClock;
+    s.correction = in.SpinClock;
+    s.password = in.LabeledPass1;
     if (meter.readings) {
         s.billingDayTexts = meter.readings->billingText;
         s.currentTexts = meter.readings->currentText;
     }
-    for (int zone = 0; zone < 6; ++zone) {
-        s.zoneTariffTexts[std::size_t(zone)] = zoneTariffText(w.setupPage().ValueListEditor1, zone);
-        s.zoneTimes[std::size_t(zone)] = w.setupPage().Picker_Zone[std::size_t(zone)]->time();
+    for (int zone = 0; zone < ZoneCount; ++zone) {
+        // The tariffs were read from the table only for a schedule of zones, the one
+        // case in which they are recorded.
+        s.zoneTariffTexts[std::size_t(zone)] = QString::number(in.zones[zone].tariff);
+        s.zoneTimes[std::size_t(zone)] = in.zones[zone].start;
     }
-    s.billingDay = w.setupPage().SpinDay->value();
-    s.billingHour = w.setupPage().SpinHour->value();
+    s.billingDay = in.SpinDay;
+    s.billingHour = in.SpinHour;
     return s;
 }
 

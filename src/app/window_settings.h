@@ -1,16 +1,16 @@
 #pragma once
 // The window's settings controls as plain values: what a finished write records, and
 // the rows of the tariff-zone table by zone.
+#include "programming/settings_write.h"
 #include "records/written_settings.h"
+#include "session/meter_data.h"
 #include <QString>
 
-class MeterSession;
 class QTableWidget;
-class TFormMain;
 
-// The settings that a finished write into the meter of `session` records: the
-// operator's choices as the controls hold them now, the meter's values from `session`.
-WrittenSettings writtenSettingsOf(const TFormMain& w, const MeterSession& session);
+// The settings that a finished write records: the operator's choices as the write took
+// them when it started (`input`), the meter's values as the session decoded them.
+WrittenSettings writtenSettingsOf(const SettingsWriteInput& input, const MeterData& meter);
 
 // The tariff of a zone as its text; empty when the zone has no row.
 QString zoneTariffText(const QTableWidget* editor, int zone);

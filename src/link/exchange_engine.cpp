@@ -79,19 +79,36 @@ void ExchangeEngine::CommandsChange()
         }
         Request = Commands.head();
         const auto code = static_cast<std::uint8_t>(Request[0]);
-        if (code == FnAccessPassword || code == FnNewPassword)
-            host_.refreshPassword(Request);
+        // A password scrambled with another number than the meter's would be refused,
+        // or (code 21) leave the meter with a password nobody knows: without the number
+        // the write stops here, before the request goes out.
+        if ((code == FnAccessPassword || code == FnNewPassword) && !host_.refreshPassword(Request)) {
+            host_.exchangeFailed({code, ExchangeFailure::Kind::NumberUnknown, {}});
+            AbortExchange();
+            return;
+        }
+        // A clock that carries the workstation's time goes out timed to the second it
+        // carries, so that the meter's second starts on the workstation's.
+        int timedMs = -1;
+        if (code == FnWriteClock)
+            timedMs = host_.refreshClock(Request, SendIntervalMs, parityPauseMs + port_.lineMs(int(Request.size()) - 1));
         // The send handed to the port still waits for its time: a new head takes its
         // place at that time, as it would at the timer's tick; the same head just goes.
         if (sendDue()) {
             if (Request == handedRequest_)
                 return;
-            const int leftMs = int(sendAt_.remainingTime());
+            const int leftMs = timedMs >= 0 ? timedMs : int(sendAt_.remainingTime());
             if (port_.takeBackSend()) {
                 takeBackCount();
                 if (handToPort(leftMs))
                     return;
             }
+        }
+        if (timedMs >= 0) {
+            Timer1.stop();
+            if (!handToPort(timedMs))
+                Timer1.start(timedMs);  // once: the next tick puts the interval back
+            return;
         }
         if (!Timer1.isActive() && !handToPort(SendIntervalMs))
             Timer1.start();
@@ -104,6 +121,7 @@ void ExchangeEngine::CommandsChange()
         host_.showIndicator(true);
         TimerShape.start();
         host_.logFinishedWrite();
+        clearAfterWrite_ = false;
         host_.clearMeterData();
     }
     const QByteArray poll = pollRequest(PollIndex);
@@ -148,6 +166,8 @@ void ExchangeEngine::takeBackCount()
 
 void ExchangeEngine::Timer1Timer()
 {
+    if (Timer1.interval() != SendIntervalMs)
+        Timer1.setInterval(SendIntervalMs);  // after a timed clock request
     if (!port_.isActive() || Timer2.isActive() || parityTimer_.isActive())
         return;
     Timer1.stop();
@@ -296,6 +316,12 @@ void ExchangeEngine::TimerShapeTimer()
 {
     TimerShape.stop();
     host_.hideIndicator();
+    // A write started since the indicator came up is scrambling and recording with the
+    // number and counter it has just read: they are cleared once it has ended.
+    if (WriteInProgress) {
+        clearAfterWrite_ = true;
+        return;
+    }
     host_.clearMeterData();
 }
 
@@ -314,6 +340,10 @@ void ExchangeEngine::AbortExchange()
         host_.showIndicator(false);
         TimerShape.start();
         host_.reportWriteFailure();
+    }
+    if (clearAfterWrite_ && !WriteInProgress) {
+        clearAfterWrite_ = false;
+        host_.clearMeterData();
     }
 }
 

@@ -35,8 +35,22 @@ public:
     // A finished settings write: logged locally or in the production database.
     virtual void logFinishedWrite() = 0;
     virtual void clearMeterData() = 0;
-    // Rebuilds the payload and checksum of a password request (codes 20 and 21).
-    virtual void refreshPassword(QByteArray& request) = 0;
+    // Rebuilds the payload and checksum of a password request (codes 20 and 21); false
+    // when it cannot be built for the meter on the line (its number is not known), and
+    // the request is not sent.
+    virtual bool refreshPassword(QByteArray& request) = 0;
+    // The clock request (code 5) at the head is about to be sent, `earliestMs` from now
+    // at the earliest, its last byte reaching the meter `wireMs` after its first goes
+    // out. A host that writes the workstation's time rebuilds it for the first whole
+    // second at which that last byte can arrive and returns how many milliseconds from
+    // now to send it; -1 sends it as queued, at the usual interval.
+    virtual int refreshClock(QByteArray& request, int earliestMs, double wireMs)
+    {
+        (void)request;
+        (void)earliestMs;
+        (void)wireMs;
+        return -1;
+    }
     // A request failed; called before the queue is dropped (and before the box of a
     // failed settings write).
     virtual void exchangeFailed(const ExchangeFailure&) {}
@@ -129,6 +143,8 @@ private:
     ExchangeHost& host_;
     MeterPort& port_;
     bool disconnecting_ = false;
+    // The indicator went while a write was under way: the meter data are cleared when it ends.
+    bool clearAfterWrite_ = false;
     // A request went out whole and its answer is still to be judged.
     bool awaitingReply_ = false;
     QTimer parityTimer_;  // the parity pause of the request being sent

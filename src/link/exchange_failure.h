@@ -12,6 +12,7 @@ struct ExchangeFailure {
         TimedOut,  // no complete reply within the time-out
         PortLost,      // the port went away under the exchange
         Disconnected,  // the operator closed the connection
+        NumberUnknown, // a password request could not be built: the meter's number is not known
     };
     std::uint8_t code = 0;  // function code of the failed request
     Kind kind = Kind::TimedOut;

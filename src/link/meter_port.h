@@ -23,6 +23,9 @@ public:
     }
     // The line speed in bits per second; the protocol's default for a port that has none.
     virtual int baudRate() const { return 4800; }
+    // How long `bytes` bytes take on the line, in milliseconds: eleven bits each at the
+    // line speed. A port without a line (a pseudo-terminal) passes them at once.
+    virtual double lineMs(int bytes) const { return bytes * 11 * 1000.0 / (baudRate() > 0 ? baudRate() : 4800); }
     // The reply cannot be judged before `count` more bytes have come (1: every byte
     // counts). A port may hold its received-characters event until they are there,
     // so that a reply arriving byte by byte is handled once or twice, not per byte.

@@ -17,14 +17,18 @@ QList<QByteArray> writePreamble()
 
 QByteArray clockPayload(const QDate& date, const QTime& time, bool summerTime)
 {
-    QDate day = date;
-    const QTime moment = time.addSecs(1);
-    if (moment < time)
-        day = day.addDays(1);
+    // Wall-clock arithmetic: the meter keeps no time zone.
+    return clockPayloadAt(QDateTime(date, time, Qt::UTC).addSecs(1), summerTime);
+}
+
+QByteArray clockPayloadAt(const QDateTime& moment, bool summerTime)
+{
+    const QDate day = moment.date();
+    const QTime time = moment.time();
     QByteArray p;
-    p.append(static_cast<char>(bcd(moment.second())));
-    p.append(static_cast<char>(bcd(moment.minute())));
-    p.append(static_cast<char>(bcd(moment.hour())));
+    p.append(static_cast<char>(bcd(time.second())));
+    p.append(static_cast<char>(bcd(time.minute())));
+    p.append(static_cast<char>(bcd(time.hour())));
     p.append(static_cast<char>(day.dayOfWeek()));
     p.append(static_cast<char>(bcd(day.day())));
     p.append(static_cast<char>(bcd(day.month())));

@@ -4,6 +4,7 @@
 #include "programming/schedule.h"
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QTime>
@@ -25,6 +26,10 @@ struct SettingsWriteInput {
     // " Календарь : "
     QDate DatePicker;
     QTime TimePicker;
+    // Neither picker carries an edit mark: they follow the workstation clock, and the
+    // clock written is the workstation's time at the moment the meter receives it,
+    // taken when the request goes out. Otherwise the pickers' time is written as set.
+    bool clockFollowsWorkstation = false;
     bool CheckBoxClock = true;   // "Автопереход на летнее время"
     int SpinClock = 1;           // daily correction, -31..31
 
@@ -64,6 +69,8 @@ QList<QByteArray> buildSettingsWrite(const SettingsWriteInput& input);
 // Payloads of the single requests (offset 2 onward of the frame).
 // Code 5: the clock one second ahead of date + time, which covers the wait in the queue.
 QByteArray clockPayload(const QDate& date, const QTime& time, bool summerTime);
+// Code 5: the clock at exactly `moment` (its whole second).
+QByteArray clockPayloadAt(const QDateTime& moment, bool summerTime);
 // Code 2: the factory number, 24 bits, least significant byte first.
 QByteArray numberPayload(std::uint32_t number);
 // Code 7: magnitude in bits 0-4, bit 5 set for a correction of 0 or more.

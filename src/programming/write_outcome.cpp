@@ -47,6 +47,10 @@ QString writeFailureStatus(const ExchangeFailure& failure)
         return QStringLiteral("порт потерян во время запроса %1").arg(request);
     case ExchangeFailure::Kind::Disconnected:
         return QStringLiteral("связь разорвана во время запроса %1").arg(request);
+    case ExchangeFailure::Kind::NumberUnknown:
+        return QStringLiteral("заводской номер счетчика не известен (не считан или сброшен), поэтому запрос %1 "
+                              "не отправлен; повторите запись")
+            .arg(request);
     }
     return {};
 }

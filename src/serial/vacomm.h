@@ -63,6 +63,9 @@ public:
     // Bytes given to WriteLater have not gone out yet; false from just before the last
     // of them is written.
     bool WritePending() const;
+    // The open device is a pseudo-terminal: it has no line, and bytes written to it
+    // reach the other end at once rather than at the line speed.
+    bool IsPseudoTerminal() const;
     // Drops the last `pieces` given to WriteLater when none of them has gone out yet;
     // false, and nothing dropped, when one has.
     bool TakeBackLaterWrite(int pieces);

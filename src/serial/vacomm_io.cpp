@@ -8,6 +8,8 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -104,6 +106,16 @@ bool TVaCustomComm::WriteLater(const QByteArray& bytes, TVaParity parity, int de
 bool TVaCustomComm::TakeBackLaterWrite(int pieces)
 {
     return port_ && pieces > 0 && takeBackLaterBytes(*port_, std::size_t(pieces));
+}
+
+bool TVaCustomComm::IsPseudoTerminal() const
+{
+    // Linux gives the slaves of pseudo-terminals the character-device majors 136..143.
+    struct stat st {};
+    if (!port_ || port_->fd < 0 || ::fstat(port_->fd, &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    const unsigned int devMajor = major(st.st_rdev);
+    return devMajor >= 136 && devMajor <= 143;
 }
 
 bool TVaCustomComm::WritePending() const

@@ -15,6 +15,7 @@ struct MeterData {
     // shapes the poll cycle by it.
     std::optional<IdentificationReply> identity;
     std::uint32_t ReadNumber = 0;  // code 1, as received; 0 when none
+    bool numberKnown = false;      // a number reply came since the data were last cleared
 
     // Clock and status (code 4).
     std::optional<ClockReply> clock;  // the last clock reply

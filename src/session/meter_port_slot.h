@@ -34,6 +34,7 @@ public:
     QByteArray readText() override { return port_->readText(); }
     QByteArray readReply(bool& beforeRest) override { return port_->readReply(beforeRest); }
     int baudRate() const override { return port_->baudRate(); }
+    double lineMs(int bytes) const override { return port_->lineMs(bytes); }
     void expectBytes(int count) override { port_->expectBytes(count); }
     void expectFrame(FrameRule bytesBeforeVerdict) override { port_->expectFrame(bytesBeforeVerdict); }
 

@@ -58,11 +58,6 @@ bool MeterSession::masterMode() const
     return op_.masterMode();
 }
 
-void MeterSession::refreshPassword(QByteArray& request)
-{
-    op_.refreshPassword(request);
-}
-
 void MeterSession::meterAnswering(bool answering)
 {
     answering_ = answering;
@@ -75,6 +70,7 @@ void MeterSession::clearMeterData()
 {
     data_.identity.reset();
     data_.ReadNumber = 0;
+    data_.numberKnown = false;
     data_.clock.reset();
     data_.clockText.clear();
     data_.StatusByte = 0;

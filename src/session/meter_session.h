@@ -49,8 +49,15 @@ public:
     void clearMeterData() override;
 
     // ---- Writes (session_write.cpp) -------------------------------------------------
-    // A settings write: its requests, queued as one sequence.
-    void startSettingsWrite(const QList<QByteArray>& frames);
+    // A settings write of `input`, taken as it is now and kept: the write's requests,
+    // queued as one sequence, its password payloads and its record are built from it and
+    // from this session's data, whatever the page that gave it shows later.
+    void startSettingsWrite(const SettingsWriteInput& input);
+    // The inputs of the settings write under way, or of the last one; none before the first.
+    const std::optional<SettingsWriteInput>& writeInput() const { return write_.input; }
+    // The time the settings write's clock request carried when it followed the
+    // workstation clock (taken as it went out); none when the pickers' time was written.
+    const std::optional<QDateTime>& clockWritten() const { return write_.clockWritten; }
     // A PLC modem write: its requests; `done` and `failed` say what it was when it ends.
     void queuePlcWrite(const QList<QByteArray>& frames, const QString& done, const QString& failed);
     // What the operator is told of the writes.
@@ -71,7 +78,8 @@ public:
     void hideIndicator() override { emit indicatorHidden(); }
     void reportWriteFailure() override;
     void logFinishedWrite() override;
-    void refreshPassword(QByteArray& request) override;
+    bool refreshPassword(QByteArray& request) override;
+    int refreshClock(QByteArray& request, int earliestMs, double wireMs) override;
     void exchangeFailed(const ExchangeFailure& failure) override;
     void meterAnswering(bool answering) override;
     void queueChanged() override { emit queueChange(); }

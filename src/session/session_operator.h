@@ -1,7 +1,7 @@
 #pragma once
 // What a meter session asks of whoever operates it (the main window, a test, a bench):
 // the operator's switches that decide what is read and logged, the workstation clock,
-// and the password fields a password request is built from.
+// and the password fields a PLC modem write's password request is built from.
 #include <QByteArray>
 #include <QDateTime>
 
@@ -17,6 +17,8 @@ public:
     // The clock drift is measured only where programmings are on record with a date.
     virtual bool measuresDrift() const { return false; }
     virtual QDateTime now() const { return QDateTime::currentDateTime(); }
-    // Rebuilds the payload and checksum of a password request (codes 20 and 21).
-    virtual void refreshPassword(QByteArray& request) = 0;
+    // Rebuilds the payload and checksum of the password request (code 20) of a write
+    // that keeps no inputs of its own (the PLC modem's); a settings write's passwords
+    // are those it was started with. Left as queued (zeros), the meter refuses it.
+    virtual void refreshPassword(QByteArray& request) { (void)request; }
 };

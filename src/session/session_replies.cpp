@@ -75,6 +75,7 @@ void MeterSession::numberReply(const QByteArray& reply)
     if (!report(r))
         return;
     data_.ReadNumber = r.number;
+    data_.numberKnown = true;
     noteNumber(r.number);
     emit numberRead(r.number);
 }

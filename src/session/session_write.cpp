@@ -2,8 +2,11 @@
 // meter's acknowledgements and the first failure are kept, and the outcome becomes
 // the write status the operator reads, which belongs to the meter that answered first
 // after it.
+#include "link/frame.h"
+#include "programming/password.h"
 #include "programming/write_outcome.h"
 #include "session/meter_session.h"
+#include <cmath>
 
 namespace {
 
@@ -14,8 +17,11 @@ QString resultTime(const QDateTime& moment)
 
 } // namespace
 
-void MeterSession::startSettingsWrite(const QList<QByteArray>& frames)
+void MeterSession::startSettingsWrite(const SettingsWriteInput& input)
 {
+    write_.input = input;
+    write_.clockWritten.reset();
+    const QList<QByteArray> frames = buildSettingsWrite(input);
     write_.lastFailure.reset();
     write_.acks.clear();
     setWriteInProgress();
@@ -35,6 +41,41 @@ void MeterSession::queuePlcWrite(const QList<QByteArray>& frames, const QString&
     }
     for (const QByteArray& frame : frames)
         engine_->Commands.append(frame);
+}
+
+bool MeterSession::refreshPassword(QByteArray& request)
+{
+    // The payload is scrambled with the number and counter of the meter on the line,
+    // which the write's own first requests have just read; without the number it is
+    // not built at all.
+    if (!data_.numberKnown)
+        return false;
+    // A settings write scrambles the passwords it was started with; any other write
+    // (the PLC modem's) takes its operator's.
+    if (engine_->WriteInProgress && write_.input)
+        ::RefreshPasswordFrame(request, PasswordFields{write_.input->LabeledPass2, write_.input->LabeledPass1},
+                               data_.ReadNumber, data_.OperatingSeconds);
+    else
+        op_.refreshPassword(request);
+    return true;
+}
+
+int MeterSession::refreshClock(QByteArray& request, int earliestMs, double wireMs)
+{
+    if (!engine_->WriteInProgress || !write_.input || !write_.input->clockFollowsWorkstation)
+        return -1;
+    // The meter starts the second it is given when the request's last byte arrives:
+    // that is timed to fall on the start of the same second of the workstation clock
+    // (the server's time in the production mode), the first one it can reach.
+    const QDateTime now = op_.now();
+    const int wire = int(std::lround(wireMs));
+    const QDateTime earliest = now.addMSecs(earliestMs + wire);
+    QDateTime arrival(earliest.date(), QTime(earliest.time().hour(), earliest.time().minute(), earliest.time().second()));
+    if (arrival < earliest)
+        arrival = arrival.addSecs(1);
+    request = buildRequest(FnWriteClock, clockPayloadAt(arrival, write_.input->CheckBoxClock));
+    write_.clockWritten = arrival;
+    return int(now.msecsTo(arrival)) - wire;
 }
 
 void MeterSession::setWriteInProgress()

@@ -2,7 +2,9 @@
 // The state of the settings or PLC modem write under way and the outcome of the last
 // one, as the session keeps it for the operator.
 #include "link/exchange_failure.h"
+#include "programming/settings_write.h"
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -21,6 +23,12 @@ struct WriteState {
         QString done;
         QString failed;
     };
+    // The settings write's inputs as taken when it started: its frames, its password
+    // payloads and its record come from them, never from the page at the end.
+    std::optional<SettingsWriteInput> input;
+    // The moment the settings write's clock request was built for, when it carried the
+    // workstation's time: the time the meter was given.
+    std::optional<QDateTime> clockWritten;
     std::optional<ExchangeFailure> lastFailure;  // of the write under way
     QList<std::uint8_t> acks;                    // write requests the meter took
     QList<PlcWrite> plcPending;                  // PLC writes queued, oldest first

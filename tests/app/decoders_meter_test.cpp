@@ -139,7 +139,7 @@ TEST(DecodersNumber, LastProgrammingIsQueriedInSqlModeWhenTheShownNumberChanges)
 
     f.reply(FnReadNumber, "40 0D 03");
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls[0], std::make_pair(131071, 8));  // the number shown, not the one read
+    EXPECT_EQ(calls[0], std::make_pair(200000, 8));  // the number the meter reported, beyond the field
     EXPECT_EQ(f.w->session().data().LastSettingTime, programmed);
 
     f.w->setupPage().SpinEdit_Number->setValue(5);  // operator's number: no query at all

@@ -152,6 +152,7 @@ TEST(LocalLogBrowse, ARowLoggedWhileOpenShowsAtOnceWithinTheFilter)
     f.w->session().data().readings.emplace().currentText = {"1", "2", "3"};
     f.w->setupPage().SpinEdit_Number->setValue(104);
     f.w->seams().now = [] { return QDateTime(May8, QTime(12, 0)); };
+    takeWriteInputs(*f.w);
     f.w->recordFinishedWrite();
     EXPECT_EQ(f.numbers(), (QStringList{"101", "102", "101", "103", "104"}));
     EXPECT_EQ(f.w->databasePage().StatusBar2Panel0->text(), QStringLiteral(" Записей: 5"));
@@ -160,6 +161,7 @@ TEST(LocalLogBrowse, ARowLoggedWhileOpenShowsAtOnceWithinTheFilter)
 
     // A row outside the filter changes nothing shown.
     f.w->seams().now = [] { return QDateTime(May8.addDays(1), QTime(12, 0)); };
+    takeWriteInputs(*f.w);
     f.w->recordFinishedWrite();
     EXPECT_EQ(f.grid()->rowCount(), 5);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());

@@ -27,6 +27,7 @@ struct StoredRows : WindowFixture {
     void finishWrite(TFormMain& w)
     {
         w.session().data().readings.emplace().currentText = {"1", "2", "3"};
+        takeWriteInputs(w);
         w.session().logFinishedWrite();
     }
     // The write was refused with a message naming `reason`, and the file is unchanged.

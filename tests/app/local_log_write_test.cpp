@@ -90,6 +90,8 @@ TEST(LocalLogWrite, EveryControlGoesIntoItsColumn)
     for (QCheckBox* box : {f.w->setupPage().CheckIndi, f.w->setupPage().CheckTime, f.w->setupPage().CheckCorrect, f.w->setupPage().CheckPassword, f.w->setupPage().CheckShedule})
         box->setChecked(true);
 
+    takeWriteInputs(*f.w);
+
     f.w->session().logFinishedWrite();  // the engine's seam; SqlMode is off
 
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
@@ -151,6 +153,7 @@ TEST(LocalLogWrite, TheTicksDecideWhichColumnsAreFilled)
     for (const Case& c : cases) {
         f.untickAll();
         c.tick(*f.w);
+        takeWriteInputs(*f.w);
         f.w->recordFinishedWrite();
     }
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
@@ -167,6 +170,8 @@ TEST(LocalLogWrite, ACurrentReadingThatIsNoNumberWritesNoRow)
     f.fillControls();
     f.w->session().data().readings->currentText[1] = QStringLiteral("12.5.1");
 
+    takeWriteInputs(*f.w);
+
     f.w->recordFinishedWrite();
 
     EXPECT_EQ(f.rows().size(), 0);
@@ -182,6 +187,8 @@ TEST(LocalLogWrite, MissingBillingDayReadingsStayNullAndTheRowIsWritten)
     f.fillControls();
     f.w->session().data().readings->billingText[0] = QStringLiteral("7");
     f.w->session().data().readings->billingText[1].clear();  // not reported: this one and the next stay NULL
+
+    takeWriteInputs(*f.w);
 
     f.w->recordFinishedWrite();
 
@@ -201,6 +208,8 @@ TEST(LocalLogWrite, ATableRemovedSinceStartUpIsCreatedAgainAndSaidInTheLog)
     ASSERT_TRUE(QFile::remove(settingPath(f)));
     f.w->logPage().Memo_Terminal->clear();
 
+    takeWriteInputs(*f.w);
+
     f.w->recordFinishedWrite();
 
     EXPECT_EQ(f.rows().size(), 1);
@@ -216,6 +225,8 @@ TEST(LocalLogWrite, UnknownCurrentReadingsAreLoggedEmptyAndNamedInTheLog)
     for (QString& reading : f.w->session().data().readings->currentText)
         reading.clear();
     f.w->logPage().Memo_Terminal->clear();
+
+    takeWriteInputs(*f.w);
 
     f.w->recordFinishedWrite();
 
@@ -240,6 +251,8 @@ TEST(LocalLogWrite, LogLinesFollowTheTerminalSwitch)
     f.w->logPage().CheckBox_Terminal->setChecked(false);
     const int beeps = f.beeps;
 
+    takeWriteInputs(*f.w);
+
     f.w->recordFinishedWrite();
 
     EXPECT_EQ(f.rows().size(), 1);
@@ -257,6 +270,8 @@ TEST(LocalLogWrite, DecodedValuesAreLoggedAsTheMeterReportedThem)
     for (QLineEdit* field : {f.w->setupPage().LabeledVersion, f.w->setupPage().LabeledNCorrect, f.w->setupPage().LabeledTariff1, f.w->setupPage().LabeledTariff2,
                              f.w->setupPage().LabeledTariff3, f.w->setupPage().EditTariff1, f.w->setupPage().EditTariff2, f.w->setupPage().EditTariff3})
         field->setText(QStringLiteral("9"));
+
+    takeWriteInputs(*f.w);
 
     f.w->recordFinishedWrite();
 

@@ -5,6 +5,7 @@
 #include "app/about_box.h"
 #include "app/machine_clock.h"
 #include "never_activated.h"
+#include "take_write_inputs.h"
 #include <QSqlDatabase>
 #include <QScopeGuard>
 #include <QtTest>
@@ -312,6 +313,7 @@ TEST(ProductionActivation, WriteOfAnUnidentifiedWorkstationIdentifiesFirstOrStop
         NeverActivated kiosk(w);
         w.show();
         finishedWrite(w, 500, 500, false);
+        takeWriteInputs(w);
         w.recordFinishedWrite();
         if (described) {
             EXPECT_TRUE(f.presenter.boxes.isEmpty()) << f.presenter.boxes.value(0).text.toStdString();
@@ -403,9 +405,11 @@ TEST(ProductionLog, MessagesOfAWriteThatIsNotRecorded)
         ProductionWindow f;
         TFormMain& w = f.identifiedWithMeter(500);
         finishedWrite(w, 500, 0, true);
+        takeWriteInputs(w);
         w.recordFinishedWrite();  // meter 500 numbered
         ASSERT_TRUE(f.presenter.boxes.isEmpty());
         finishedWrite(w, c.number, c.readNumber, c.typed);
+        takeWriteInputs(w);
         w.recordFinishedWrite();
         ASSERT_EQ(f.presenter.boxes.size(), 1);
         EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
@@ -422,6 +426,7 @@ TEST(ProductionLog, FailedInsertAlwaysShowsItsBoxEvenWithoutBillingReadings)
     finishedWrite(w, 500, 0, true);
     w.setupPage().LabeledTariff1->clear();  // no billing-day reading
     w.production().PlantId = 77;             // a plant the database does not know: the operation is refused
+    takeWriteInputs(w);
     w.recordFinishedWrite();
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка БД"));
@@ -437,6 +442,7 @@ TEST(ProductionLog, WriteBeforeTheFirstReadingsIsRecordedAndTheLogSaysWhichWereU
     w.logPage().CheckBox_Terminal->setChecked(true);
     w.session().data().readings->currentText[0].clear();
     w.session().data().readings->currentText[2].clear();
+    takeWriteInputs(w);
     w.recordFinishedWrite();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM set_lentar_dm WHERE t_1_c IS NULL AND t_3_c IS NULL "

@@ -299,6 +299,7 @@ TEST(SettingsWriteWindow, PasswordIsFilledInOnlyInTheFrameBeingSent)
 
     // The meter read on the line: number bytes 01 02 03, counter 0.
     w.session().data().ReadNumber = 0x030201;
+    w.session().data().numberKnown = true;
     w.session().data().OperatingSeconds = 0;
     e.Commands.removeHead();  // code 1 answered
     e.Commands.removeHead();  // code 17 answered

@@ -7,6 +7,7 @@
 #include "app/indicator_shape.h"
 #include "app/recording_presenter.h"
 #include "empty_production_database.h"
+#include "take_write_inputs.h"
 #include <QDir>
 #include <QFile>
 #include <QSettings>

@@ -19,7 +19,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTime>
 #include <algorithm>
+#include <iostream>
 #include <array>
 #include <set>
 
@@ -374,6 +376,129 @@ TEST(BenchE2e, AMeterThatLeavesUnwrittenIsCountedAsMissed)
     EXPECT_EQ(log[1][LogNumber], QStringLiteral("7001"));
     EXPECT_EQ(log[1][LogResult], QStringLiteral("пропущен"));
     EXPECT_TRUE(f.loggedRows().isEmpty());
+}
+
+// Writes the first `count` positions again through the row's menu (one write at a time:
+// the caller waits for each).
+void writeEachPositionAgain(BenchWindow& bench, int count)
+{
+    for (int row = 0; row < count; ++row) {
+        bench.table()->setCurrentCell(row, BenchWindow::ColNumber);
+        bench.writePositionAction()->trigger();
+    }
+}
+
+bool noneWriting(const BenchWindow& bench)
+{
+    return std::none_of(bench.positions().begin(), bench.positions().end(), [](const BenchPosition* p) { return p->writing(); });
+}
+
+TEST(BenchE2e, WriteAllPressedAgainWithinTheIndicatorsTwoSecondsGivesEveryMeterTheTypedPassword)
+{
+    BenchFixture f({meterNumbered(7001), meterNumbered(7002), meterNumbered(7003), meterNumbered(7004)}, 3);
+    f.startMeters();
+    BenchWindow& bench = f.openBench();
+    bench.connectAllButton()->click();
+    const auto& positions = bench.positions();
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(positions.begin(), positions.end(), readingsIn); }, 15000));
+    // Slow meters: a write pressed 1.7 s after the last one ended runs across the moment
+    // the last one's indicator goes, 2 s after it came.
+    for (auto& meter : f.meters)
+        meter->setReplyDelay(100);
+
+    QString access = QString::fromLatin1(Password);
+    const QStringList typed = {QStringLiteral("pw0001"), QStringLiteral("pw0002"), QStringLiteral("pw0003")};
+    for (int round = 0; round < typed.size(); ++round) {
+        f.window->setupPage().LabeledPass2->setText(access);
+        f.window->setupPage().LabeledPass1->setText(typed[round]);
+        f.window->setupPage().CheckPassword->setChecked(true);
+        f.window->setupPage().CheckTime->setChecked(false);
+        // All three first; then the first again, each time 1.7 s after its last write
+        // ended ("Записать все" leaves meters already written alone).
+        if (round == 0)
+            bench.writeAllButton()->click();
+        else
+            writeEachPositionAgain(bench, 1);
+        ASSERT_TRUE(waitUntil([&] { return f.loggedRows().size() == 3 + round && noneWriting(bench); }, 20000))
+            << bench.statusLine()->text().toStdString();
+        access = typed[round];
+        waitUntil([] { return false; }, 1700);
+    }
+    // Every meter holds exactly the password typed for its last write, and every row its
+    // meter's number.
+    EXPECT_EQ(f.meters[0]->state().password, toCp1251(typed.last()));
+    EXPECT_EQ(f.meters[1]->state().password, toCp1251(typed.first()));
+    EXPECT_EQ(f.meters[2]->state().password, toCp1251(typed.first()));
+    EXPECT_EQ(loggedNumbers(f.loggedRows()), (std::multiset<double>{7001, 7001, 7001, 7002, 7003}));
+}
+
+TEST(BenchE2e, AnEditDuringASlowWriteAllChangesNeitherTheMetersNorTheirRows)
+{
+    BenchFixture f({meterNumbered(7101), meterNumbered(7102), meterNumbered(7103), meterNumbered(7104)}, 2);
+    f.startMeters();
+    BenchWindow& bench = f.openBench();
+    bench.connectAllButton()->click();
+    const auto& positions = bench.positions();
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(positions.begin(), positions.end(), readingsIn); }, 15000));
+    for (auto& meter : f.meters)
+        meter->setReplyDelay(120);
+    f.chooseSettings();
+    f.window->setupPage().CheckShedule->setChecked(true);
+    f.window->setupPage().CheckOneTarif->setChecked(true);
+    f.window->setupPage().SpinDay->setValue(12);
+    f.window->setupPage().SpinHour->setValue(3);
+
+    bench.writeAllButton()->click();
+    waitUntil([] { return false; }, 300);
+    // The operator changes "Установка" while the meters are still being written.
+    f.window->setupPage().SpinDay->setValue(20);
+    f.window->setupPage().SpinHour->setValue(7);
+    ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); }, 20000))
+        << bench.statusLine()->text().toStdString();
+
+    const QJsonArray rows = f.loggedRows();
+    ASSERT_EQ(rows.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(f.meters[i]->state().billingDay, 12);
+        EXPECT_EQ(rows[i].toObject().value("account_d").toDouble(), 12);
+        EXPECT_EQ(rows[i].toObject().value("account_h").toDouble(), 3);
+    }
+}
+
+TEST(BenchE2e, TheClockReachesEveryMeterWithinFiftyMilliseconds)
+{
+    BenchFixture f({meterNumbered(8001), meterNumbered(8002), meterNumbered(8003), meterNumbered(8004)}, 2);
+    f.startMeters();
+    BenchWindow& bench = f.openBench();
+    bench.connectAllButton()->click();
+    const auto& positions = bench.positions();
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(positions.begin(), positions.end(), readingsIn); }, 15000));
+    f.chooseSettings();  // the pickers follow the workstation clock
+
+    const auto writes = [&] { return f.meters[0]->model().clockWrites().size() + f.meters[1]->model().clockWrites().size(); };
+    for (int i = 0; i < 10; ++i) {
+        // Each press at another phase of the second.
+        waitUntil([&] { return (QTime::currentTime().msec() - i * 100 + 1000) % 1000 < 8; }, 1500);
+        const qsizetype before = writes();
+        // Each position through its row's menu, the second as soon as the first is written.
+        writeEachPositionAgain(bench, 1);
+        ASSERT_TRUE(waitUntil([&] { return writes() == before + 1 && noneWriting(bench); }, 10000))
+            << bench.statusLine()->text().toStdString();
+        bench.table()->setCurrentCell(1, BenchWindow::ColNumber);
+        bench.writePositionAction()->trigger();
+        ASSERT_TRUE(waitUntil([&] { return writes() == before + 2 && noneWriting(bench); }, 10000))
+            << bench.statusLine()->text().toStdString();
+    }
+    qint64 worst = 0;
+    QStringList shown;
+    for (int m = 0; m < 2; ++m)
+        for (const ClockWriteArrival& write : f.meters[m]->model().clockWrites()) {
+            worst = std::max(worst, qint64(std::abs(write.offsetMs())));
+            shown << QString::number(qint64(write.offsetMs()));
+        }
+    std::cout << "bench clock offsets (ms, written minus arrival): " << shown.join(' ').toStdString() << "; worst " << worst << '\n';
+    EXPECT_EQ(shown.size(), 20);
+    EXPECT_LE(worst, 50);
 }
 
 } // namespace

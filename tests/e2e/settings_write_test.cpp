@@ -1,6 +1,7 @@
 // The settings write end to end: the window programs the virtual meter over a real
 // pseudo-terminal, and what the meter then holds, what the window shows and what the
 // local log records are checked.
+#include "../records/dbf_reader.h"
 #include "app/indicator_shape.h"
 #include "e2e_fixture.h"
 #include "link/frame.h"
@@ -8,11 +9,15 @@
 #include "records/setting_table.h"
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QLabel>
 #include <QTimeEdit>
+#include <algorithm>
+#include <iostream>
 
 namespace {
 
@@ -275,4 +280,96 @@ TEST(SettingsWriteE2e, LateReplyWhileTheFailureBoxIsOpenProgramsNothingMore)
     EXPECT_FALSE(codes.contains(FnWriteSchedule));
     EXPECT_EQ(loggedRows(w.workDir()), 0);
     EXPECT_EQ(f.presenter.boxes.size(), 1);
+}
+
+TEST(SettingsWriteE2e, AnEditDuringASlowWriteChangesNeitherTheMeterNorItsRow)
+{
+    MeterState initial = defaultMeterState();
+    initial.factoryNumber = 5150;
+    initial.password = passwordBytes(QStringLiteral("old111"));
+    WriteE2e f(initial);
+    TFormMain& w = f.ready();
+    w.setupPage().LabeledPass2->setText(QStringLiteral("old111"));
+    w.setupPage().LabeledPass1->setText(QStringLiteral("new222"));
+    w.setupPage().CheckPassword->setChecked(true);
+    w.setupPage().CheckShedule->setChecked(true);
+    w.setupPage().CheckOneTarif->setChecked(true);
+    w.setupPage().SpinDay->setValue(12);
+    w.setupPage().SpinHour->setValue(3);
+    f.meter.setReplyDelay(120);  // a slow meter: the write takes about a second
+
+    w.actionList().ActionSetting->trigger();
+    f.waitUntil([] { return false; }, 300);
+    ASSERT_TRUE(w.meter().engine->WriteInProgress);
+    // The operator changes "Установка" while the meter is still being written.
+    w.setupPage().LabeledPass1->setText(QStringLiteral("edit33"));
+    w.setupPage().SpinDay->setValue(20);
+    w.setupPage().SpinHour->setValue(7);
+    ASSERT_TRUE(f.waitUntil([&] { return indicatorShows(w, Green); }, 10000));
+
+    // The meter holds what was chosen at the press, and so does its row.
+    const MeterState now = f.meter.state();
+    EXPECT_EQ(now.password, passwordBytes(QStringLiteral("new222")));
+    EXPECT_EQ(now.billingDay, 12);
+    EXPECT_EQ(now.billingHour, 3);
+    const QJsonArray rows = dbfreadRecords(SettingTable::inDirectory(w.workDir()).path());
+    ASSERT_EQ(rows.size(), 1);
+    const QJsonObject row = rows[0].toObject();
+    EXPECT_EQ(row.value("pass").toString(), "new222");
+    EXPECT_EQ(row.value("account_d").toDouble(), 12);
+    EXPECT_EQ(row.value("account_h").toDouble(), 3);
+    EXPECT_EQ(row.value("c_number").toDouble(), 5150);
+    // The password the meter took is now the access password.
+    EXPECT_EQ(w.setupPage().LabeledPass2->text(), "new222");
+}
+
+TEST(SettingsWriteE2e, AMeterNumberBeyondTheFieldIsRecordedAsTheMeterReportedIt)
+{
+    MeterState initial = defaultMeterState();
+    initial.factoryNumber = 200000;
+    WriteE2e f(initial);
+    TFormMain& w = f.ready();
+    // The field keeps its range and the window says so.
+    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), w.setupPage().SpinEdit_Number->maximum());
+    EXPECT_FALSE(w.setupPage().LabelNumberRange->isHidden());
+    EXPECT_TRUE(w.setupPage().LabelNumberRange->text().contains("200000"))
+        << w.setupPage().LabelNumberRange->text().toStdString();
+
+    ASSERT_TRUE(f.write(w, Green));
+    const QJsonArray rows = dbfreadRecords(SettingTable::inDirectory(w.workDir()).path());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toObject().value("c_number").toDouble(), 200000);
+    EXPECT_EQ(f.meter.state().factoryNumber, 200000u);  // no number was written
+}
+
+// Waits for the moment `phaseMs` into a second of the workstation clock.
+void waitForPhase(int phaseMs)
+{
+    waitUntil([&] { return (QTime::currentTime().msec() - phaseMs + 1000) % 1000 < 8; }, 1500);
+}
+
+TEST(SettingsWriteE2e, TheClockFollowingTheWorkstationReachesTheMeterWithinFiftyMilliseconds)
+{
+    WriteE2e f(defaultMeterState());
+    TFormMain& w = f.ready();
+    // The start-up state: only the clock, the pickers following the workstation clock.
+    ASSERT_TRUE(w.setupPage().CheckTime->isChecked());
+    QList<qint64> offsets;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));
+        waitForPhase(i * 50);  // each press at another phase of the second
+        const qsizetype before = f.meter.model().clockWrites().size();
+        w.actionList().ActionSetting->trigger();
+        ASSERT_TRUE(f.waitUntil([&] { return f.meter.model().clockWrites().size() > before && !w.meter().engine->WriteInProgress; }, 10000));
+        offsets << f.meter.model().clockWrites().last().offsetMs();
+    }
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    qint64 worst = 0;
+    for (qint64 offset : offsets)
+        worst = std::max(worst, std::abs(offset));
+    QStringList shown;
+    for (qint64 offset : offsets)
+        shown << QString::number(offset);
+    std::cout << "clock offsets (ms, written minus arrival): " << shown.join(' ').toStdString() << "; worst " << worst << '\n';
+    EXPECT_LE(worst, 50);
 }

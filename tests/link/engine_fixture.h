@@ -127,11 +127,15 @@ struct RecordingHost : ExchangeHost {
         events << "failed";
     }
     void meterAnswering(bool a) override { answering << a; }
-    void refreshPassword(QByteArray& request) override
+    bool passwordBuildable = true;  // false: the meter's number is not known
+    bool refreshPassword(QByteArray& request) override
     {
+        if (!passwordBuildable)
+            return false;
         request.truncate(2);
         request.append(QByteArray("\x01\x02\x03\x04\x05\x06", 6));
         AppendCrc(request);
+        return true;
     }
 };
 

@@ -259,6 +259,43 @@ TEST(ExchangeEngine, SettingsWriteCompletesWhenTheQueueDrains)
     EXPECT_EQ(f.host.events.mid(3), (QStringList{"hide", "clear"}));
 }
 
+TEST(ExchangeEngine, TheIndicatorsClearWaitsForAWriteUnderWayToEnd)
+{
+    EngineFixture f;
+    f.queueWriteAfterAPoll({buildRequest(FnReadNumber)});
+    f.send();
+    f.answer(hexBytes("01 00 00"));
+    ASSERT_EQ(f.host.events, (QStringList{"green", "logged", "clear"}));
+    // The next write starts before the indicator goes: its data are not cleared under it.
+    f.engine.WriteInProgress = true;
+    f.engine.Commands.append(buildRequest(FnReadNumber));
+    f.engine.TimerShapeTimer();
+    EXPECT_EQ(f.host.events.mid(3), QStringList{"hide"});
+    // It fails: the clear runs once it has ended, after its failure is told.
+    f.send();
+    f.engine.Timer2Timer();
+    EXPECT_EQ(f.host.events.mid(3), (QStringList{"hide", "failed", "red", "failure box", "clear"}));
+}
+
+TEST(ExchangeEngine, APasswordThatCannotBeBuiltStopsTheWriteBeforeItGoesOut)
+{
+    EngineFixture f;
+    f.host.passwordBuildable = false;
+    f.queueWriteAfterAPoll({buildRequest(FnReadNumber), buildRequest(FnAccessPassword, QByteArray(6, '\0')),
+                            buildRequest(FnWriteClock, QByteArray(8, '\0'))});
+    f.send();
+    f.answer(hexBytes("01 00 00"));
+    ASSERT_EQ(f.host.failures.size(), 1);
+    EXPECT_EQ(f.host.failures[0].kind, ExchangeFailure::Kind::NumberUnknown);
+    EXPECT_EQ(f.host.failures[0].code, FnAccessPassword);
+    EXPECT_EQ(f.host.events, (QStringList{"failed", "red", "failure box"}));
+    EXPECT_FALSE(f.engine.WriteInProgress);
+    for (const QByteArray& frame : f.port.frames()) {
+        EXPECT_NE(code(frame), FnAccessPassword);
+        EXPECT_NE(code(frame), FnWriteClock);
+    }
+}
+
 TEST(ExchangeEngine, TimeoutInTheMiddleOfAWriteDropsTheRest)
 {
     EngineFixture f;

@@ -1,8 +1,11 @@
 // The meter model: every poll reply layout, every write applied, the password check and
 // the error replies, with the clock held still.
 #include "sim_test_helpers.h"
+#include "state_file.h"
 #include "test_support.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -228,6 +231,24 @@ TEST_F(MeterModelTest, WrittenClockKeepsRunningAndPollsBackAsWritten)
     ASSERT_EQ(byteAt(ask(FnWriteClock, "30 15 10 03 07 05 25 00"), 1), 2);  // Wed 07.05.2025 10:15:30
     time.advanceSeconds(61);
     EXPECT_EQ(hexText(ask(FnReadClock)), hexText(reply(FnReadClock, "31 16 10 03 07 05 25 00")));
+}
+
+TEST_F(MeterModelTest, EachClockWriteIsKeptWithTheMomentItArrived)
+{
+    change([](MeterState& s) { s.factoryNumber = 4711; });
+    time.local = QDateTime(QDate(2025, 5, 7), QTime(10, 15, 29, 980));
+    openWriteSequence(model, QByteArray(6, '\0'));
+    ask(FnWriteClock, "30 15 10 03 07 05 25 00");  // Wed 07.05.2025 10:15:30
+    const QList<ClockWriteArrival> writes = model.clockWrites();
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_EQ(writes[0].arrived, QDateTime(QDate(2025, 5, 7), QTime(10, 15, 29, 980)));
+    EXPECT_EQ(writes[0].written, QDateTime(QDate(2025, 5, 7), QTime(10, 15, 30)));
+    EXPECT_EQ(writes[0].offsetMs(), 20);
+    EXPECT_EQ(writes[0].number, 4711u);
+    const QJsonObject dumped = clockWritesJson(writes)[0].toObject();
+    EXPECT_EQ(dumped.value("arrived").toString(), "2025-05-07T10:15:29.980");
+    EXPECT_EQ(dumped.value("written").toString(), "2025-05-07T10:15:30");
+    EXPECT_EQ(dumped.value("offsetMs").toInt(), 20);
 }
 
 TEST_F(MeterModelTest, NewPasswordIsDescrambledAndGuardsTheNextSequence)

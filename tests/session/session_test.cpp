@@ -1,6 +1,7 @@
 // The meter session without a window: a poll cycle decoded into its values with the
 // signals an observer needs, a write's outcome, silence, a lost port.
 #include "session_fixture.h"
+#include "test_support.h"
 #include "link/frame.h"
 #include "meter/meter_format.h"
 #include "programming/settings_write.h"
@@ -59,7 +60,7 @@ struct ClockWrite : SessionFixture {
         op.accessPassword = typed;
         pollOnce(*this);
         status.clear();
-        session.startSettingsWrite(buildSettingsWrite(clockWrite(typed)));
+        session.startSettingsWrite(clockWrite(typed));
     }
     static MeterState withPassword()
     {
@@ -230,7 +231,7 @@ TEST(SessionConnection, APortLostUnderAWriteEndsTheConnectionAndFailsTheWrite)
     pollOnce(f);
     QSignalSpy failed(&f.session, &MeterSession::writeFailed);
     QSignalSpy failures(&f.session, &MeterSession::exchangeFailure);
-    f.session.startSettingsWrite(buildSettingsWrite(clockWrite(QString())));
+    f.session.startSettingsWrite(clockWrite(QString()));
     f.step();  // a poll request queued before the write
     f.session.engine().Timer1Timer();  // the write's first request is on the line
 
@@ -247,4 +248,41 @@ TEST(SessionConnection, APortLostUnderAWriteEndsTheConnectionAndFailsTheWrite)
     // Nothing more goes out on a closed connection.
     f.session.engine().Commands.append(pollRequest(0));
     EXPECT_TRUE(f.session.engine().Commands.isEmpty());
+}
+
+TEST(SessionWrite, APasswordWithoutTheMetersNumberIsNotSentAndTheWriteSaysWhy)
+{
+    ClockWrite f(QStringLiteral("secret"));
+    for (int i = 0; i < 5 && f.step() != FnReadNumber; ++i) {
+    }
+    f.session.clearMeterData();  // the number read for the write is lost
+    EXPECT_EQ(f.step(), FnReadCounters);
+
+    ASSERT_EQ(f.failed.count(), 1);
+    EXPECT_TRUE(f.failed[0][0].toString().contains(QStringLiteral("заводской номер счетчика не известен")))
+        << f.failed[0][0].toString().toStdString();
+    EXPECT_TRUE(f.failed[0][0].toString().contains(QStringLiteral("До ошибки в счетчик ничего не записано.")));
+    for (const QByteArray& frame : f.port->frames())
+        EXPECT_NE(static_cast<std::uint8_t>(frame[0]), FnAccessPassword);
+    EXPECT_EQ(f.meter.state().corrections, 3);  // nothing written
+}
+
+TEST(SessionWrite, AClockFollowingTheWorkstationIsBuiltAndTimedForTheSecondItsLastByteReaches)
+{
+    SessionFixture f(ClockWrite::withPassword());
+    f.op.clock = QDateTime(QDate(2024, 3, 1), QTime(9, 5, 7, 300));
+    pollOnce(f);
+    SettingsWriteInput in = clockWrite(QStringLiteral("secret"));
+    in.clockFollowsWorkstation = true;
+    f.session.startSettingsWrite(in);
+    for (int i = 0; i < 6 && static_cast<std::uint8_t>(f.session.engine().Request[0]) != FnWriteClock; ++i)
+        f.step();
+
+    // Its eleven bytes after the code take 25 ms at 4800 baud: sent 675 ms from now,
+    // the last one arrives at 09:05:08.000, the time it carries (a Friday).
+    EXPECT_EQ(f.session.engine().Request, buildRequest(FnWriteClock, hexBytes("08 05 09 05 01 03 24 80")));
+    EXPECT_EQ(f.session.engine().Timer1.interval(), 675);
+    EXPECT_EQ(f.session.clockWritten(), QDateTime(QDate(2024, 3, 1), QTime(9, 5, 8)));
+    EXPECT_EQ(f.step(), FnWriteClock);
+    EXPECT_EQ(f.session.engine().Timer1.interval(), ExchangeEngine::SendIntervalMs);
 }

@@ -217,13 +217,13 @@ bool BenchPosition::startWrite(SettingsWriteInput input)
     // Each meter keeps its own factory number.
     input.SpinEdit_NumberMarked = false;
     passwords_ = PasswordFields{input.LabeledPass2, input.LabeledPass1};
-    const QList<QByteArray> frames = buildSettingsWrite(input);
-    asked_ = writeCodesOf(frames);
+    asked_ = writeCodesOf(buildSettingsWrite(input));
     taken_.clear();
     writeNumber_ = knownNumber();
     writing_ = true;
     setResult(QStringLiteral("Запись…"));
-    session_->startSettingsWrite(frames);
+    // The session keeps the input: the write's frames, passwords and record come from it.
+    session_->startSettingsWrite(input);
     if (!session_->engine().WriteInProgress) {  // the engine took nothing: the line is down
         writing_ = false;
         setResult(QStringLiteral("Не записан: нет связи со счетчиком"));
@@ -249,12 +249,6 @@ void BenchPosition::setOff(bool off)
     setState(off ? QStringLiteral("Выключена") : QStringLiteral("Не подключен"));
     if (off)
         setResult(QString());
-}
-
-void BenchPosition::refreshPassword(QByteArray& request)
-{
-    const MeterData& meter = session_->data();
-    ::RefreshPasswordFrame(request, passwords_, meter.ReadNumber, meter.OperatingSeconds);
 }
 
 void BenchPosition::setAutomatic(bool on)

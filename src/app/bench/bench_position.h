@@ -7,6 +7,7 @@
 #include "app/bench/bench_log.h"
 #include "app/bench/conveyor.h"
 #include "programming/password.h"
+#include "programming/settings_write.h"
 #include "session/session_operator.h"
 #include <QObject>
 #include <QString>
@@ -77,7 +78,6 @@ public:
     bool readsDisplaySet() const override { return host_.readsDisplaySet(); }
     bool measuresDrift() const override { return host_.measuresDrift(); }
     QDateTime now() const override { return host_.now(); }
-    void refreshPassword(QByteArray& request) override;
 
 signals:
     void changed();  // a cell of the row changed
@@ -115,7 +115,6 @@ private:
     BenchHost& host_;
     TVaComm* comm_ = nullptr;
     std::unique_ptr<MeterSession> session_;
-    PasswordFields passwords_;  // the write's passwords, as they were when it started
     ConveyorState conveyor_;
     bool automatic_ = false;
     bool heard_ = false;
@@ -124,6 +123,7 @@ private:
     // The number of the meter heard here since the last silence; the session forgets
     // it after every write, this does not.
     std::optional<std::uint32_t> meterNumber_;
+    PasswordFields passwords_;  // the write's passwords, as they were when it started
     bool writing_ = false;
     std::optional<SettingsWriteInput> pending_;  // asked for, waits for the meter's data
     QList<std::uint8_t> asked_;  // the write codes of the write under way or last

@@ -119,6 +119,12 @@ void SetupPage::createMeterGroup()
     BitBtn1->setFixedWidth(BitBtn1->fontMetrics().height() + 10);
     addRow(grid, LabelNumber, SpinEdit_Number);
     grid->addWidget(BitBtn1, grid->rowCount() - 1, 2);
+    // Shown only for a meter whose number the field cannot hold.
+    LabelNumberRange = label(GroupBox1, "LabelNumberRange", QString());
+    LabelNumberRange->setAccessibleName(QStringLiteral("Номер счетчика вне поля"));
+    LabelNumberRange->setWordWrap(true);
+    LabelNumberRange->setVisible(false);
+    grid->addWidget(LabelNumberRange, grid->rowCount(), 0, 1, 3);
 
     LabeledVersion = row("LabeledVersion", QStringLiteral("Версия ПО : "), {versionText(255, 255)}, &LabeledVersionLabel);
     EditType = row("EditType", QStringLiteral("Тип прибора : "), widestTypeName(), &EditTypeLabel);

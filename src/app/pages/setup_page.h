@@ -46,6 +46,7 @@ public:
     QLabel* LabelNumber;
     QSpinBox* SpinEdit_Number;
     QPushButton* BitBtn1;
+    QLabel* LabelNumberRange;  // says that the meter's number does not fit SpinEdit_Number
     QLineEdit* LabeledVersion;
     QLabel* LabeledVersionLabel;
     QLineEdit* EditType;

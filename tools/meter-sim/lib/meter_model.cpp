@@ -93,6 +93,12 @@ QDateTime MeterModel::meterTime() const
     return meterTimeLocked();
 }
 
+QList<ClockWriteArrival> MeterModel::clockWrites() const
+{
+    std::lock_guard lock(mutex_);
+    return clockWrites_;
+}
+
 bool MeterModel::accessGranted() const
 {
     std::lock_guard lock(mutex_);
@@ -353,7 +359,12 @@ QByteArray MeterModel::writeClock(const QByteArray& payload)
     if (!date.isValid() || weekday != date.dayOfWeek())
         return errorReply(FnWriteClock, ErrBadData);
     const QDateTime set(date, QTime(hour, minute, second), Qt::UTC);
-    state_.clockOffsetMs = set.toMSecsSinceEpoch() - naiveNowMs();
+    const std::int64_t arrivedMs = naiveNowMs();
+    state_.clockOffsetMs = set.toMSecsSinceEpoch() - arrivedMs;
+    const QDateTime arrived = QDateTime::fromMSecsSinceEpoch(arrivedMs, Qt::UTC);
+    clockWrites_.append({QDateTime(arrived.date(), arrived.time()), QDateTime(set.date(), set.time()), state_.factoryNumber});
+    if (clockWrites_.size() > 1000)
+        clockWrites_.removeFirst();
     const std::uint8_t flags = at(payload, 7);
     // Setting the clock clears "date and time not set" and takes the summer-time flag.
     state_.status = static_cast<std::uint8_t>((state_.status & ~0xC0) | (flags & 0x80));

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <functional>
 #include "pi_mutex.h"
 #include <mutex>
@@ -24,6 +25,16 @@ struct StoreFault {
     bool keepOld = false;
     int flipByte = -1;  // >= 0: this data byte of the request is stored with...
     int flipBit = 0;    // ...this bit changed
+};
+
+// One clock write the meter took: the machine's local wall-clock time at which the
+// request's last byte arrived, and the time it was given (which the meter's clock
+// showed at that instant).
+struct ClockWriteArrival {
+    QDateTime arrived;            // local, to the millisecond
+    QDateTime written;            // local, whole seconds
+    std::uint32_t number = 0;     // the meter's factory number then
+    std::int64_t offsetMs() const { return arrived.msecsTo(written); }
 };
 
 class MeterModel {
@@ -48,6 +59,8 @@ public:
     // True while writes are allowed: a correct access password opened the current
     // sequence of write requests.
     bool accessGranted() const;
+    // The clock writes taken so far, oldest first (at most the last thousand).
+    QList<ClockWriteArrival> clockWrites() const;
 
 private:
     QByteArray applyWrite(std::uint8_t code, const QByteArray& payload);
@@ -65,4 +78,5 @@ private:
     std::int64_t operatingSince_ = 0;  // monotonic time at which state_.operatingSeconds held
     bool access_ = false;
     std::uint16_t lastCounterLow_ = 0;  // as of the last counters reply
+    QList<ClockWriteArrival> clockWrites_;
 };

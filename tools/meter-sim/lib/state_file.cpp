@@ -292,6 +292,17 @@ bool meterStateFromJson(const QJsonObject& o, MeterState& state, const QDateTime
     return true;
 }
 
+QJsonArray clockWritesJson(const QList<ClockWriteArrival>& writes)
+{
+    QJsonArray list;
+    for (const ClockWriteArrival& w : writes)
+        list.append(QJsonObject{{QLatin1String("arrived"), w.arrived.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
+                                {QLatin1String("written"), w.written.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
+                                {QLatin1String("offsetMs"), qint64(w.offsetMs())},
+                                {QLatin1String("factoryNumber"), qint64(w.number)}});
+    return list;
+}
+
 bool saveMeterStateFile(const QString& path, const MeterState& state, const QDateTime& meterTime, QString* error)
 {
     return saveJsonFile(path, meterStateToJson(state, meterTime), error);

@@ -2,9 +2,11 @@
 // The meter's state as readable JSON, so a run can start from a given meter and a test
 // can check what the program wrote into it. Loading merges over a base state: a file
 // may give only the keys it cares about.
+#include "meter_model.h"
 #include "meter_state.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -16,6 +18,11 @@ QJsonObject meterStateToJson(const MeterState& state, const QDateTime& meterTime
 // key or value, returns false with a message naming it and leaves `state` unchanged.
 bool meterStateFromJson(const QJsonObject& json, MeterState& state, const QDateTime& localNow,
                         QString* error = nullptr);
+
+// The clock writes as the dump lists them: when each arrived (local wall-clock time to
+// the millisecond), the time it gave the meter, the difference and the meter's number.
+// Only written out: a state file read back ignores them.
+QJsonArray clockWritesJson(const QList<ClockWriteArrival>& writes);
 
 bool saveMeterStateFile(const QString& path, const MeterState& state, const QDateTime& meterTime,
                         QString* error = nullptr);

@@ -115,9 +115,9 @@ void VirtualMeter::stop()
 
 bool VirtualMeter::dumpState(const QString& path, QString* error) const
 {
-    if (line_)
-        return saveJsonFile(path, line_->toJson(model_), error);
-    return saveMeterStateFile(path, model_.state(), model_.meterTime(), error);
+    QJsonObject json = line_ ? line_->toJson(model_) : meterStateToJson(model_.state(), model_.meterTime());
+    json[QLatin1String("clockWrites")] = clockWritesJson(model_.clockWrites());
+    return saveJsonFile(path, json, error);
 }
 
 void VirtualMeter::setLine(const MeterLinePlan& plan, const MeterState& start)
