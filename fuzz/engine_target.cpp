@@ -71,9 +71,10 @@ public:
     void reportWriteFailure() override { onWriteFailure(); }
     void logFinishedWrite() override { onFinishedWrite(); }
     void clearMeterData() override {}
-    void refreshPassword(QByteArray& request) override
+    bool refreshPassword(QByteArray& request) override
     {
         request = buildRequest(std::uint8_t(request[0]), request.mid(2, request.size() - 4));
+        return true;
     }
 };
 
