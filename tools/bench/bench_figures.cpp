@@ -119,24 +119,6 @@ QList<Figure> benchFigures(BenchSession& session)
 
     // Eight positions polling.
     runEvents(3000);
-    QList<qsizetype> firsts;
-    for (int i = 0; i < station.count(); ++i)
-        firsts.append(station.meter(i).exchanges().size());
-    QElapsedTimer wall;
-    wall.start();
-    const double cpuBefore = processCpuSeconds();
-    runEvents(benchSeconds() * 1000);
-    const double cpuShare = (processCpuSeconds() - cpuBefore) / (double(wall.elapsed()) / 1000.0);
-    const double rss = residentMb();
-    QList<double> ratios;
-    for (int i = 0; i < station.count(); ++i)
-        ratios += exchangeRatios(station.meter(i).exchanges().mid(firsts[i]), session.baud);
-    const Spread spread = spreadOf(ratios);
-    figures += {
-        {QStringLiteral("bench of 8 polling: exchange / ideal, median"), QString::number(spread.median, 'f', 3), QStringLiteral("<= 1.03")},
-        {QStringLiteral("bench of 8 polling: exchange / ideal, p99"), QString::number(spread.p99, 'f', 3), {}},
-        {QStringLiteral("bench of 8 polling: CPU, % of one core"), QString::number(100.0 * cpuShare, 'f', 2), {}},
-        {QStringLiteral("bench of 8 polling: resident memory, MB"), QString::number(rss, 'f', 1), {}},
-    };
+    figures += stationPollingFigures(station, session.baud, QStringLiteral("bench of 8"));
     return figures;
 }

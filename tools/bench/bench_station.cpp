@@ -8,6 +8,7 @@
 #include "records/setting_table.h"
 #include "session/meter_session.h"
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -108,4 +109,27 @@ int BenchStation::settingRows() const
         return 0;
     const QByteArray header = table.read(8);
     return header.size() == 8 ? int(qFromLittleEndian<quint32>(header.constData() + 4)) : 0;
+}
+
+QList<Figure> stationPollingFigures(BenchStation& station, int baud, const QString& label)
+{
+    QList<qsizetype> firsts;
+    for (int i = 0; i < station.count(); ++i)
+        firsts.append(station.meter(i).exchanges().size());
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = processCpuSeconds();
+    runEvents(benchSeconds() * 1000);
+    const double cpuShare = (processCpuSeconds() - cpuBefore) / (double(wall.elapsed()) / 1000.0);
+    const double rss = residentMb();
+    QList<double> ratios;
+    for (int i = 0; i < station.count(); ++i)
+        ratios += exchangeRatios(station.meter(i).exchanges().mid(firsts[i]), baud);
+    const Spread spread = spreadOf(ratios);
+    return {
+        {label + QStringLiteral(" polling: exchange / ideal, median"), QString::number(spread.median, 'f', 3), QStringLiteral("<= 1.03")},
+        {label + QStringLiteral(" polling: exchange / ideal, p99"), QString::number(spread.p99, 'f', 3), {}},
+        {label + QStringLiteral(" polling: CPU, % of one core"), QString::number(100.0 * cpuShare, 'f', 2), {}},
+        {label + QStringLiteral(" polling: resident memory, MB"), QString::number(rss, 'f', 1), {}},
+    };
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class BenchWindow;
+struct Figure;
 class QTemporaryDir;
 class RecordingPresenter;
 class TFormMain;
@@ -45,3 +46,8 @@ private:
     QList<QStringList> meterOptions_;
     std::unique_ptr<TFormMain> window_;
 };
+
+// The station's positions polling for the benchmark's seconds: exchange time against the
+// ideal (median and p99 over every position), the process's CPU share and resident
+// memory, as figures named "<label> polling: …".
+QList<Figure> stationPollingFigures(BenchStation& station, int baud, const QString& label);

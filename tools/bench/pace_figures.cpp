@@ -224,25 +224,7 @@ QList<Figure> polling32(BenchSession& session)
     station.bench().connectAll();
     runEvents(20000, [&] { return station.allReadingsIn(); });
     runEvents(2000);
-    QList<qsizetype> firsts;
-    for (int i = 0; i < station.count(); ++i)
-        firsts.append(station.meter(i).exchanges().size());
-    QElapsedTimer wall;
-    wall.start();
-    const double cpuBefore = processCpuSeconds();
-    runEvents(benchSeconds() * 1000);
-    const double cpuShare = (processCpuSeconds() - cpuBefore) / (double(wall.elapsed()) / 1000.0);
-    const double rss = residentMb();
-    QList<double> ratios;
-    for (int i = 0; i < station.count(); ++i)
-        ratios += exchangeRatios(station.meter(i).exchanges().mid(firsts[i]), session.baud);
-    const Spread spread = spreadOf(ratios);
-    return {
-        {QStringLiteral("bench of 32 polling: exchange / ideal, median"), QString::number(spread.median, 'f', 3), QStringLiteral("<= 1.03")},
-        {QStringLiteral("bench of 32 polling: exchange / ideal, p99"), QString::number(spread.p99, 'f', 3), {}},
-        {QStringLiteral("bench of 32 polling: CPU, % of one core"), QString::number(100.0 * cpuShare, 'f', 2), {}},
-        {QStringLiteral("bench of 32 polling: resident memory, MB"), QString::number(rss, 'f', 1), {}},
-    };
+    return stationPollingFigures(station, session.baud, QStringLiteral("bench of 32"));
 }
 
 } // namespace
