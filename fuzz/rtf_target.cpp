@@ -6,7 +6,7 @@
 // control character but the tab, no surrogate without its pair and no noncharacter;
 // reading the same bytes again gives the same text. The time limit of the run
 // (-timeout) catches a reading that is not in proportion to the file.
-#include "app/rtf_reader.h"
+#include "help/rtf_reader.h"
 #include "fuzz_support.h"
 #include <QGuiApplication>
 #include <QTextDocument>

@@ -1,6 +1,6 @@
 #include "app/form_help.h"
 #include "app/message_presenter.h"
-#include "app/rtf_reader.h"
+#include "help/rtf_reader.h"
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>

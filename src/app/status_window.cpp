@@ -1,5 +1,5 @@
 #include "app/secondary_windows.h"
-#include "meter/form_status.h"
+#include "app/form_status.h"
 
 QDialog* createStatusWindow(QWidget* parent)
 {

@@ -1,7 +1,7 @@
 // Identification, number, clock and status replies applied to the main window.
 #include "app/secondary_windows.h"
 #include "decoders_fixture.h"
-#include "meter/form_status.h"
+#include "app/form_status.h"
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>

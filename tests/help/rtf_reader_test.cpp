@@ -1,6 +1,6 @@
 // The RTF reader on a file written by LibreOffice (Unicode escapes) and one written by
 // hand in the old code-page style (\'xx escapes and raw bytes of code page 1251).
-#include "app/rtf_reader.h"
+#include "help/rtf_reader.h"
 #include <QFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -11,7 +11,7 @@ namespace {
 
 QByteArray sample(const char* name)
 {
-    QFile f(QStringLiteral(LENTAR_SOURCE_DIR "/tests/app/rtf/") + QLatin1String(name));
+    QFile f(QStringLiteral(LENTAR_SOURCE_DIR "/tests/help/rtf/") + QLatin1String(name));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
     return f.readAll();
 }

@@ -1,4 +1,4 @@
-#include "app/rtf_code_pages.h"
+#include "help/rtf_code_pages.h"
 #include "programming/cp1251.h"
 #include <array>
 

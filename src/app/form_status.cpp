@@ -1,4 +1,4 @@
-#include "meter/form_status.h"
+#include "app/form_status.h"
 
 #include "meter/status_byte.h"
 

@@ -1,5 +1,5 @@
-#include "app/rtf_reader.h"
-#include "app/rtf_code_pages.h"
+#include "help/rtf_reader.h"
+#include "help/rtf_code_pages.h"
 #include <QHash>
 #include <QList>
 #include <QSet>
