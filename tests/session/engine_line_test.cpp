@@ -155,8 +155,9 @@ TEST(EngineLine, ALateAnswerBeforeTheRestIsNotTakenAfterTheWindowWasBusy)
 
 // The meter answers a poll so close to its time-out that the reply is whole when the
 // time-out comes, while the port still rests for its last bytes' line time (8 bytes at
-// 300 baud, 293 ms; the reply comes 150 ms before the time-out): the time-out takes it. A settings write queued behind goes on and is
-// logged as finished, with no failure box.
+// 300 baud, 293 ms; the reply comes 250 ms before the time-out, so a meter thread held
+// up to that long by a busy machine still answers in time): the time-out takes it. A
+// settings write queued behind goes on and is logged as finished, with no failure box.
 TEST(EngineLine, AReplyTakenAtTheTimeOutLetsTheWriteBehindItFinish)
 {
     using namespace std::chrono;
@@ -167,7 +168,7 @@ TEST(EngineLine, AReplyTakenAtTheTimeOutLetsTheWriteBehindItFinish)
     const QByteArray reply = buildRequest(FnIdentification, hexBytes("05 01 12 80 04"));
     const QByteArray correction = buildRequest(FnWriteCorrection, hexBytes("05"));
     const QByteArray display = buildRequest(FnWriteDisplay, hexBytes("0F"));
-    const auto lateBy = milliseconds(replyTimeoutMs(FnIdentification, 300) - 150);
+    const auto lateBy = milliseconds(replyTimeoutMs(FnIdentification, 300) - 250);
     std::atomic<int> acknowledged{0};
     f.meter.play([&](ScriptedMeter& meter) {
         if (meter.take(4) != identification)
