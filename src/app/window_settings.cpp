@@ -57,13 +57,6 @@ WrittenSettings writtenSettingsOf(const SettingsWriteInput& in, const MeterData&
     return s;
 }
 
-QString zoneTariffText(const QTableWidget* editor, int zone)
-{
-    const int row = zoneRow(editor, zone);
-    const QTableWidgetItem* item = row < 0 ? nullptr : editor->item(row, 1);
-    return item ? item->text() : QString();
-}
-
 void setZoneTariffText(QTableWidget* editor, int zone, const QString& text)
 {
     int row = zoneRow(editor, zone);

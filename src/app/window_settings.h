@@ -12,7 +12,5 @@ class QTableWidget;
 // them when it started (`input`), the meter's values as the session decoded them.
 WrittenSettings writtenSettingsOf(const SettingsWriteInput& input, const MeterData& meter);
 
-// The tariff of a zone as its text; empty when the zone has no row.
-QString zoneTariffText(const QTableWidget* editor, int zone);
 // Sets the tariff of a zone, adding its row (key not editable) when missing.
 void setZoneTariffText(QTableWidget* editor, int zone, const QString& text);

@@ -26,10 +26,3 @@ NumberProposal proposalFromUnprogrammed(const std::optional<QVariant>& smallest)
         return {};
     return proposal(static_cast<double>(smallest->toLongLong()));
 }
-
-NumberProposal proposeNextNumber(bool SqlMode, int MeterTypeId, NumberSource& source)
-{
-    if (SqlMode)
-        return proposalFromUnprogrammed(source.smallestUnprogrammedNumber(MeterTypeId));
-    return proposalFromLoggedMax(source.maxLoggedNumber());
-}

@@ -4,17 +4,6 @@
 #include <QVariant>
 #include <optional>
 
-// The queries behind the proposal, answered by the records layer. Each gives the first
-// column of the row that came back, or nothing when no row came back.
-class NumberSource {
-public:
-    virtual ~NumberSource() = default;
-    // "SELECT MAX(c_number) FROM Setting" of the local log.
-    virtual std::optional<QVariant> maxLoggedNumber() = 0;
-    // The smallest number of this meter type without a programming operation yet.
-    virtual std::optional<QVariant> smallestUnprogrammedNumber(int typeId) = 0;
-};
-
 inline constexpr int FactoryNumberMax = 131071;  // range of SpinEdit_Number
 
 struct NumberProposal {
@@ -35,6 +24,3 @@ NumberProposal proposalFromLoggedMax(const std::optional<QVariant>& maxNumber);
 // Production database: the smallest unprogrammed number itself; NULL (none left)
 // proposes nothing.
 NumberProposal proposalFromUnprogrammed(const std::optional<QVariant>& smallest);
-
-// BitBtn1Click without the window: asks the source that the mode uses.
-NumberProposal proposeNextNumber(bool SqlMode, int MeterTypeId, NumberSource& source);

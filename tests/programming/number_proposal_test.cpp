@@ -5,15 +5,6 @@ namespace {
 
 using Kind = NumberProposal::Kind;
 
-// Answers the queries with fixed values and remembers what it was asked.
-struct FixedSource : NumberSource {
-    std::optional<QVariant> logged, unprogrammed;
-    int askedType = -1;
-    bool askedLog = false;
-    std::optional<QVariant> maxLoggedNumber() override { askedLog = true; return logged; }
-    std::optional<QVariant> smallestUnprogrammedNumber(int typeId) override { askedType = typeId; return unprogrammed; }
-};
-
 } // namespace
 
 TEST(NumberProposal, LocalLogProposesTheLargestPlusOne)
@@ -42,15 +33,4 @@ TEST(NumberProposal, DatabaseProposesTheSmallestUnprogrammed)
     };
     for (const auto& c : cases)
         EXPECT_EQ(proposalFromUnprogrammed(c.smallest), c.expected) << c.name;
-}
-
-TEST(NumberProposal, ModeChoosesTheQuery)
-{
-    FixedSource source;
-    source.logged = QVariant(10.0);
-    source.unprogrammed = QVariant(qlonglong(500));
-    EXPECT_EQ(proposeNextNumber(false, 6, source), (NumberProposal{Kind::Proposed, 11}));
-    EXPECT_EQ(source.askedType, -1);
-    EXPECT_EQ(proposeNextNumber(true, 6, source), (NumberProposal{Kind::Proposed, 500}));
-    EXPECT_EQ(source.askedType, 6);
 }
