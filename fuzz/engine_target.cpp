@@ -56,13 +56,11 @@ class ScriptHost : public ExchangeHost {
 public:
     bool connected = true;
     bool terminal = true;
-    bool master = true;
     std::function<void()> onWriteFailure;
     std::function<void()> onFinishedWrite;
 
     bool isConnected() const override { return connected; }
     bool terminalEnabled() const override { return terminal; }
-    bool masterMode() const override { return master; }
     void appendLogLine(const QString&) override {}
     void setStatusPanel(int, const QString&) override {}
     void setSettingEnabled(bool) override {}
@@ -93,6 +91,7 @@ public:
     explicit Run(FuzzBytes& script) : script_(script), engine_(host_, port_)
     {
         engine_.parityPauseMs = 0;  // each request goes out whole at once
+        engine_.setLogsTraffic(true);
         for (int code = 0; code < 256; ++code)
             engine_.dispatch.setHandler(std::uint8_t(code), [this, code](const QByteArray& reply) { dispatched(code, reply); });
         port_.onFrameSent = [this](const QByteArray& frame) {
@@ -168,7 +167,7 @@ private:
             const std::uint8_t flags = script_.byte();
             port_.failWrites = flags & 1;
             host_.terminal = flags & 2;
-            host_.master = flags & 4;
+            engine_.setLogsTraffic(flags & 4);
             engine_.MeterTypeId = (flags & 8) ? 0 : 8;
             break;
         }

@@ -361,7 +361,6 @@ public:
 
     bool isConnected() const;
     bool terminalEnabled() const;
-    bool masterMode() const;
     void appendLogLine(const QString& line);
     void setStatusPanel(int panel, const QString& text);
     void setSettingEnabled(bool enabled);

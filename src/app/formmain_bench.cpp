@@ -41,7 +41,6 @@ void TFormMain::NBenchClick()
         for (BenchPositionConfig& position : positions)
             position.off = off.contains(position.portName, Qt::CaseInsensitive);
         BenchHost host;
-        host.masterMode = [this] { return modes().MasterMode; };
         host.readsSchedule = [this] { return !setupPage().CheckReadTarif->isChecked(); };
         host.readsDisplaySet = [this] { return !setupPage().CheckNoIndi->isChecked(); };
         host.measuresDrift = [this] { return modes().SqlMode; };

@@ -32,11 +32,6 @@ bool TFormMain::terminalEnabled() const
     return logPage().CheckBox_Terminal->isChecked();
 }
 
-bool TFormMain::masterMode() const
-{
-    return modes().MasterMode;
-}
-
 void TFormMain::appendLogLine(const QString& line)
 {
     logPage().Memo_Terminal->appendPlainText(line);

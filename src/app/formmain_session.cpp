@@ -26,7 +26,6 @@ class TFormMain::Operator : public SessionOperator {
 public:
     explicit Operator(TFormMain& w) : w_(w) {}
     bool terminalEnabled() const override { return w_.terminalEnabled(); }
-    bool masterMode() const override { return w_.modes().MasterMode; }
     bool readsSchedule() const override { return !w_.setupPage().CheckReadTarif->isChecked(); }
     bool readsDisplaySet() const override { return !w_.setupPage().CheckNoIndi->isChecked(); }
     bool measuresDrift() const override { return w_.modes().SqlMode; }

@@ -56,6 +56,8 @@ void TFormMain::FormCreate()
         modes().SqlMode = true;
     }
     chooseRecorder();
+    // Engineering mode: the meter's traffic goes to the terminal log.
+    session().setLogsTraffic(modes().MasterMode);
 
     // 6. Window shaping.
     ShapeForMasterMode();

@@ -136,8 +136,7 @@ bool ExchangeEngine::handToPort(int delayMs)
     // The traffic log stamps a request with the time it goes out: with it on, while
     // another request is on its way, or while bytes of an earlier one still wait at the
     // port (its send writes them first, in order), the send timer times it.
-    const bool logsTraffic = host_.terminalEnabled() && host_.masterMode();
-    if (parityPauseMs <= 0 || logsTraffic || !port_.isActive() || Timer2.isActive() || parityTimer_.isActive()
+    if (parityPauseMs <= 0 || tracing() || !port_.isActive() || Timer2.isActive() || parityTimer_.isActive()
         || port_.restPending())
         return false;
     if (!port_.sendLater(Request, delayMs, parityPauseMs))
@@ -211,7 +210,7 @@ void ExchangeEngine::requestSent()
 {
     awaitingReply_ = true;
     port_.expectFrame(replyBytesToAwait);
-    if (host_.terminalEnabled() && host_.masterMode())
+    if (tracing())
         logTraffic(" Send ", Request);
     ++FramesSent;
 }
@@ -241,7 +240,7 @@ bool ExchangeEngine::receive()
     host_.setSettingEnabled(true);
     if (wasSilent)
         host_.meterAnswering(true);
-    if (host_.terminalEnabled() && host_.masterMode())
+    if (tracing())
         logTraffic(" Received: ", chunk);
     // Bytes that come while no request is out on the line (its send failed, or it has
     // not been sent yet, or not whole) are a late answer to an earlier request: judged

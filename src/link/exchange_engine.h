@@ -23,7 +23,6 @@ public:
     virtual bool isConnected() const = 0;
     // The terminal log's "Включен" box.
     virtual bool terminalEnabled() const = 0;
-    virtual bool masterMode() const = 0;
     virtual void appendLogLine(const QString& line) = 0;
     virtual void setStatusPanel(int panel, const QString& text) = 0;
     virtual void setSettingEnabled(bool enabled) = 0;
@@ -110,6 +109,12 @@ public:
     void TimerShapeTimer();
     void AbortExchange();
 
+    // Engineering mode: each request and each piece of a reply goes to the terminal log
+    // (while the host has it switched on), each request stamped when it goes out, so the
+    // send timer times every request. Off, the log has warnings and failures only.
+    void setLogsTraffic(bool logs) { logsTraffic_ = logs; }
+    bool logsTraffic() const { return logsTraffic_; }
+
     // The first request after a connect (TimerStart): counters and queue restart.
     void startAfterConnect();
     // Disconnect: stops waiting, reports a write that was under way as failed, and
@@ -138,10 +143,13 @@ private:
     // request. True when that ended the exchange (answered, or failed), false while it
     // goes on.
     bool receive();
+    // The traffic goes to the terminal log: engineering mode, with the log switched on.
+    bool tracing() const { return logsTraffic_ && host_.terminalEnabled(); }
     void logTraffic(const char* direction, const QByteArray& bytes);
 
     ExchangeHost& host_;
     MeterPort& port_;
+    bool logsTraffic_ = false;
     bool disconnecting_ = false;
     // The indicator went while a write was under way: the meter data are cleared when it ends.
     bool clearAfterWrite_ = false;

@@ -53,11 +53,6 @@ bool MeterSession::terminalEnabled() const
     return op_.terminalEnabled();
 }
 
-bool MeterSession::masterMode() const
-{
-    return op_.masterMode();
-}
-
 void MeterSession::meterAnswering(bool answering)
 {
     answering_ = answering;

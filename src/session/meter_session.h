@@ -45,6 +45,8 @@ public:
     // Marks the line connected or not without starting the poll cycle (tests that
     // drive the engine by hand).
     void setConnected(bool connected) { connected_ = connected; }
+    // Engineering mode: the engine logs the line's traffic (while the terminal log is on).
+    void setLogsTraffic(bool logs) { engine_->setLogsTraffic(logs); }
     // ClearMeterData: identity, clock, status, counters' texts and drift are forgotten.
     void clearMeterData() override;
 
@@ -70,7 +72,6 @@ public:
     // ---- ExchangeHost --------------------------------------------------------------
     bool isConnected() const override { return connected_; }
     bool terminalEnabled() const override;
-    bool masterMode() const override;
     void appendLogLine(const QString& line) override { emit logLine(line); }
     void setStatusPanel(int panel, const QString& text) override { emit statusPanelChanged(panel, text); }
     void setSettingEnabled(bool enabled) override { emit settingAllowed(enabled); }

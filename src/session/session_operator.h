@@ -10,7 +10,6 @@ public:
     virtual ~SessionOperator() = default;
     // Warnings and traffic go to the terminal log only while it is switched on.
     virtual bool terminalEnabled() const = 0;
-    virtual bool masterMode() const = 0;
     // "Не считывать" boxes: the schedule with the billing day, the display set.
     virtual bool readsSchedule() const { return true; }
     virtual bool readsDisplaySet() const { return true; }

@@ -47,6 +47,7 @@ void expectShaped(TFormMain& w, const ModeCase& c)
     EXPECT_EQ(w.setupPage().CheckCorrect->isHidden(), !c.master);
     EXPECT_EQ(w.setupPage().CheckCorrect->isChecked(), c.master);
     EXPECT_EQ(w.logPage().CheckBox_Terminal->isChecked(), !c.master);
+    EXPECT_EQ(w.session().engine().logsTraffic(), c.master);  // the traffic in the terminal log
     EXPECT_EQ(w.setupPage().GroupBox3->isHidden(), !c.master);
 
     // Production-database mode.

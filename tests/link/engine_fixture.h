@@ -95,7 +95,6 @@ struct ScriptedPort : MeterPort {
 struct RecordingHost : ExchangeHost {
     bool connected = true;
     bool terminal = true;
-    bool master = true;
     QStringList log;
     QString panels[2];
     bool settingEnabled = false;
@@ -107,7 +106,6 @@ struct RecordingHost : ExchangeHost {
 
     bool isConnected() const override { return connected; }
     bool terminalEnabled() const override { return terminal; }
-    bool masterMode() const override { return master; }
     void appendLogLine(const QString& line) override { log << line; }
     void setStatusPanel(int panel, const QString& text) override { panels[panel] = text; }
     void setSettingEnabled(bool e) override { settingEnabled = e; }
@@ -144,7 +142,11 @@ struct EngineFixture {
     RecordingHost host;
     ExchangeEngine engine{host, port};
 
-    EngineFixture() { engine.parityPauseMs = 0; }
+    EngineFixture()
+    {
+        engine.parityPauseMs = 0;
+        engine.setLogsTraffic(true);  // engineering mode: the traffic in the log
+    }
 
     // Sends the request at the head (one tick of Timer1) and returns it.
     QByteArray send()

@@ -176,7 +176,7 @@ TEST(ExchangeEngine, AReplyTakenAtTheTimeOutLetsTheNextRequestGoOn)
     };
     const auto writeQueuedBehindAPoll = [&](EngineFixture& f) {
         f.engine.parityPauseMs = ExchangeEngine::ParityPauseMs;
-        f.host.master = false;
+        f.engine.setLogsTraffic(false);
         f.port.sendsItself = true;
         f.port.writesRestItself = true;
         f.engine.startAfterConnect();
@@ -233,7 +233,7 @@ TEST(ExchangeEngine, TrafficAndFailureLines)
 
     // Outside master mode only the failure text appears.
     EngineFixture g;
-    g.host.master = false;
+    g.engine.setLogsTraffic(false);
     g.engine.startAfterConnect();
     g.send();
     g.receive(hexBytes("80 03 01 B1 18"));
@@ -377,7 +377,7 @@ TEST(ExchangeEngine, APortThatSendsTheWholeRequestAtItsTime)
 {
     EngineFixture f;
     f.engine.parityPauseMs = ExchangeEngine::ParityPauseMs;
-    f.host.master = false;  // the operator's log: no traffic lines
+    f.engine.setLogsTraffic(false);  // the operator's log: no traffic lines
     f.port.sendsItself = true;
     f.port.writesRestItself = true;
     int handled = 0;
@@ -436,7 +436,7 @@ TEST(ExchangeEngine, APortThatSendsTheWholeRequestAtItsTime)
     EXPECT_TRUE(f.engine.Timer1.isActive());
     f.engine.stopForDisconnect();
 
-    f.host.master = true;
+    f.engine.setLogsTraffic(true);
     f.engine.startAfterConnect();
     EXPECT_TRUE(f.port.laterRequest.isEmpty());
     EXPECT_TRUE(f.engine.Timer1.isActive());

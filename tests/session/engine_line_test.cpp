@@ -81,7 +81,6 @@ struct EngineOnALine {
 
     explicit EngineOnALine(TVaBaudrate baud = br4800)
     {
-        host.master = false;
         comm.SetBaudrate(baud);
         comm.SetParity(paMark);
         comm.SetMonitorEvents({ceRxChar});

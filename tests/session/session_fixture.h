@@ -16,7 +16,6 @@ struct TestOperator : SessionOperator {
     QDateTime clock = QDateTime(QDate(2024, 3, 1), QTime(9, 5, 7));
 
     bool terminalEnabled() const override { return terminal; }
-    bool masterMode() const override { return false; }
     bool readsSchedule() const override { return schedule; }
     bool readsDisplaySet() const override { return display; }
     QDateTime now() const override { return clock; }

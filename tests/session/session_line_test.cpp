@@ -13,7 +13,6 @@ namespace {
 
 struct LineOperator : SessionOperator {
     bool terminalEnabled() const override { return false; }
-    bool masterMode() const override { return false; }
     void refreshPassword(QByteArray&) override {}
 };
 

@@ -15,7 +15,6 @@
 class MeterSession;
 
 struct BenchHost {
-    std::function<bool()> masterMode = [] { return false; };
     std::function<bool()> readsSchedule = [] { return true; };
     std::function<bool()> readsDisplaySet = [] { return true; };
     std::function<bool()> measuresDrift = [] { return false; };

@@ -73,7 +73,6 @@ public:
 
     // ---- SessionOperator --------------------------------------------------------------
     bool terminalEnabled() const override { return false; }
-    bool masterMode() const override { return host_.masterMode(); }
     bool readsSchedule() const override { return host_.readsSchedule(); }
     bool readsDisplaySet() const override { return host_.readsDisplaySet(); }
     bool measuresDrift() const override { return host_.measuresDrift(); }
