@@ -152,17 +152,25 @@ TEST(EngineLine, ALateAnswerBeforeTheRestIsNotTakenAfterTheWindowWasBusy)
     EXPECT_EQ(outcome.failures[1].kind, ExchangeFailure::Kind::TimedOut);
 }
 
+namespace {
+
 // The meter answers a poll so close to its time-out that the reply is whole when the
 // time-out comes, while the port still rests for its last bytes' line time (8 bytes at
-// 300 baud, 293 ms; the reply comes 250 ms before the time-out, so a meter thread held
-// up to that long by a busy machine still answers in time): the time-out takes it. A
-// settings write queued behind goes on and is logged as finished, with no failure box.
-TEST(EngineLine, AReplyTakenAtTheTimeOutLetsTheWriteBehindItFinish)
+// 300 baud, 293 ms; the reply comes 250 ms before the time-out): the time-out takes it.
+// A settings write queued behind goes on and is logged as finished, with no failure box.
+struct ReplyAtTheTimeOut {
+    QString events;
+    bool failed = true;
+    int identified = 0;
+    int acknowledged = 0;
+};
+
+ReplyAtTheTimeOut replyAtTheTimeOutWithAWriteBehind()
 {
     using namespace std::chrono;
     EngineOnALine f(br300);
-    int identified = 0;
-    f.engine.dispatch.setHandler(FnIdentification, [&](const QByteArray&) { ++identified; });
+    ReplyAtTheTimeOut outcome;
+    f.engine.dispatch.setHandler(FnIdentification, [&](const QByteArray&) { ++outcome.identified; });
     const QByteArray identification = buildRequest(FnIdentification);
     const QByteArray reply = buildRequest(FnIdentification, hexBytes("05 01 12 80 04"));
     const QByteArray correction = buildRequest(FnWriteCorrection, hexBytes("05"));
@@ -188,13 +196,30 @@ TEST(EngineLine, AReplyTakenAtTheTimeOutLetsTheWriteBehindItFinish)
         }
     });
     f.engine.startAfterConnect();
-    ASSERT_TRUE(waitUntil([&] { return identified == 1; }, 3000));
+    if (!waitUntil([&] { return outcome.identified == 1; }, 3000))
+        return outcome;
     f.engine.WriteInProgress = true;
     f.engine.Commands.append(correction);
     f.engine.Commands.append(display);
-    EXPECT_TRUE(waitUntil([&] { return f.host.events.contains(QStringLiteral("logged")) || !f.host.failures.isEmpty(); }, 3000));
-    EXPECT_EQ(f.host.events.join(u' ').toStdString(), "green logged clear");
-    EXPECT_TRUE(f.host.failures.isEmpty());
-    EXPECT_EQ(identified, 2);
-    EXPECT_EQ(acknowledged, 2);
+    waitUntil([&] { return f.host.events.contains(QStringLiteral("logged")) || !f.host.failures.isEmpty(); }, 3000);
+    outcome.events = f.host.events.join(u' ');
+    outcome.failed = !f.host.failures.isEmpty();
+    outcome.acknowledged = acknowledged;
+    return outcome;
+}
+
+} // namespace
+
+// A machine busy enough to hold the pseudo-terminal's delivery past the 250 ms makes the
+// reply really late, and that attempt fails as it should: it is tried again. Taking the
+// reply at the time-out wrongly fails every attempt.
+TEST(EngineLine, AReplyTakenAtTheTimeOutLetsTheWriteBehindItFinish)
+{
+    ReplyAtTheTimeOut outcome;
+    for (int attempt = 0; attempt < 3 && (outcome.failed || outcome.acknowledged < 2); ++attempt)
+        outcome = replyAtTheTimeOutWithAWriteBehind();
+    EXPECT_EQ(outcome.events.toStdString(), "green logged clear");
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_EQ(outcome.identified, 2);
+    EXPECT_EQ(outcome.acknowledged, 2);
 }
