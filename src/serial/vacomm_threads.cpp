@@ -442,10 +442,9 @@ void TVaCommEventThread::run()
                 loseDevice();
             break;
         }
-        if (port_.laterPending) {
-            if (const auto next = writeLaterBytes(port_, false))
-                LaterWriteQueued(*next);
-        }
+        // The wake-ups are taken before the later bytes are written: a piece queued
+        // while they go arms the timer again, and that expiry must stay for the next
+        // wait rather than be read away here with the one that woke this pass.
         bool deviceReported = false;
         for (int i = 0; i < n; ++i) {
             if (ready[i].data.fd == wakeFd_ || ready[i].data.fd == laterFd_) {
@@ -454,6 +453,10 @@ void TVaCommEventThread::run()
             } else {
                 deviceReported = true;  // the device set, now off until turned on again
             }
+        }
+        if (port_.laterPending) {
+            if (const auto next = writeLaterBytes(port_, false))
+                LaterWriteQueued(*next);
         }
         // A rest ends when its time is up or the reader's count changed (the wake-up);
         // then the device is off. A new count with bytes kept is looked at too, the

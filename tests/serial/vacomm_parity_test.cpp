@@ -246,6 +246,30 @@ TEST(VaCommParity, LaterBytesAreNotPendingOnceTheOtherEndHasThem)
     EXPECT_FALSE(comm.WritePending());
 }
 
+// The code byte goes, and the rest is queued while its write still holds the thread; the
+// thread then reads its timer late. The rest's own expiry, armed meanwhile, is not
+// taken for the code byte's: the rest goes out at its time.
+TEST(VaCommParity, ARestQueuedDuringTheCodeBytesWriteGoesEvenWhenTheTimerIsReadLate)
+{
+    Pty pty;
+    TVaComm comm;
+    attach(comm, pty);
+    comm.SetBaudrate(br4800);
+    comm.SetMonitorEvents({ceRxChar});
+    comm.SetDirectWrite(true);
+    comm.Open();
+    HeldWrites held(pty.slavePath, 20);
+    ASSERT_TRUE(held.armed());
+    HeldTimerReads late(10);
+
+    const QByteArray frame = hexBytes("00 02 80 71");
+    ASSERT_TRUE(comm.WriteLater(frame.left(1), paMark, 0));
+    QThread::msleep(5);  // the code byte's write is under way
+    ASSERT_TRUE(comm.WriteLater(frame.mid(1), paSpace, 2));
+    EXPECT_EQ(pty.receive(1000, 4), frame);
+    EXPECT_FALSE(comm.WritePending());
+}
+
 // A parity change waits for the writer to hand over what is queued; the writer must
 // never be waiting for the GUI thread meanwhile (its transmit-empty report included).
 TEST(VaCommParity, ChangeRightAfterWritesDoesNotStall)

@@ -13,6 +13,7 @@ namespace {
 std::atomic<int> heldFd{-1};
 std::atomic<int> heldMs{0};
 std::atomic<int> notedFd{-1};
+std::atomic<int> timerReadHoldMs{0};
 std::mutex notedMutex;
 QByteArray noted;
 
@@ -45,6 +46,16 @@ HeldWrites::HeldWrites(const QString& path, int ms) : fd_(descriptorOpenOn(path)
 HeldWrites::~HeldWrites()
 {
     heldFd = -1;
+}
+
+HeldTimerReads::HeldTimerReads(int ms)
+{
+    timerReadHoldMs = ms;
+}
+
+HeldTimerReads::~HeldTimerReads()
+{
+    timerReadHoldMs = 0;
 }
 
 WrittenParities::WrittenParities(const QString& path) : fd_(descriptorOpenOn(path))
@@ -90,4 +101,25 @@ extern "C" ssize_t write(int fd, const void* bytes, size_t count)
     }
     errno = savedErrno;
     return written;
+}
+
+namespace {
+bool isTimerDescriptor(int fd)
+{
+    char target[64] = {};
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+    return n > 0 && QByteArray(target, int(n)) == "anon_inode:[timerfd]";
+}
+}  // namespace
+
+// Takes the place of the C library's read() for the whole program.
+extern "C" ssize_t read(int fd, void* bytes, size_t count)
+{
+    const int ms = timerReadHoldMs.load();
+    if (ms > 0 && isTimerDescriptor(fd)) {
+        const timespec hold{ms / 1000, long(ms % 1000) * 1000000};
+        ::nanosleep(&hold, nullptr);
+    }
+    return ssize_t(::syscall(SYS_read, fd, bytes, count));
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Every write() of the serial tests passes through here, so a test can watch the writes
-// to one device as the port makes them: hold the writer once its bytes are out, or note
-// the parity each byte was written with. Writes to other descriptors go straight on.
+// Every write() and read() of the serial tests passes through here, so a test can watch
+// the writes to one device as the port makes them: hold the writer once its bytes are
+// out, note the parity each byte was written with, or hold a reader of a timer. Other
+// calls go straight on.
 #include <QByteArray>
 #include <QString>
 
@@ -21,6 +22,17 @@ public:
 
 private:
     int fd_ = -1;
+};
+
+// Holds whoever reads one of this process's timer descriptors `ms` before the read, as
+// if its thread had been preempted just then: a timer armed again meanwhile expires
+// before that read.
+class HeldTimerReads {
+public:
+    explicit HeldTimerReads(int ms);
+    ~HeldTimerReads();
+    HeldTimerReads(const HeldTimerReads&) = delete;
+    HeldTimerReads& operator=(const HeldTimerReads&) = delete;
 };
 
 // Notes the mark or space parity in force on the port's device as each byte is written
