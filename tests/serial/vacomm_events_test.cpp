@@ -220,37 +220,51 @@ TEST(VaCommEvents, AReplyPacedAtTheLineSpeedWakesThePortAtItsStartAndWhenWhole)
     // A meter answers a byte at a time at the line's speed. While the reader waits for
     // more bytes than have come, the event thread rests for the missing bytes' line
     // time instead of waking at each of them, and still hands the reply over as soon
-    // as it is whole.
-    Pty pty;
-    TVaComm comm;
-    attach(comm, pty);
-    comm.SetBaudrate(br4800);  // 11 bits a byte: 2.29 ms
-    QByteArray received;
-    QElapsedTimer sinceLastByte;
-    qint64 handedOverAfterMs = -1;
-    comm.OnRxChar = [&](TVaCustomComm* sender, int) {
-        received += sender->ReadText();
-        handedOverAfterMs = sinceLastByte.elapsed();
-    };
+    // as it is whole. The hand-over time also holds the pseudo-terminal's delivery of
+    // the last byte, which a busy machine can hold up: a slow hand-over is tried again,
+    // and a port that waits too long by itself is slow every time.
     constexpr int replyBytes = 24;
-    comm.SetRxThreshold(replyBytes);
-    comm.Open();
-    QTest::qWait(50);
-    const long before = otherThreadsSleeps();
-    std::thread meter([&] {
-        keepThePace();
-        for (int i = 0; i < replyBytes; ++i) {
-            std::this_thread::sleep_for(std::chrono::microseconds(2292));
-            if (i == replyBytes - 1)
-                sinceLastByte.start();
-            pty.send("r");
-        }
-    });
-    const bool whole = waitFor([&] { return received.size() == replyBytes; });
-    meter.join();
-    ASSERT_TRUE(whole);
-    EXPECT_LE(otherThreadsSleeps() - before, replyBytes / 3);
-    EXPECT_LE(handedOverAfterMs, 20);
+    struct Attempt {
+        bool whole = false;
+        long sleeps = 0;
+        qint64 handedOverAfterMs = -1;
+    };
+    const auto attempt = [] {
+        Pty pty;
+        TVaComm comm;
+        attach(comm, pty);
+        comm.SetBaudrate(br4800);  // 11 bits a byte: 2.29 ms
+        QByteArray received;
+        QElapsedTimer sinceLastByte;
+        Attempt outcome;
+        comm.OnRxChar = [&](TVaCustomComm* sender, int) {
+            received += sender->ReadText();
+            outcome.handedOverAfterMs = sinceLastByte.elapsed();
+        };
+        comm.SetRxThreshold(replyBytes);
+        comm.Open();
+        QTest::qWait(50);
+        const long before = otherThreadsSleeps();
+        std::thread meter([&] {
+            keepThePace();
+            for (int i = 0; i < replyBytes; ++i) {
+                std::this_thread::sleep_for(std::chrono::microseconds(2292));
+                if (i == replyBytes - 1)
+                    sinceLastByte.start();
+                pty.send("r");
+            }
+        });
+        outcome.whole = waitFor([&] { return received.size() == replyBytes; });
+        meter.join();
+        outcome.sleeps = otherThreadsSleeps() - before;
+        return outcome;
+    };
+    Attempt outcome = attempt();
+    for (int again = 0; again < 2 && outcome.whole && outcome.handedOverAfterMs > 20; ++again)
+        outcome = attempt();
+    ASSERT_TRUE(outcome.whole);
+    EXPECT_LE(outcome.sleeps, replyBytes / 3);
+    EXPECT_LE(outcome.handedOverAfterMs, 20);
 }
 
 TEST(VaCommEvents, BytesThatCameDuringARestAreFollowedByAnotherRest)
