@@ -139,11 +139,13 @@ LateAnswer lateAnswerWhileTheWindowIsBusy(int busyMs)
 } // namespace
 
 // A late answer to the previous request, read after a 20 ms block of the window's
-// thread, is still no answer to the request now on the line: it times out.
+// thread, is still no answer to the request now on the line: it times out. The answer
+// must leave within the 10 ms parity pause, which a busy machine's pseudo-terminal can
+// miss; the case is set up again until it is placed.
 TEST(EngineLine, ALateAnswerBeforeTheRestIsNotTakenAfterTheWindowWasBusy)
 {
     LateAnswer outcome;
-    for (int attempt = 0; attempt < 3 && !outcome.beforeTheRest; ++attempt)
+    for (int attempt = 0; attempt < 10 && !outcome.beforeTheRest; ++attempt)
         outcome = lateAnswerWhileTheWindowIsBusy(20);
     ASSERT_TRUE(outcome.beforeTheRest) << "the meter never answered between the code byte and the rest";
     EXPECT_EQ(outcome.taken, 0);
