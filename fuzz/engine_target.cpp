@@ -90,7 +90,7 @@ class Run {
 public:
     explicit Run(FuzzBytes& script) : script_(script), engine_(host_, port_)
     {
-        engine_.parityPauseMs = 0;  // each request goes out whole at once
+        engine_.setParityPauseMs(0);  // each request goes out whole at once
         engine_.setLogsTraffic(true);
         for (int code = 0; code < 256; ++code)
             engine_.dispatch.setHandler(std::uint8_t(code), [this, code](const QByteArray& reply) { dispatched(code, reply); });
@@ -124,7 +124,7 @@ private:
         switch (op % 12) {
         case 0:
         case 1:
-            if (engine_.Timer1.isActive())
+            if (engine_.timer1().isActive())
                 engine_.Timer1Timer();
             break;
         case 2:
@@ -138,14 +138,14 @@ private:
             deliver(std::exchange(outbox_, {}));
             break;
         case 6:
-            if (engine_.Timer2.isActive())
+            if (engine_.timer2().isActive())
                 engine_.Timer2Timer();
             break;
         case 7:
             startWrite(script_.byte());
             break;
         case 8:
-            engine_.Commands.append(pollRequest(script_.byte() % ExchangeEngine::PollSteps));
+            engine_.queue(pollRequest(script_.byte() % ExchangeEngine::PollSteps));
             break;
         case 9:
             if (host_.connected) {
@@ -159,7 +159,7 @@ private:
             }
             break;
         case 10:
-            if (engine_.TimerShape.isActive())
+            if (engine_.timerShape().isActive())
                 engine_.TimerShapeTimer();
             engine_.VaComm1Break();
             break;
@@ -168,7 +168,7 @@ private:
             port_.failWrites = flags & 1;
             host_.terminal = flags & 2;
             engine_.setLogsTraffic(flags & 4);
-            engine_.MeterTypeId = (flags & 8) ? 0 : 8;
+            engine_.setMeterTypeId((flags & 8) ? 0 : 8);
             break;
         }
         }
@@ -206,11 +206,11 @@ private:
 
     void startWrite(std::uint8_t shape)
     {
-        if (!host_.connected || engine_.WriteInProgress)
+        if (!host_.connected || engine_.writeInProgress())
             return;
         ++generation_;
         writeFrames_.clear();
-        engine_.WriteInProgress = true;
+        engine_.setWriteInProgress(true);
         const int count = 1 + shape % 4;
         for (int i = 0; i < count; ++i) {
             const std::uint8_t code = WriteCodes[(shape / 4 + i) % std::size(WriteCodes)];
@@ -218,7 +218,7 @@ private:
             payload.append(char(generation_ & 0xFF)).append(char(generation_ >> 8)).append(char(i));
             const QByteArray frame = buildRequest(code, payload);
             writeFrames_.append(frame);
-            engine_.Commands.append(frame);
+            engine_.queue(frame);
         }
     }
 

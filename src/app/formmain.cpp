@@ -90,9 +90,7 @@ TFormMain::~TFormMain()
     // FormDestroy: the queue goes with the session's engine. Its timers stop first so
     // no tick reaches a window that is half gone.
     session_->startTimer().stop();
-    meter().engine->Timer1.stop();
-    meter().engine->Timer2.stop();
-    meter().engine->TimerShape.stop();
+    meter().engine->stopTimers();
 }
 
 void TFormMain::createPages()

@@ -112,9 +112,9 @@ public:
     const Meter& meter() const { return meter_; }
 
     struct Timers {
-        QTimer* Timer1 = nullptr;      // the session's send timer
-        QTimer* Timer2 = nullptr;      // the session's reply time-out
-        QTimer* TimerShape = nullptr;  // the session's indicator timer
+        const QTimer* Timer1 = nullptr;      // the session's send timer
+        const QTimer* Timer2 = nullptr;      // the session's reply time-out
+        const QTimer* TimerShape = nullptr;  // the session's indicator timer
         QTimer* Timer3 = nullptr;      // pickers follow the clock, 500 ms
         QTimer* TimerStart = nullptr;  // the session's first request after a connect, 100 ms
     };

@@ -48,11 +48,11 @@ void TFormMain::BitBtn3Click()
     // A reading under way would be read twice, and journal requests queued behind a
     // settings write would decide its outcome: the button is disabled then, and a
     // click that still comes is ignored.
-    if (meter().engine->WriteInProgress || journalReading(meter().engine->Commands, FnReadAnnualJournal))
+    if (meter().engine->writeInProgress() || journalReading(meter().engine->commands(), FnReadAnnualJournal))
         return;
     journalExport().annualJournalNumber = session_->data().ReadNumber;
     for (int month = 0; month < JournalMonthCount; ++month)
-        meter().engine->Commands.append(buildRequest(FnReadAnnualJournal, QByteArray(1, static_cast<char>(month))));
+        meter().engine->queue(buildRequest(FnReadAnnualJournal, QByteArray(1, static_cast<char>(month))));
     JournalTable& annual = journalExport().annual;
     for (int row = 1; row <= JournalMonthCount; ++row)
         for (int column = 1; column <= 4; ++column)
@@ -63,11 +63,11 @@ void TFormMain::BitBtn3Click()
 
 void TFormMain::BitBtn5Click()
 {
-    if (meter().engine->WriteInProgress || journalReading(meter().engine->Commands, FnReadConsumptionJournal))
+    if (meter().engine->writeInProgress() || journalReading(meter().engine->commands(), FnReadConsumptionJournal))
         return;
     journalExport().consumptionJournalNumber = session_->data().ReadNumber;
     for (int page = 0; page < JournalPageCount; ++page)
-        meter().engine->Commands.append(buildRequest(FnReadConsumptionJournal, QByteArray(1, static_cast<char>(page))));
+        meter().engine->queue(buildRequest(FnReadConsumptionJournal, QByteArray(1, static_cast<char>(page))));
     journalExport().consumption = {consumptionJournalTitles()};
     journalPage().ListView1->clear();
     startGauge(journalPage().Gauge2, JournalPageCount - 1);
@@ -77,8 +77,8 @@ void TFormMain::updateJournalButtons()
 {
     if (!pages().TabSheet3)
         return;  // the engine may run before the journal page is built
-    journalPage().BitBtn3->setEnabled(!meter().engine->WriteInProgress && !journalReading(meter().engine->Commands, FnReadAnnualJournal));
-    journalPage().BitBtn5->setEnabled(!meter().engine->WriteInProgress && !journalReading(meter().engine->Commands, FnReadConsumptionJournal));
+    journalPage().BitBtn3->setEnabled(!meter().engine->writeInProgress() && !journalReading(meter().engine->commands(), FnReadAnnualJournal));
+    journalPage().BitBtn5->setEnabled(!meter().engine->writeInProgress() && !journalReading(meter().engine->commands(), FnReadConsumptionJournal));
 }
 
 void TFormMain::JournalReply(const QByteArray& reply)

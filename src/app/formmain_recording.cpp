@@ -28,7 +28,7 @@ FinishedProgramming finishedProgrammingOf(const TFormMain& w, const MeterSession
         done.time = clock->time();
     }
     done.readNumber = session.data().ReadNumber;
-    done.meterTypeId = session.engine().MeterTypeId;
+    done.meterTypeId = session.engine().meterTypeId();
     done.deltaText = session.data().driftText;
     return done;
 }
@@ -118,7 +118,7 @@ qint64 TFormMain::meterNumber() const
 
 void TFormMain::fetchLastProgramming(int number)
 {
-    const LastProgramming last = recorder->lastProgramming(number, meter().engine->MeterTypeId);
+    const LastProgramming last = recorder->lastProgramming(number, meter().engine->meterTypeId());
     if (!last.asked)
         return;
     showNotices(last.notices);

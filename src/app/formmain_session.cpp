@@ -165,9 +165,9 @@ void TFormMain::createSession()
     operator_ = std::make_unique<Operator>(*this);
     session_ = std::make_unique<MeterSession>(*operator_);
     meter().engine = &session_->engine();
-    timers().Timer1 = &meter().engine->Timer1;
-    timers().Timer2 = &meter().engine->Timer2;
-    timers().TimerShape = &meter().engine->TimerShape;
+    timers().Timer1 = &meter().engine->timer1();
+    timers().Timer2 = &meter().engine->timer2();
+    timers().TimerShape = &meter().engine->timerShape();
     timers().TimerStart = &session_->startTimer();
 }
 

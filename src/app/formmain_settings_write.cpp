@@ -42,7 +42,7 @@ void TFormMain::ActionSettingExecute()
     // One write at a time: a second sequence behind the first would end the first
     // one's success check early and log the write twice. Without a connection the
     // engine drops whatever is queued, so nothing is started either.
-    if (meter().engine->WriteInProgress || !isConnected())
+    if (meter().engine->writeInProgress() || !isConnected())
         return;
 
     if (const QString refusal = passwordRefusal(); !refusal.isEmpty()) {
@@ -150,7 +150,7 @@ void TFormMain::PasswordReply()
 
 void TFormMain::BitBtn1Click()
 {
-    const ProposalOutcome outcome = recorder->proposeNumber(meter().engine->MeterTypeId);
+    const ProposalOutcome outcome = recorder->proposeNumber(meter().engine->meterTypeId());
     showNotices(outcome.notices);
     switch (outcome.proposal.kind) {
     case NumberProposal::Kind::NoNumber:

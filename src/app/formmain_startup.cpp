@@ -34,7 +34,7 @@ void TFormMain::FormCreate()
     modes().ScannerAllowed = true;
     modes().ConfigPort = 1;
     modes().ConfigScanner = 2;
-    meter().engine->MeterTypeId = 6;
+    meter().engine->setMeterTypeId(6);
 
     // 3. Linux counts as the NT family: the configuration lives in the user's scope.
     modes().NtPlatform = true;
@@ -70,9 +70,7 @@ void TFormMain::FormCreate()
     // 8. The port numbers of the meter and scanner ports.
     ApplyPortSelection();
 
-    // 9. The engine starts with an empty request and reply.
-    meter().engine->Request.clear();
-    meter().engine->ReplyBuffer.clear();
+    // 9. The engine starts with an empty request and reply, as the session made it.
 
     // 10. Pick lists of the schedule editor.
     setupPage().setupScheduleEditor();

@@ -70,6 +70,13 @@ ExchangeEngine::ExchangeEngine(ExchangeHost& host, MeterPort& port, QObject* par
     connect(&parityTimer_, &QTimer::timeout, this, [this] { finishSend(true); });
 }
 
+void ExchangeEngine::stopTimers()
+{
+    Timer1.stop();
+    Timer2.stop();
+    TimerShape.stop();
+}
+
 void ExchangeEngine::CommandsChange()
 {
     if (!Commands.isEmpty()) {
@@ -91,7 +98,7 @@ void ExchangeEngine::CommandsChange()
         // carries, so that the meter's second starts on the workstation's.
         int timedMs = -1;
         if (code == FnWriteClock)
-            timedMs = host_.refreshClock(Request, SendIntervalMs, parityPauseMs + port_.lineMs(int(Request.size()) - 1));
+            timedMs = host_.refreshClock(Request, SendIntervalMs, parityPauseMs_ + port_.lineMs(int(Request.size()) - 1));
         // The send handed to the port still waits for its time: a new head takes its
         // place at that time, as it would at the timer's tick; the same head just goes.
         if (sendDue()) {
@@ -136,16 +143,16 @@ bool ExchangeEngine::handToPort(int delayMs)
     // The traffic log stamps a request with the time it goes out: with it on, while
     // another request is on its way, or while bytes of an earlier one still wait at the
     // port (its send writes them first, in order), the send timer times it.
-    if (parityPauseMs <= 0 || tracing() || !port_.isActive() || Timer2.isActive() || parityTimer_.isActive()
+    if (parityPauseMs_ <= 0 || tracing() || !port_.isActive() || Timer2.isActive() || parityTimer_.isActive()
         || port_.restPending())
         return false;
-    if (!port_.sendLater(Request, delayMs, parityPauseMs))
+    if (!port_.sendLater(Request, delayMs, parityPauseMs_))
         return false;
     handedRequest_ = Request;
     sendAt_.setRemainingTime(delayMs, Qt::PreciseTimer);
     ReplyBuffer.clear();
     requestSent();
-    startReplyTimeout(delayMs + parityPauseMs);
+    startReplyTimeout(delayMs + parityPauseMs_);
     return true;
 }
 
@@ -177,17 +184,17 @@ void ExchangeEngine::Timer1Timer()
         port_.writeText(Request.left(1));
         // The port writes the rest after the pause itself where it can: this thread
         // then wakes for the reply only.
-        if (parityPauseMs > 0 && port_.writeRestLater(Request.mid(1), parityPauseMs)) {
+        if (parityPauseMs_ > 0 && port_.writeRestLater(Request.mid(1), parityPauseMs_)) {
             requestSent();
-            startReplyTimeout(parityPauseMs);
+            startReplyTimeout(parityPauseMs_);
             return;
         }
     } catch (...) {
         finishSend(false);
         return;
     }
-    if (parityPauseMs > 0)
-        parityTimer_.start(parityPauseMs);
+    if (parityPauseMs_ > 0)
+        parityTimer_.start(parityPauseMs_);
     else
         finishSend(true);
 }

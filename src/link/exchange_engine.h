@@ -82,24 +82,38 @@ public:
 
     ExchangeEngine(ExchangeHost& host, MeterPort& port, QObject* parent = nullptr);
 
-    CommandQueue Commands;
-    QByteArray Request;
-    QByteArray ReplyBuffer;
-    std::uint8_t PollIndex = 0;
-    int MeterTypeId = 6;
-    bool WriteInProgress = false;
-    int TimeoutCount = 0;
-    int FramesSent = 0;
+    // ---- The queue `Commands` -------------------------------------------------------
+    // Appends a complete request frame; the engine sends the queue's frames in order.
+    void queue(const QByteArray& frame) { Commands.append(frame); }
+    const CommandQueue& commands() const { return Commands; }
+    // The request at the head as it goes out (a password or clock rebuilt in it).
+    const QByteArray& request() const { return Request; }
 
-    QTimer Timer1;      // send step, 50 ms
-    QTimer Timer2;      // reply time-out, 200 ms, single shot
-    QTimer TimerShape;  // hides the indicator, 2000 ms, single shot
+    // ---- The write under way --------------------------------------------------------
+    // A settings or PLC write is queued: when the queue runs dry with every request
+    // answered, the host logs the finished write; a failure reports it.
+    bool writeInProgress() const { return WriteInProgress; }
+    void setWriteInProgress(bool inProgress) { WriteInProgress = inProgress; }
+
+    // ---- What the engine knows and counts -------------------------------------------
+    // The meter type of the identification reply; 0 keeps the poll cycle at its first step.
+    int meterTypeId() const { return MeterTypeId; }
+    void setMeterTypeId(int typeId) { MeterTypeId = typeId; }
+    int framesSent() const { return FramesSent; }
+    int timeoutCount() const { return TimeoutCount; }
+
+    // ---- Timers ---------------------------------------------------------------------
+    const QTimer& timer1() const { return Timer1; }          // send step, 50 ms
+    const QTimer& timer2() const { return Timer2; }          // reply time-out
+    const QTimer& timerShape() const { return TimerShape; }  // hides the indicator, 2000 ms
+    // Stops the three, so that no tick reaches an owner that is going away.
+    void stopTimers();
 
     ReplyDispatch dispatch;
     // The pause between the mark-parity byte and the rest. The thread is not held
     // meanwhile: on a bench every other port's engine and the windows run on it. 0 sends
     // both at once (tests).
-    int parityPauseMs = ParityPauseMs;
+    void setParityPauseMs(int ms) { parityPauseMs_ = ms; }
 
     void CommandsChange();
     void Timer1Timer();
@@ -122,6 +136,22 @@ public:
     void stopForDisconnect();
 
 private:
+    friend class ExchangeEngineProbe;  // the tests' driver (tests/support/engine_probe.h)
+
+    CommandQueue Commands;
+    QByteArray Request;
+    QByteArray ReplyBuffer;
+    std::uint8_t PollIndex = 0;
+    int MeterTypeId = 6;
+    bool WriteInProgress = false;
+    int TimeoutCount = 0;
+    int FramesSent = 0;
+
+    QTimer Timer1;      // send step, 50 ms
+    QTimer Timer2;      // reply time-out, 200 ms, single shot
+    QTimer TimerShape;  // hides the indicator, 2000 ms, single shot
+    int parityPauseMs_ = ParityPauseMs;
+
     // The send step after the parity pause: the rest of the request with space parity,
     // then the wait for the reply. `sent` is false when the code byte could not be
     // written: the failure surfaces as the reply time-out.

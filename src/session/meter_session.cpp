@@ -20,9 +20,7 @@ MeterSession::~MeterSession()
     // The queue goes with the engine. Its timers stop first so that no tick reaches
     // an observer that is half gone.
     TimerStart.stop();
-    engine_->Timer1.stop();
-    engine_->Timer2.stop();
-    engine_->TimerShape.stop();
+    engine_->stopTimers();
 }
 
 void MeterSession::beginConnection()
@@ -30,7 +28,7 @@ void MeterSession::beginConnection()
     TimerStart.start();
     connected_ = true;
     answering_ = true;
-    engine_->WriteInProgress = false;
+    engine_->setWriteInProgress(false);
 }
 
 void MeterSession::endConnection(bool portLost)

@@ -53,7 +53,7 @@ void MeterSession::identificationReply(const QByteArray& reply)
     if (!report(r))
         return;
     data_.identity = r;
-    engine_->MeterTypeId = r.meterTypeId;
+    engine_->setMeterTypeId(r.meterTypeId);
     if (r.clearsMeterData) {
         // Only the three-tariff meter is served: any other shows just its type, and
         // the poll cycle shrinks to the identification request.

@@ -25,9 +25,9 @@ void MeterSession::startSettingsWrite(const SettingsWriteInput& input)
     write_.lastFailure.reset();
     write_.acks.clear();
     setWriteInProgress();
-    engine_->WriteInProgress = true;
+    engine_->setWriteInProgress(true);
     for (const QByteArray& frame : frames)
-        engine_->Commands.append(frame);
+        engine_->queue(frame);
 }
 
 void MeterSession::queuePlcWrite(const QList<QByteArray>& frames, const QString& done, const QString& failed)
@@ -40,7 +40,7 @@ void MeterSession::queuePlcWrite(const QList<QByteArray>& frames, const QString&
         setWriteInProgress();
     }
     for (const QByteArray& frame : frames)
-        engine_->Commands.append(frame);
+        engine_->queue(frame);
 }
 
 bool MeterSession::refreshPassword(QByteArray& request)
@@ -52,7 +52,7 @@ bool MeterSession::refreshPassword(QByteArray& request)
         return false;
     // A settings write scrambles the passwords it was started with; any other write
     // (the PLC modem's) takes its operator's.
-    if (engine_->WriteInProgress && write_.input)
+    if (engine_->writeInProgress() && write_.input)
         ::RefreshPasswordFrame(request, PasswordFields{write_.input->LabeledPass2, write_.input->LabeledPass1},
                                data_.ReadNumber, data_.OperatingSeconds);
     else
@@ -62,7 +62,7 @@ bool MeterSession::refreshPassword(QByteArray& request)
 
 int MeterSession::refreshClock(QByteArray& request, int earliestMs, double wireMs)
 {
-    if (!engine_->WriteInProgress || !write_.input || !write_.input->clockFollowsWorkstation)
+    if (!engine_->writeInProgress() || !write_.input || !write_.input->clockFollowsWorkstation)
         return -1;
     // The meter starts the second it is given when the request's last byte arrives:
     // that is timed to fall on the start of the same second of the workstation clock
@@ -108,21 +108,21 @@ void MeterSession::noteFailure(const ExchangeFailure& failure)
 
 void MeterSession::noteAcknowledged(std::uint8_t code)
 {
-    if (!write_.plcPending.isEmpty() && engine_->Request == write_.plcPending.first().frame) {
+    if (!write_.plcPending.isEmpty() && engine_->request() == write_.plcPending.first().frame) {
         const WriteState::PlcWrite done = write_.plcPending.takeFirst();
         setWriteResult(done.done + QStringLiteral(" в ") + resultTime(op_.now()));
         return;
     }
-    if (engine_->WriteInProgress)
+    if (engine_->writeInProgress())
         write_.acks.append(code);
 }
 
 void MeterSession::noteWriteInterrupted(bool portLost)
 {
-    if (!engine_->WriteInProgress && write_.plcPending.isEmpty())
+    if (!engine_->writeInProgress() && write_.plcPending.isEmpty())
         return;
     const ExchangeFailure failure{
-        static_cast<std::uint8_t>(engine_->Request.isEmpty() ? 0 : engine_->Request[0]),
+        static_cast<std::uint8_t>(engine_->request().isEmpty() ? 0 : engine_->request()[0]),
         portLost ? ExchangeFailure::Kind::PortLost : ExchangeFailure::Kind::Disconnected,
         {}};
     exchangeFailed(failure);
@@ -130,7 +130,7 @@ void MeterSession::noteWriteInterrupted(bool portLost)
 
 void MeterSession::noteNumber(std::uint32_t number)
 {
-    if (write_.status.kind != WriteStatus::Kind::Result || engine_->WriteInProgress)
+    if (write_.status.kind != WriteStatus::Kind::Result || engine_->writeInProgress())
         return;
     // The result belongs to the meter that answered first after it; it stays until
     // another meter (another number, or any meter after silence or a new connection)

@@ -2,6 +2,7 @@
 #include "app/secondary_windows.h"
 #include "decoders_fixture.h"
 #include "app/form_status.h"
+#include "engine_probe.h"
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -30,7 +31,7 @@ TEST(DecodersIdentification, TypeDecidesBetweenKeepingAndClearingTheMeterData)
 
         EXPECT_EQ(f.w->setupPage().EditType->text(), QString::fromUtf8(c.type)) << c.payload;
         EXPECT_EQ(f.w->setupPage().LabeledVersion->text(), QString::fromUtf8(c.version)) << c.payload;
-        EXPECT_EQ(f.w->meter().engine->MeterTypeId, c.typeId) << c.payload;
+        EXPECT_EQ(f.w->meter().engine->meterTypeId(), c.typeId) << c.payload;
         EXPECT_EQ(f.w->setupPage().LabeledOff->text().isEmpty(), c.cleared) << c.payload;
         EXPECT_EQ(f.w->setupPage().SpinEdit_Number->value(), c.cleared ? 0 : 4711) << c.payload;
         EXPECT_EQ(f.w->setupPage().SpinEdit_Number->isEnabled(), c.cleared) << c.payload;
@@ -46,8 +47,8 @@ TEST(DecodersIdentification, AnotherMeterTypeLeavesOnlyTheIdentificationInThePol
     f.reply(FnIdentification, "05 01 01 60 04");
     f.w->meter().engine->CommandsChange();  // the queue ran dry: the next poll request
     for (int step = 0; step < 3; ++step) {
-        EXPECT_EQ(hexText(f.w->meter().engine->Commands.head()), hexText(buildRequest(FnIdentification)));
-        f.w->meter().engine->Commands.removeHead();
+        EXPECT_EQ(hexText(f.w->meter().engine->commands().head()), hexText(buildRequest(FnIdentification)));
+        ExchangeEngineProbe::answerHead(*f.w->meter().engine);
     }
 }
 
@@ -127,7 +128,7 @@ TEST(DecodersNumber, LastProgrammingIsQueriedInSqlModeWhenTheShownNumberChanges)
         calls.append({number, typeId});
         return programmed;
     };
-    f.w->meter().engine->MeterTypeId = 8;
+    f.w->meter().engine->setMeterTypeId(8);
 
     f.reply(FnReadNumber, "67 12 00");
     EXPECT_TRUE(calls.isEmpty()) << "not in SqlMode";
@@ -167,10 +168,10 @@ TEST(DecodersNumber, AFailingQueryLeavesNoDateAndLosesNothingElse)
     // Through the engine, so the request's removal is checked too.
     f.w->actionList().ActionDisconnect->setEnabled(true);
     f.w->session().setConnected(true);
-    ASSERT_TRUE(f.w->meter().engine->Commands.isEmpty());
-    f.w->meter().engine->Commands.append(buildRequest(FnReadNumber));
-    f.w->meter().engine->Commands.append(buildRequest(FnReadClock));
-    f.w->meter().engine->parityPauseMs = 0;  // the whole request goes out at once
+    ASSERT_TRUE(f.w->meter().engine->commands().isEmpty());
+    f.w->meter().engine->queue(buildRequest(FnReadNumber));
+    f.w->meter().engine->queue(buildRequest(FnReadClock));
+    f.w->meter().engine->setParityPauseMs(0);  // the whole request goes out at once
     f.w->meter().engine->Timer1Timer();      // the number request goes out
     EXPECT_NO_THROW(f.w->meter().engine->VaComm1RxChar());
 
@@ -179,7 +180,7 @@ TEST(DecodersNumber, AFailingQueryLeavesNoDateAndLosesNothingElse)
     EXPECT_EQ(f.w->session().data().ReadNumber, 4711u);
     EXPECT_TRUE(f.w->session().data().LastSettingTime.isNull());
     EXPECT_TRUE(f.terminal().join('\n').contains(QStringLiteral("server gone")));
-    EXPECT_EQ(hexText(f.w->meter().engine->Commands.head()), hexText(buildRequest(FnReadClock)));
+    EXPECT_EQ(hexText(f.w->meter().engine->commands().head()), hexText(buildRequest(FnReadClock)));
 }
 
 TEST(DecodersClock, ValidAndInvalidTimesDatesAndWeekdays)

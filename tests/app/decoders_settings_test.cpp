@@ -18,7 +18,7 @@ QStringList shownValues(TFormMain& w)
     for (int row = 0; row < w.setupPage().ValueListEditor1->rowCount(); ++row)
         out << w.setupPage().ValueListEditor1->item(row, 0)->text() + ':' + w.setupPage().ValueListEditor1->item(row, 1)->text();
     out << w.setupPage().Memo1->toPlainText() << QString::number(w.session().data().ReadNumber) << QString::number(w.session().data().OperatingSeconds)
-        << QString::number(w.session().data().StatusByte) << QString::number(w.meter().engine->MeterTypeId);
+        << QString::number(w.session().data().StatusByte) << QString::number(w.meter().engine->meterTypeId());
     return out;
 }
 

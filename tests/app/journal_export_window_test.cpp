@@ -4,6 +4,7 @@
 #include "workbook_reader.h"
 #include "file_modes.h"
 #include "wait_until.h"
+#include "engine_probe.h"
 #include <atomic>
 #include <sys/stat.h>
 #include <thread>
@@ -295,7 +296,7 @@ TEST(JournalExport, TheJournalKeepsTheNumberOfTheMeterItWasReadFrom)
     f.w->journalPage().BitBtn5->click();
     f.exchange(annualReply(0, 0x07, 10000, 0, 0, 60));
     ASSERT_EQ(f.head()[0], char(FnReadAnnualJournal));
-    f.w->meter().engine->Commands.clear();  // the rest is dropped, as after a time-out
+    ExchangeEngineProbe::dropQueue(*f.w->meter().engine);  // the rest is dropped, as after a time-out
     f.w->ClearMeterData();
     f.w->session().data().ReadNumber = 815;  // another meter answers the next poll
     f.w->setupPage().SpinEdit_Number->setValue(815);

@@ -23,12 +23,12 @@ TEST(JournalPage, ReadButtonsQueueEveryRequestBehindTheOneInFlight)
     TFormMain& w = *f.w;
     EXPECT_TRUE(w.journalPage().Gauge1->isHidden());
     EXPECT_TRUE(w.journalPage().Gauge2->isHidden());
-    w.meter().engine->Commands.append(buildRequest(FnReadClock));
+    w.meter().engine->queue(buildRequest(FnReadClock));
     w.meter().engine->Timer1Timer();  // the clock request is on the line
 
     w.journalPage().BitBtn3->click();
     w.journalPage().BitBtn5->click();
-    const QList<QByteArray>& frames = w.meter().engine->Commands.frames();
+    const QList<QByteArray>& frames = w.meter().engine->commands().frames();
     ASSERT_EQ(frames.size(), 1 + 12 + 69);
     EXPECT_EQ(static_cast<std::uint8_t>(frames[0][0]), FnReadClock);
     for (int m = 0; m < 12; ++m)
@@ -117,7 +117,7 @@ TEST(JournalPage, NotConnectedOnlyEmptiesTheTableAndShowsTheGaugeAtZero)
     w.session().setConnected(false);
     w.actionList().ActionConnect->setEnabled(true);
     w.journalPage().BitBtn3->click();
-    EXPECT_TRUE(w.meter().engine->Commands.isEmpty());
+    EXPECT_TRUE(w.meter().engine->commands().isEmpty());
     EXPECT_EQ(f.gridRow(1), (QStringList{"07 янв.", "", "", "", ""}));  // the year prefix stays
     EXPECT_FALSE(w.journalPage().Gauge1->isHidden());
     EXPECT_EQ(w.journalPage().Gauge1->value(), 0);
@@ -197,16 +197,16 @@ TEST(JournalPage, NoReadingStartsWhileASettingsWriteRuns)
 {
     JournalWindow f;
     TFormMain& w = *f.w;
-    w.meter().engine->WriteInProgress = true;
-    w.meter().engine->Commands.append(buildRequest(FnReadClock));  // stands for the write's requests
+    w.meter().engine->setWriteInProgress(true);
+    w.meter().engine->queue(buildRequest(FnReadClock));  // stands for the write's requests
     EXPECT_FALSE(w.journalPage().BitBtn3->isEnabled());
     EXPECT_FALSE(w.journalPage().BitBtn5->isEnabled());
     w.BitBtn3Click();
     w.BitBtn5Click();
-    EXPECT_EQ(w.meter().engine->Commands.size(), 1);
+    EXPECT_EQ(w.meter().engine->commands().size(), 1);
     w.meter().engine->Timer1Timer();
     w.meter().engine->Timer2Timer();  // the write ends (here by failing)
-    EXPECT_FALSE(w.meter().engine->WriteInProgress);
+    EXPECT_FALSE(w.meter().engine->writeInProgress());
     EXPECT_TRUE(w.journalPage().BitBtn3->isEnabled());
     EXPECT_TRUE(w.journalPage().BitBtn5->isEnabled());
 }

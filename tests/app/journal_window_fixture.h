@@ -66,7 +66,7 @@ struct JournalWindow : WindowFixture {
         auto p = std::make_unique<ScriptPort>();
         port = p.get();
         w->setMeterPort(std::move(p));
-        w->meter().engine->parityPauseMs = 0;
+        w->meter().engine->setParityPauseMs(0);
         w->actionList().ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
         w->session().setConnected(true);
         w->actionList().ActionConnect->setEnabled(false);
@@ -92,7 +92,7 @@ struct JournalWindow : WindowFixture {
         w->meter().engine->VaComm1RxChar();
     }
     // The request the engine has in flight or will send next.
-    QByteArray head() const { return w->meter().engine->Commands.isEmpty() ? QByteArray() : w->meter().engine->Commands.head(); }
+    QByteArray head() const { return w->meter().engine->commands().isEmpty() ? QByteArray() : w->meter().engine->commands().head(); }
 
     QStringList gridRow(int row) const
     {

@@ -25,7 +25,7 @@ struct PlcWindow : WindowFixture {
         w->session().setConnected(true);
         w->actionList().ActionConnect->setEnabled(false);
     }
-    QList<QByteArray> queued() const { return w->meter().engine->Commands.frames(); }
+    QList<QByteArray> queued() const { return w->meter().engine->commands().frames(); }
     std::string row(int r) const
     {
         return (w->plcPage().ListRoute->item(r, 0)->text() + u'|' + w->plcPage().ListRoute->item(r, 1)->text() + u'|' +
@@ -58,7 +58,7 @@ TEST(PlcPage, WriteAddressQueuesPreambleThenGroupAndAddress)
     expectPreamble(frames);
     EXPECT_EQ(hexText(frames[3].chopped(2)).toStdString(), "0B 04 0C 22");
     // Outside the settings write: nothing to log, no write in progress.
-    EXPECT_FALSE(p.w->meter().engine->WriteInProgress);
+    EXPECT_FALSE(p.w->meter().engine->writeInProgress());
 }
 
 TEST(PlcPage, WriteAndDeleteRoute)
@@ -97,7 +97,7 @@ TEST(PlcPage, WritesWhileDisconnectedQueueNothing)
     w->plcPage().BtnWriteAddress->click();
     w->plcPage().BtnWriteRoute->click();
     w->plcPage().ButtonDelRoute->click();
-    EXPECT_TRUE(w->meter().engine->Commands.isEmpty());
+    EXPECT_TRUE(w->meter().engine->commands().isEmpty());
 }
 
 TEST(PlcPage, EditNumbTakesWholeNumbersUpTo24Bits)

@@ -6,6 +6,7 @@
 #include "records/setting_table.h"
 #include "test_support.h"
 #include "window_fixture.h"
+#include "engine_probe.h"
 #include <QToolTip>
 #include <QtTest/QTest>
 #include <stdexcept>
@@ -38,7 +39,7 @@ struct WriteWindow : WindowFixture {
         auto p = std::make_unique<SilentPort>();
         port = p.get();
         w->setMeterPort(std::move(p));
-        w->meter().engine->parityPauseMs = 0;
+        w->meter().engine->setParityPauseMs(0);
         // Connected, as far as the engine is concerned, and replies coming in.
         w->actionList().ActionDisconnect->setEnabled(true);
         w->session().setConnected(true);
@@ -48,7 +49,7 @@ struct WriteWindow : WindowFixture {
         w->setupPage().TimePicker->setTime(QTime(23, 59, 59));
     }
 
-    QList<QByteArray> queued() const { return w->meter().engine->Commands.frames(); }
+    QList<QByteArray> queued() const { return w->meter().engine->commands().frames(); }
     QList<int> queuedCodes() const
     {
         QList<int> codes;
@@ -78,12 +79,12 @@ TEST(SettingsWriteWindow, StartUpStateWritesOnlyTheClockAfterThePreamble)
 {
     WriteWindow f;
     f.w->actionList().ActionSetting->trigger();
-    EXPECT_TRUE(f.w->meter().engine->WriteInProgress);
+    EXPECT_TRUE(f.w->meter().engine->writeInProgress());
     EXPECT_EQ(f.queued(), (QList<QByteArray>{f.frame(FnReadNumber), f.frame(FnReadCounters),
                                              buildRequest(FnAccessPassword, ZeroPassword),
                                              f.frame(FnWriteClock, "00 00 00 05 01 01 10 80")}));
     // The head is the request about to be sent.
-    EXPECT_EQ(f.w->meter().engine->Request, f.frame(FnReadNumber));
+    EXPECT_EQ(f.w->meter().engine->request(), f.frame(FnReadNumber));
 }
 
 TEST(SettingsWriteWindow, EveryGroupTickedQueuesTheExactFrames)
@@ -167,7 +168,7 @@ TEST(SettingsWriteWindow, ANewPasswordEndingWithABlankIsRefusedWithAHint)
 
         w.actionList().ActionSetting->trigger();
         EXPECT_EQ(f.queued().isEmpty(), c.refused) << c.typed;
-        EXPECT_EQ(w.meter().engine->WriteInProgress, !c.refused) << c.typed;
+        EXPECT_EQ(w.meter().engine->writeInProgress(), !c.refused) << c.typed;
         ASSERT_EQ(f.presenter.boxes.size(), c.refused ? 1 : 0) << c.typed;
         if (c.refused) {
             EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка"));
@@ -179,7 +180,7 @@ TEST(SettingsWriteWindow, ANewPasswordEndingWithABlankIsRefusedWithAHint)
     f.w->setupPage().LabeledPass1->setText(QStringLiteral("ab "));
     f.w->setupPage().CheckPassword->setChecked(false);
     f.w->actionList().ActionSetting->trigger();
-    EXPECT_TRUE(f.w->meter().engine->WriteInProgress);
+    EXPECT_TRUE(f.w->meter().engine->writeInProgress());
 }
 
 TEST(SettingsWriteWindow, GroupsFollowTheirBoxesAndMarks)
@@ -251,7 +252,7 @@ TEST(SettingsWriteWindow, F12DuringAWriteOrWithoutConnectionQueuesNothing)
     off.w->session().setConnected(false);
     off.w->actionList().ActionSetting->trigger();
     EXPECT_TRUE(off.queued().isEmpty());
-    EXPECT_FALSE(off.w->meter().engine->WriteInProgress);
+    EXPECT_FALSE(off.w->meter().engine->writeInProgress());
 }
 
 TEST(SettingsWriteWindow, BadZoneTariffQueuesNothing)
@@ -262,7 +263,7 @@ TEST(SettingsWriteWindow, BadZoneTariffQueuesNothing)
     f.w->setupPage().ValueListEditor1->item(4, 1)->setText(QStringLiteral("x"));
     f.w->actionList().ActionSetting->trigger();
     EXPECT_TRUE(f.queued().isEmpty());
-    EXPECT_FALSE(f.w->meter().engine->WriteInProgress);
+    EXPECT_FALSE(f.w->meter().engine->writeInProgress());
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка");
 }
@@ -282,7 +283,7 @@ TEST(SettingsWriteWindow, SqlModeSyncsTheClockFirstAndAFailureQueuesNothing)
     g.w->seams().syncClockFromServer = [] { throw std::runtime_error("нет связи с сервером"); };
     g.w->actionList().ActionSetting->trigger();
     EXPECT_TRUE(g.queued().isEmpty());
-    EXPECT_FALSE(g.w->meter().engine->WriteInProgress);
+    EXPECT_FALSE(g.w->meter().engine->writeInProgress());
     ASSERT_EQ(g.presenter.boxes.size(), 1);
     EXPECT_EQ(g.presenter.boxes[0].text, "нет связи с сервером");
 }
@@ -301,21 +302,21 @@ TEST(SettingsWriteWindow, PasswordIsFilledInOnlyInTheFrameBeingSent)
     w.session().data().ReadNumber = 0x030201;
     w.session().data().numberKnown = true;
     w.session().data().OperatingSeconds = 0;
-    e.Commands.removeHead();  // code 1 answered
-    e.Commands.removeHead();  // code 17 answered
-    EXPECT_EQ(e.Request, f.frame(FnAccessPassword, "60 60 60 01 02 03"));
-    EXPECT_EQ(e.Commands.head(), buildRequest(FnAccessPassword, ZeroPassword));
+    ExchangeEngineProbe::answerHead(e);  // code 1 answered
+    ExchangeEngineProbe::answerHead(e);  // code 17 answered
+    EXPECT_EQ(e.request(), f.frame(FnAccessPassword, "60 60 60 01 02 03"));
+    EXPECT_EQ(e.commands().head(), buildRequest(FnAccessPassword, ZeroPassword));
     e.Timer1Timer();
-    EXPECT_EQ(f.port->sent, e.Request);
+    EXPECT_EQ(f.port->sent, e.request());
 
     // Only the low 16 bits of the counter count; Cyrillic goes as Windows-1251.
     w.session().data().ReadNumber = 0;
     w.session().data().OperatingSeconds = 0x10005;
-    e.Timer2.stop();
-    e.Commands.removeHead();  // code 20 answered
-    e.Commands.removeHead();  // code 5 answered
-    EXPECT_EQ(e.Request, f.frame(FnNewPassword, "EA E0 F5 00 05 00"));
-    EXPECT_EQ(e.Commands.head(), buildRequest(FnNewPassword, ZeroPassword));
+    ExchangeEngineProbe::stopReplyTimeout(e);
+    ExchangeEngineProbe::answerHead(e);  // code 20 answered
+    ExchangeEngineProbe::answerHead(e);  // code 5 answered
+    EXPECT_EQ(e.request(), f.frame(FnNewPassword, "EA E0 F5 00 05 00"));
+    EXPECT_EQ(e.commands().head(), buildRequest(FnNewPassword, ZeroPassword));
 }
 
 TEST(SettingsWriteWindow, NewPasswordReplyMakesItTheAccessPassword)
@@ -417,7 +418,7 @@ TEST(SettingsWriteWindow, PlusTakesTheSmallestUnprogrammedNumberInSqlMode)
     TFormMain& w = *f.w;
     w.modes().SqlMode = true;
     w.chooseRecorder();
-    w.meter().engine->MeterTypeId = 6;
+    w.meter().engine->setMeterTypeId(6);
     int askedType = -1;
     QVariant answer;
     bool fail = false;

@@ -13,6 +13,6 @@ inline void takeWriteInputs(TFormMain& w)
     const bool connected = w.session().connected();
     w.session().setConnected(false);  // the frames are dropped at once
     w.session().startSettingsWrite(*read.input);
-    w.session().engine().WriteInProgress = false;
+    w.session().engine().setWriteInProgress(false);
     w.session().setConnected(connected);
 }

@@ -41,7 +41,7 @@ struct EngineWindow : WindowFixture {
         auto p = std::make_unique<LinePort>();
         port = p.get();
         w->setMeterPort(std::move(p));
-        w->meter().engine->parityPauseMs = 0;
+        w->meter().engine->setParityPauseMs(0);
         w->actionList().ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
         w->session().setConnected(true);
         w->actionList().ActionConnect->setEnabled(false);
@@ -50,7 +50,7 @@ struct EngineWindow : WindowFixture {
     void exchange()
     {
         w->meter().engine->Timer1Timer();
-        port->incoming = buildRequest(static_cast<std::uint8_t>(w->meter().engine->Request[0]));
+        port->incoming = buildRequest(static_cast<std::uint8_t>(w->meter().engine->request()[0]));
         w->meter().engine->VaComm1RxChar();
     }
 };
@@ -141,7 +141,7 @@ TEST(WindowExchange, TimeOutDuringAWriteShowsRedAndTheErrorBox)
     EngineWindow e;
     auto& w = *e.w;
     w.meter().engine->startAfterConnect();
-    w.meter().engine->WriteInProgress = true;
+    w.meter().engine->setWriteInProgress(true);
     w.meter().engine->Timer1Timer();
     EXPECT_EQ(w.statusPanel(0), QStringLiteral("1"));
     w.meter().engine->Timer2Timer();
@@ -172,10 +172,10 @@ TEST(WindowExchange, FinishedWriteShowsGreenAndClearsTheMeterData)
     w.setupPage().SpinEdit_Number->setValue(77);  // marked by the change
     for (QLineEdit* reading : {w.setupPage().EditTariff1, w.setupPage().EditTariff2, w.setupPage().EditTariff3})
         reading->setText(QStringLiteral("0"));  // the local log records the readings
-    w.meter().engine->WriteInProgress = true;
+    w.meter().engine->setWriteInProgress(true);
     e.exchange();  // the queue runs dry: the write is over
 
-    EXPECT_FALSE(w.meter().engine->WriteInProgress);
+    EXPECT_FALSE(w.meter().engine->writeInProgress());
     EXPECT_FALSE(w.toolBar().Shape1->isHidden());
     EXPECT_EQ(w.toolBar().Shape1->fill(), QColor(0, 255, 0));
     EXPECT_TRUE(w.timers().TimerShape->isActive());
@@ -190,8 +190,8 @@ TEST(WindowExchange, ConnectedStateIsTheSessionsNotAnActionsState)
     WindowFixture f;
     auto w = f.start();
     EXPECT_FALSE(w->isConnected());
-    w->meter().engine->Commands.append(buildRequest(FnIdentification));
-    EXPECT_TRUE(w->meter().engine->Commands.isEmpty());  // not connected: dropped at once
+    w->meter().engine->queue(buildRequest(FnIdentification));
+    EXPECT_TRUE(w->meter().engine->commands().isEmpty());  // not connected: dropped at once
     w->actionList().ActionDisconnect->setEnabled(true);
     EXPECT_FALSE(w->isConnected());
     w->session().setConnected(true);

@@ -289,7 +289,7 @@ TEST_F(WindowLayout, JournalRouteAndLogTables)
 TEST_F(WindowLayout, Timers)
 {
     struct Timer {
-        QTimer* timer;
+        const QTimer* timer;
         int interval;
         bool running;
     };

@@ -101,7 +101,7 @@ TEST(PollDisplay, EveryMeterDataFieldAfterOnePollCycle)
 
     EXPECT_EQ(w.setupPage().LabeledVersion->text(), QStringLiteral("1.12"));
     EXPECT_EQ(w.setupPage().EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (3т.)"));
-    EXPECT_EQ(w.meter().engine->MeterTypeId, 8);
+    EXPECT_EQ(w.meter().engine->meterTypeId(), 8);
     EXPECT_EQ(w.setupPage().SpinEdit_Number->text(), QStringLiteral("4711"));
     EXPECT_EQ(w.session().data().ReadNumber, 4711u);
     EXPECT_FALSE(w.setupPage().SpinEdit_Number->isEnabled());
@@ -191,7 +191,7 @@ TEST(PollDisplay, AOneTariffMeterIsOnlyAskedForItsIdentification)
         EXPECT_EQ(frame.toHex(' ').toStdString(), buildRequest(FnIdentification).toHex(' ').toStdString());
     EXPECT_EQ(w.setupPage().EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (1т.)"));
     EXPECT_EQ(w.setupPage().LabeledVersion->text(), QString());
-    EXPECT_EQ(w.meter().engine->MeterTypeId, 0);
+    EXPECT_EQ(w.meter().engine->meterTypeId(), 0);
 }
 
 namespace {

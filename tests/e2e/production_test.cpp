@@ -115,7 +115,7 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     // Connect to the plant's port; the meter has no number yet.
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 1));
-    ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled() && w.meter().engine->MeterTypeId == 8; }));
+    ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled() && w.meter().engine->meterTypeId() == 8; }));
     ASSERT_EQ(w.setupPage().SpinEdit_Number->value(), 0);
 
     // "+" proposes the smallest number of the type that was never programmed.

@@ -193,7 +193,7 @@ TEST(SettingsWriteE2e, WrongAccessPasswordChangesNothing)
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка");
     EXPECT_TRUE(f.presenter.boxes[0].text.startsWith("Во время записи установок произошла ошибка."));
-    EXPECT_FALSE(w.meter().engine->WriteInProgress);
+    EXPECT_FALSE(w.meter().engine->writeInProgress());
     EXPECT_EQ(frozen(f.meter.state()), frozen(before));
     // Nothing behind the refused password went out, and polling goes on.
     EXPECT_TRUE(f.pollFrames(3));
@@ -300,7 +300,7 @@ TEST(SettingsWriteE2e, AnEditDuringASlowWriteChangesNeitherTheMeterNorItsRow)
 
     w.actionList().ActionSetting->trigger();
     f.waitUntil([] { return false; }, 300);
-    ASSERT_TRUE(w.meter().engine->WriteInProgress);
+    ASSERT_TRUE(w.meter().engine->writeInProgress());
     // The operator changes "Установка" while the meter is still being written.
     w.setupPage().LabeledPass1->setText(QStringLiteral("edit33"));
     w.setupPage().SpinDay->setValue(20);
@@ -360,7 +360,7 @@ TEST(SettingsWriteE2e, TheClockFollowingTheWorkstationReachesTheMeterWithinFifty
         waitForPhase(i * 50);  // each press at another phase of the second
         const qsizetype before = f.meter.model().clockWrites().size();
         w.actionList().ActionSetting->trigger();
-        ASSERT_TRUE(f.waitUntil([&] { return f.meter.model().clockWrites().size() > before && !w.meter().engine->WriteInProgress; }, 10000));
+        ASSERT_TRUE(f.waitUntil([&] { return f.meter.model().clockWrites().size() > before && !w.meter().engine->writeInProgress(); }, 10000));
         offsets << f.meter.model().clockWrites().last().offsetMs();
     }
     EXPECT_TRUE(f.presenter.boxes.isEmpty());

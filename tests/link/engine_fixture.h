@@ -144,7 +144,7 @@ struct EngineFixture {
 
     EngineFixture()
     {
-        engine.parityPauseMs = 0;
+        engine.setParityPauseMs(0);
         engine.setLogsTraffic(true);  // engineering mode: the traffic in the log
     }
 
@@ -170,15 +170,15 @@ struct EngineFixture {
         engine.startAfterConnect();
         send();
         answer();
-        engine.WriteInProgress = true;
+        engine.setWriteInProgress(true);
         for (const QByteArray& frame : frames)
-            engine.Commands.append(frame);
+            engine.queue(frame);
         send();
         answer();
     }
     // Answers the request in flight with a valid reply carrying `payload`.
     void answer(const QByteArray& payload = {})
     {
-        receive(buildRequest(static_cast<std::uint8_t>(engine.Request[0]), payload));
+        receive(buildRequest(static_cast<std::uint8_t>(engine.request()[0]), payload));
     }
 };

@@ -1,6 +1,7 @@
 #include "engine_fixture.h"
 #include "test_support.h"
 #include "wait_until.h"
+#include "engine_probe.h"
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST(ExchangeEngine, FunctionCodeGoesWithMarkParityAndTheRestWithSpace)
     for (size_t i = 1; i < 4; ++i)
         EXPECT_FALSE(f.port.line[i].second);
     EXPECT_EQ(f.host.panels[0], "1");
-    EXPECT_TRUE(f.engine.Timer2.isActive());
+    EXPECT_TRUE(f.engine.timer2().isActive());
 }
 
 // The pause between the code byte and the rest leaves the thread to the others (the
@@ -37,15 +38,15 @@ TEST(ExchangeEngine, FunctionCodeGoesWithMarkParityAndTheRestWithSpace)
 TEST(ExchangeEngine, TheParityPauseHoldsNoThreadAndTheRestFollowsIt)
 {
     EngineFixture f;
-    f.engine.parityPauseMs = ExchangeEngine::ParityPauseMs;
+    f.engine.setParityPauseMs(ExchangeEngine::ParityPauseMs);
     f.engine.startAfterConnect();
     QElapsedTimer clock;
     clock.start();
     f.engine.Timer1Timer();
     ASSERT_EQ(f.port.line.size(), 1u);  // back before the pause is over: only the code byte is out
     EXPECT_TRUE(f.port.line[0].second);
-    EXPECT_FALSE(f.engine.Timer2.isActive());
-    f.engine.Commands.append(buildRequest(FnReadNumber));  // starts the send timer again
+    EXPECT_FALSE(f.engine.timer2().isActive());
+    f.engine.queue(buildRequest(FnReadNumber));  // starts the send timer again
     f.engine.Timer1Timer();  // its tick during the pause sends nothing
     EXPECT_EQ(f.port.line.size(), 1u);
     ASSERT_TRUE(waitUntil([&] { return f.port.line.size() == 4; }, 1000));
@@ -53,25 +54,25 @@ TEST(ExchangeEngine, TheParityPauseHoldsNoThreadAndTheRestFollowsIt)
     EXPECT_EQ(hexText(f.port.frames().value(0)), "00 02 80 71");
     for (size_t i = 1; i < 4; ++i)
         EXPECT_FALSE(f.port.line[i].second);
-    EXPECT_EQ(f.engine.FramesSent, 1);
-    EXPECT_TRUE(f.engine.Timer2.isActive());
+    EXPECT_EQ(f.engine.framesSent(), 1);
+    EXPECT_TRUE(f.engine.timer2().isActive());
 
     // Disconnected during the pause: the rest is never sent and no reply is awaited.
     EngineFixture g;
-    g.engine.parityPauseMs = ExchangeEngine::ParityPauseMs;
+    g.engine.setParityPauseMs(ExchangeEngine::ParityPauseMs);
     g.engine.startAfterConnect();
     g.engine.Timer1Timer();
     g.engine.stopForDisconnect();
     waitUntil([] { return false; }, 3 * ExchangeEngine::ParityPauseMs);
     EXPECT_EQ(g.port.line.size(), 1u);
-    EXPECT_FALSE(g.engine.Timer2.isActive());
-    EXPECT_EQ(g.engine.FramesSent, 0);
+    EXPECT_FALSE(g.engine.timer2().isActive());
+    EXPECT_EQ(g.engine.framesSent(), 0);
 }
 
 TEST(ExchangeEngine, PollCycleOfAThreeTariffMeterRepeats)
 {
     EngineFixture f;
-    f.engine.MeterTypeId = 8;
+    f.engine.setMeterTypeId(8);
     f.engine.startAfterConnect();
     f.send();
     f.answer();
@@ -89,7 +90,7 @@ TEST(ExchangeEngine, PollCycleOfAThreeTariffMeterRepeats)
 TEST(ExchangeEngine, UnknownMeterTypePollsOnlyIdentification)
 {
     EngineFixture f;
-    f.engine.MeterTypeId = 0;
+    f.engine.setMeterTypeId(0);
     f.engine.startAfterConnect();
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(code(f.send()), FnIdentification);
@@ -109,8 +110,8 @@ TEST(ExchangeEngine, ValidReplyRunsItsHandlerThenTheNextRequestGoes)
     EXPECT_TRUE(seen.isEmpty());
     f.receive(reply.mid(3));
     EXPECT_EQ(seen, reply);
-    EXPECT_FALSE(f.engine.Timer2.isActive());
-    EXPECT_TRUE(f.engine.Timer1.isActive());
+    EXPECT_FALSE(f.engine.timer2().isActive());
+    EXPECT_TRUE(f.engine.timer1().isActive());
 }
 
 TEST(ExchangeEngine, ThePortLearnsHowManyBytesTheReplyStillNeeds)
@@ -153,16 +154,16 @@ TEST(ExchangeEngine, AReplyWaitingAtThePortWhenTheTimeOutComesIsTaken)
     f.engine.Timer2Timer();
     EXPECT_EQ(seen, reply);
     EXPECT_TRUE(f.host.failures.isEmpty());
-    EXPECT_EQ(f.engine.TimeoutCount, 0);
+    EXPECT_EQ(f.engine.timeoutCount(), 0);
     EXPECT_FALSE(f.host.log.join(u'\n').contains(QStringLiteral("Timeout.")));
-    EXPECT_TRUE(f.engine.Timer1.isActive());
+    EXPECT_TRUE(f.engine.timer1().isActive());
 
     f.send();
     f.port.incoming = reply.left(3);
     f.engine.Timer2Timer();
     ASSERT_EQ(f.host.failures.size(), 1);
     EXPECT_EQ(f.host.failures[0].kind, ExchangeFailure::Kind::TimedOut);
-    EXPECT_EQ(f.engine.TimeoutCount, 1);
+    EXPECT_EQ(f.engine.timeoutCount(), 1);
 }
 
 // With a port that sends whole requests itself, taking the waiting reply at the
@@ -175,16 +176,16 @@ TEST(ExchangeEngine, AReplyTakenAtTheTimeOutLetsTheNextRequestGoOn)
         f.port.restGoesOut();
     };
     const auto writeQueuedBehindAPoll = [&](EngineFixture& f) {
-        f.engine.parityPauseMs = ExchangeEngine::ParityPauseMs;
+        f.engine.setParityPauseMs(ExchangeEngine::ParityPauseMs);
         f.engine.setLogsTraffic(false);
         f.port.sendsItself = true;
         f.port.writesRestItself = true;
         f.engine.startAfterConnect();
         handedRequestGoesOut(f);
         f.answer(hexBytes("05 01 12 80 04"));
-        f.engine.WriteInProgress = true;
-        f.engine.Commands.append(buildRequest(FnWriteCorrection, hexBytes("05")));
-        f.engine.Commands.append(buildRequest(FnWriteDisplay, hexBytes("0F")));
+        f.engine.setWriteInProgress(true);
+        f.engine.queue(buildRequest(FnWriteCorrection, hexBytes("05")));
+        f.engine.queue(buildRequest(FnWriteDisplay, hexBytes("0F")));
         handedRequestGoesOut(f);  // the poll request before the write
     };
     {
@@ -195,14 +196,14 @@ TEST(ExchangeEngine, AReplyTakenAtTheTimeOutLetsTheNextRequestGoOn)
         f.engine.Timer2Timer();
         EXPECT_TRUE(f.host.failures.isEmpty());
         ASSERT_EQ(hexText(f.port.laterRequest), hexText(buildRequest(FnWriteCorrection, hexBytes("05"))));
-        EXPECT_TRUE(f.engine.Timer2.isActive());
+        EXPECT_TRUE(f.engine.timer2().isActive());
         handedRequestGoesOut(f);
         f.answer();
         handedRequestGoesOut(f);
         f.answer();
         EXPECT_EQ(f.host.events, (QStringList{"green", "logged", "clear"}));
         EXPECT_TRUE(f.host.failures.isEmpty());
-        EXPECT_EQ(f.engine.TimeoutCount, 0);
+        EXPECT_EQ(f.engine.timeoutCount(), 0);
     }
     {
         SCOPED_TRACE("a bad checksum");
@@ -215,7 +216,7 @@ TEST(ExchangeEngine, AReplyTakenAtTheTimeOutLetsTheNextRequestGoOn)
         ASSERT_EQ(f.host.failures.size(), 1);
         EXPECT_EQ(f.host.failures[0].kind, ExchangeFailure::Kind::Faulty);
         EXPECT_EQ(f.host.events, (QStringList{"failed", "red", "failure box"}));
-        EXPECT_EQ(f.engine.TimeoutCount, 0);
+        EXPECT_EQ(f.engine.timeoutCount(), 0);
     }
 }
 
@@ -229,7 +230,7 @@ TEST(ExchangeEngine, TrafficAndFailureLines)
     EXPECT_TRUE(f.host.log[0].endsWith(" Send 00 02 80 71 "));
     EXPECT_TRUE(f.host.log[1].endsWith(" Received: 80 03 01 B1 18 "));
     EXPECT_EQ(f.host.log[2], "Ошибка: Неизвестная функция");
-    EXPECT_FALSE(f.engine.Timer2.isActive());
+    EXPECT_FALSE(f.engine.timer2().isActive());
 
     // Outside master mode only the failure text appears.
     EngineFixture g;
@@ -248,12 +249,12 @@ TEST(ExchangeEngine, SettingsWriteCompletesWhenTheQueueDrains)
     f.answer(hexBytes("01 00 00"));
     // The password request leaves with the payload filled in at send time.
     EXPECT_EQ(hexText(f.send()).left(23), "14 08 01 02 03 04 05 06");
-    EXPECT_EQ(f.engine.Commands.head().mid(2, 6), QByteArray(6, '\0'));
+    EXPECT_EQ(f.engine.commands().head().mid(2, 6), QByteArray(6, '\0'));
     EXPECT_TRUE(f.host.events.isEmpty());
     f.answer();
     EXPECT_EQ(f.host.events, (QStringList{"green", "logged", "clear"}));
-    EXPECT_FALSE(f.engine.WriteInProgress);
-    EXPECT_TRUE(f.engine.TimerShape.isActive());
+    EXPECT_FALSE(f.engine.writeInProgress());
+    EXPECT_TRUE(f.engine.timerShape().isActive());
     EXPECT_EQ(code(f.send()), FnReadNumber);  // polling resumes where it left off
     f.engine.TimerShapeTimer();
     EXPECT_EQ(f.host.events.mid(3), (QStringList{"hide", "clear"}));
@@ -267,8 +268,8 @@ TEST(ExchangeEngine, TheIndicatorsClearWaitsForAWriteUnderWayToEnd)
     f.answer(hexBytes("01 00 00"));
     ASSERT_EQ(f.host.events, (QStringList{"green", "logged", "clear"}));
     // The next write starts before the indicator goes: its data are not cleared under it.
-    f.engine.WriteInProgress = true;
-    f.engine.Commands.append(buildRequest(FnReadNumber));
+    f.engine.setWriteInProgress(true);
+    f.engine.queue(buildRequest(FnReadNumber));
     f.engine.TimerShapeTimer();
     EXPECT_EQ(f.host.events.mid(3), QStringList{"hide"});
     // It fails: the clear runs once it has ended, after its failure is told.
@@ -289,7 +290,7 @@ TEST(ExchangeEngine, APasswordThatCannotBeBuiltStopsTheWriteBeforeItGoesOut)
     EXPECT_EQ(f.host.failures[0].kind, ExchangeFailure::Kind::NumberUnknown);
     EXPECT_EQ(f.host.failures[0].code, FnAccessPassword);
     EXPECT_EQ(f.host.events, (QStringList{"failed", "red", "failure box"}));
-    EXPECT_FALSE(f.engine.WriteInProgress);
+    EXPECT_FALSE(f.engine.writeInProgress());
     for (const QByteArray& frame : f.port.frames()) {
         EXPECT_NE(code(frame), FnAccessPassword);
         EXPECT_NE(code(frame), FnWriteClock);
@@ -306,7 +307,7 @@ TEST(ExchangeEngine, TimeoutInTheMiddleOfAWriteDropsTheRest)
     EXPECT_EQ(f.host.log.last().size(), QString("12:00:00:000 Timeout.").size());
     EXPECT_EQ(f.host.log.last()[8], ':');
     EXPECT_EQ(f.host.events, (QStringList{"failed", "red", "failure box"}));  // what failed comes first
-    EXPECT_EQ(f.engine.Commands.size(), 1);
+    EXPECT_EQ(f.engine.commands().size(), 1);
     EXPECT_EQ(code(f.send()), FnReadNumber);  // poll step 1 follows the last poll before the write
 }
 
@@ -327,9 +328,9 @@ TEST(ExchangeEngine, LateReplyWhileTheFailureBoxIsOpenSendsNothingOfTheWrite)
     EXPECT_EQ(f.host.events.count("red"), 1);
     EXPECT_EQ(f.host.events.count("failure box"), 1);
     EXPECT_FALSE(f.host.events.contains("green") || f.host.events.contains("logged"));
-    EXPECT_FALSE(f.engine.WriteInProgress);
-    EXPECT_FALSE(f.engine.Commands.isEmpty());
-    EXPECT_NE(code(f.engine.Commands.head()), FnWriteDisplay);
+    EXPECT_FALSE(f.engine.writeInProgress());
+    EXPECT_FALSE(f.engine.commands().isEmpty());
+    EXPECT_NE(code(f.engine.commands().head()), FnWriteDisplay);
 }
 
 // A late answer to an earlier request must not pass for the answer to a request the
@@ -340,7 +341,7 @@ TEST(ExchangeEngine, LateReplyWhileTheFailureBoxIsOpenSendsNothingOfTheWrite)
 TEST(ExchangeEngine, APortThatWritesTheRestAfterThePauseItself)
 {
     EngineFixture f;
-    f.engine.parityPauseMs = ExchangeEngine::ParityPauseMs;
+    f.engine.setParityPauseMs(ExchangeEngine::ParityPauseMs);
     f.port.writesRestItself = true;
     int handled = 0;
     f.engine.dispatch.setHandler(FnIdentification, [&](const QByteArray&) { ++handled; });
@@ -350,8 +351,8 @@ TEST(ExchangeEngine, APortThatWritesTheRestAfterThePauseItself)
     EXPECT_TRUE(f.port.line[0].second);
     EXPECT_EQ(hexText(f.port.laterRest), "02 80 71");
     EXPECT_EQ(f.port.laterPauseMs, ExchangeEngine::ParityPauseMs);
-    EXPECT_EQ(f.engine.Timer2.interval(), ExchangeEngine::ReplyTimeoutMs + ExchangeEngine::ParityPauseMs);
-    EXPECT_EQ(f.engine.FramesSent, 1);
+    EXPECT_EQ(f.engine.timer2().interval(), ExchangeEngine::ReplyTimeoutMs + ExchangeEngine::ParityPauseMs);
+    EXPECT_EQ(f.engine.framesSent(), 1);
 
     f.answer(hexBytes("05 01 12 80 04"));  // a late answer to an earlier request
     EXPECT_EQ(handled, 0);
@@ -376,7 +377,7 @@ TEST(ExchangeEngine, APortThatWritesTheRestAfterThePauseItself)
 TEST(ExchangeEngine, APortThatSendsTheWholeRequestAtItsTime)
 {
     EngineFixture f;
-    f.engine.parityPauseMs = ExchangeEngine::ParityPauseMs;
+    f.engine.setParityPauseMs(ExchangeEngine::ParityPauseMs);
     f.engine.setLogsTraffic(false);  // the operator's log: no traffic lines
     f.port.sendsItself = true;
     f.port.writesRestItself = true;
@@ -386,14 +387,14 @@ TEST(ExchangeEngine, APortThatSendsTheWholeRequestAtItsTime)
     EXPECT_EQ(hexText(f.port.laterRequest), "00 02 80 71");
     EXPECT_EQ(f.port.laterDelayMs, ExchangeEngine::SendIntervalMs);
     EXPECT_EQ(f.port.laterPauseMs, ExchangeEngine::ParityPauseMs);
-    EXPECT_FALSE(f.engine.Timer1.isActive());
-    EXPECT_EQ(f.engine.Timer2.interval(), ExchangeEngine::SendIntervalMs + ExchangeEngine::ParityPauseMs + ExchangeEngine::ReplyTimeoutMs);
-    EXPECT_EQ(f.engine.FramesSent, 1);
+    EXPECT_FALSE(f.engine.timer1().isActive());
+    EXPECT_EQ(f.engine.timer2().interval(), ExchangeEngine::SendIntervalMs + ExchangeEngine::ParityPauseMs + ExchangeEngine::ReplyTimeoutMs);
+    EXPECT_EQ(f.engine.framesSent(), 1);
     EXPECT_EQ(f.host.panels[0], "1");
     EXPECT_TRUE(f.port.line.empty());
 
-    f.engine.Commands.append(buildRequest(FnReadClock));  // waits behind the head
-    EXPECT_FALSE(f.engine.Timer1.isActive());
+    f.engine.queue(buildRequest(FnReadClock));  // waits behind the head
+    EXPECT_FALSE(f.engine.timer1().isActive());
     EXPECT_EQ(hexText(f.port.laterRequest), "00 02 80 71");
 
     f.answer(hexBytes("05 01 12 80 04"));  // a late answer to an earlier request
@@ -409,22 +410,22 @@ TEST(ExchangeEngine, APortThatSendsTheWholeRequestAtItsTime)
     EXPECT_EQ(handled, 1);
     EXPECT_TRUE(f.host.failures.isEmpty());
     EXPECT_EQ(hexText(f.port.laterRequest).left(2), "04");  // the next, handed over in turn
-    EXPECT_EQ(f.engine.FramesSent, 2);
+    EXPECT_EQ(f.engine.framesSent(), 2);
 
     // Disconnected before its time: it never goes and is not counted.
     f.engine.stopForDisconnect();
     EXPECT_FALSE(f.port.restPending());
-    EXPECT_EQ(f.engine.FramesSent, 1);
+    EXPECT_EQ(f.engine.framesSent(), 1);
     EXPECT_EQ(f.host.panels[0], "1");
     EXPECT_EQ(f.port.frames().size(), 1);
 
     // The port closed before its time (a lost adapter): the close dropped it, uncounted too.
     f.engine.startAfterConnect();
-    ASSERT_EQ(f.engine.FramesSent, 1);
+    ASSERT_EQ(f.engine.framesSent(), 1);
     f.port.active = false;
     f.port.dropRest();
     f.engine.stopForDisconnect();
-    EXPECT_EQ(f.engine.FramesSent, 0);
+    EXPECT_EQ(f.engine.framesSent(), 0);
     EXPECT_EQ(f.host.panels[0], "0");
     f.port.active = true;
 
@@ -433,13 +434,13 @@ TEST(ExchangeEngine, APortThatSendsTheWholeRequestAtItsTime)
     f.port.laterRest = hexBytes("02 80 71");
     f.engine.startAfterConnect();
     EXPECT_TRUE(f.port.laterRequest.isEmpty());
-    EXPECT_TRUE(f.engine.Timer1.isActive());
+    EXPECT_TRUE(f.engine.timer1().isActive());
     f.engine.stopForDisconnect();
 
     f.engine.setLogsTraffic(true);
     f.engine.startAfterConnect();
     EXPECT_TRUE(f.port.laterRequest.isEmpty());
-    EXPECT_TRUE(f.engine.Timer1.isActive());
+    EXPECT_TRUE(f.engine.timer1().isActive());
 }
 
 TEST(ExchangeEngine, AnAnswerIsTakenOnlyForARequestThatWentOut)
@@ -454,7 +455,7 @@ TEST(ExchangeEngine, AnAnswerIsTakenOnlyForARequestThatWentOut)
         f.engine.Timer1Timer();
         f.answer(hexBytes("05 01 12 80 04"));
         EXPECT_EQ(handled, 0);
-        EXPECT_EQ(f.engine.TimeoutCount, 0);  // the meter is alive all the same
+        EXPECT_EQ(f.engine.timeoutCount(), 0);  // the meter is alive all the same
         f.engine.Timer2Timer();
         ASSERT_EQ(f.host.failures.size(), 1);
         EXPECT_EQ(f.host.failures[0].kind, ExchangeFailure::Kind::TimedOut);
@@ -494,11 +495,11 @@ TEST(ExchangeEngine, SlowLinesWaitForTheLongestReplyOnTheWire)
     EngineFixture f;
     f.port.baud = 1200;
     f.engine.startAfterConnect();
-    f.engine.PollIndex = 7;  // readings next
+    ExchangeEngineProbe::setPollIndex(f.engine, 7);  // readings next
     f.send();
     f.answer();
     ASSERT_EQ(code(f.send()), FnReadReadings);
-    EXPECT_EQ(f.engine.Timer2.interval(), 457);
+    EXPECT_EQ(f.engine.timer2().interval(), 457);
 }
 
 TEST(ExchangeEngine, SixTimeoutsInARowDisableWritingUntilAByteArrives)
@@ -519,7 +520,7 @@ TEST(ExchangeEngine, SixTimeoutsInARowDisableWritingUntilAByteArrives)
     f.send();
     f.receive(hexBytes("00"));
     EXPECT_TRUE(f.host.settingEnabled);
-    EXPECT_EQ(f.engine.TimeoutCount, 0);
+    EXPECT_EQ(f.engine.timeoutCount(), 0);
     EXPECT_EQ(f.host.answering, (QList<bool>{false, false, true}));
     f.receive(hexBytes("00"));
     EXPECT_EQ(f.host.answering.size(), 3);  // answering again is said once
@@ -541,8 +542,8 @@ TEST(ExchangeEngine, AFailureNamesItsRequestAndHowItFailedBeforeTheQueueIsDroppe
         f.engine.startAfterConnect();
         f.send();
         f.answer();
-        f.engine.Commands.append(buildRequest(FnAccessPassword, QByteArray(6, '\0')));
-        f.engine.Commands.append(buildRequest(FnWriteClock, QByteArray(8, '\0')));
+        f.engine.queue(buildRequest(FnAccessPassword, QByteArray(6, '\0')));
+        f.engine.queue(buildRequest(FnWriteClock, QByteArray(8, '\0')));
         f.send();
         f.answer();  // poll step 0
         ASSERT_EQ(code(f.send()), FnAccessPassword);
@@ -565,13 +566,13 @@ TEST(ExchangeEngine, AFailureNamesItsRequestAndHowItFailedBeforeTheQueueIsDroppe
 TEST(ExchangeEngine, StrayByteAfterAValidReplyFailsTheNextExchange)
 {
     EngineFixture f;
-    f.engine.MeterTypeId = 8;
+    f.engine.setMeterTypeId(8);
     f.engine.startAfterConnect();
     f.send();
     const QByteArray reply = buildRequest(0, hexBytes("05 01 12 80 04"));
     f.receive(reply);
     f.port.incoming = hexBytes("00");  // stray byte waits in the port
-    f.engine.ReplyBuffer.append(f.port.readText());
+    ExchangeEngineProbe::addToReply(f.engine, f.port.readText());
     // The next request empties the buffer before sending; the stray byte arriving
     // after the send is judged with the reply to poll step 0.
     f.send();
@@ -583,9 +584,9 @@ TEST(ExchangeEngine, RequestsAppendedWhileNotConnectedVanish)
 {
     EngineFixture f;
     f.host.connected = false;
-    f.engine.Commands.append(buildRequest(FnReadNumber));
-    EXPECT_TRUE(f.engine.Commands.isEmpty());
-    EXPECT_FALSE(f.engine.Timer1.isActive());
+    f.engine.queue(buildRequest(FnReadNumber));
+    EXPECT_TRUE(f.engine.commands().isEmpty());
+    EXPECT_FALSE(f.engine.timer1().isActive());
 }
 
 TEST(ExchangeEngine, SendIsSkippedWhileAReplyIsAwaitedOrThePortIsClosed)
@@ -598,7 +599,7 @@ TEST(ExchangeEngine, SendIsSkippedWhileAReplyIsAwaitedOrThePortIsClosed)
     g.port.active = false;
     g.engine.startAfterConnect();
     EXPECT_TRUE(g.send().isEmpty());
-    EXPECT_TRUE(g.engine.Timer1.isActive());
+    EXPECT_TRUE(g.engine.timer1().isActive());
 }
 
 TEST(ExchangeEngine, FailedPortWriteSurfacesAsTimeout)
@@ -607,9 +608,9 @@ TEST(ExchangeEngine, FailedPortWriteSurfacesAsTimeout)
     f.engine.startAfterConnect();
     f.port.failWrites = true;
     f.engine.Timer1Timer();
-    EXPECT_EQ(f.engine.FramesSent, 0);
+    EXPECT_EQ(f.engine.framesSent(), 0);
     EXPECT_EQ(f.host.panels[0], "0");
-    EXPECT_TRUE(f.engine.Timer2.isActive());
+    EXPECT_TRUE(f.engine.timer2().isActive());
 }
 
 TEST(ExchangeEngine, DisconnectDuringAWriteCountsAsFailedAndQueuesNothing)
@@ -618,20 +619,20 @@ TEST(ExchangeEngine, DisconnectDuringAWriteCountsAsFailedAndQueuesNothing)
     f.engine.startAfterConnect();
     f.send();
     f.answer();
-    f.engine.WriteInProgress = true;
-    f.engine.Commands.append(buildRequest(FnReadNumber));
+    f.engine.setWriteInProgress(true);
+    f.engine.queue(buildRequest(FnReadNumber));
     f.send();
     f.engine.stopForDisconnect();
     f.host.connected = false;
     EXPECT_EQ(f.host.events, (QStringList{"red", "failure box"}));
-    EXPECT_TRUE(f.engine.Commands.isEmpty());
-    EXPECT_FALSE(f.engine.Timer1.isActive());
-    EXPECT_FALSE(f.engine.Timer2.isActive());
+    EXPECT_TRUE(f.engine.commands().isEmpty());
+    EXPECT_FALSE(f.engine.timer1().isActive());
+    EXPECT_FALSE(f.engine.timer2().isActive());
     // Reconnecting starts from a clean queue.
     f.host.connected = true;
     f.engine.startAfterConnect();
-    EXPECT_EQ(f.engine.Commands.size(), 1);
-    EXPECT_EQ(f.engine.FramesSent, 0);
+    EXPECT_EQ(f.engine.commands().size(), 1);
+    EXPECT_EQ(f.engine.framesSent(), 0);
 }
 
 TEST(ExchangeEngine, BreakIsShownUntilTheNextChunk)

@@ -200,9 +200,9 @@ ReplyAtTheTimeOut replyAtTheTimeOutWithAWriteBehind()
     f.engine.startAfterConnect();
     if (!waitUntil([&] { return outcome.identified == 1; }, 3000))
         return outcome;
-    f.engine.WriteInProgress = true;
-    f.engine.Commands.append(correction);
-    f.engine.Commands.append(display);
+    f.engine.setWriteInProgress(true);
+    f.engine.queue(correction);
+    f.engine.queue(display);
     waitUntil([&] { return f.host.events.contains(QStringLiteral("logged")) || !f.host.failures.isEmpty(); }, 3000);
     outcome.events = f.host.events.join(u' ');
     outcome.failed = !f.host.failures.isEmpty();

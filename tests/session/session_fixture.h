@@ -42,7 +42,7 @@ struct SessionFixture {
         auto p = std::make_unique<ScriptedPort>();
         port = p.get();
         session.setPort(std::move(p));
-        session.engine().parityPauseMs = 0;
+        session.engine().setParityPauseMs(0);
         QObject::connect(&session, &MeterSession::logLine, [this](const QString& line) { log << line; });
     }
 

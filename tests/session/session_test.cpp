@@ -73,9 +73,9 @@ struct ClockWrite : SessionFixture {
 // Sends requests until the settings write under way has ended.
 void finishWrite(SessionFixture& f)
 {
-    for (int i = 0; i < 30 && f.session.engine().WriteInProgress; ++i)
+    for (int i = 0; i < 30 && f.session.engine().writeInProgress(); ++i)
         f.step();
-    ASSERT_FALSE(f.session.engine().WriteInProgress);
+    ASSERT_FALSE(f.session.engine().writeInProgress());
 }
 
 } // namespace
@@ -98,7 +98,7 @@ TEST(SessionPoll, ACycleIsDecodedIntoTheMeterDataWithOneSignalPerReply)
     const MeterData& m = f.session.data();
     ASSERT_TRUE(m.identity);
     EXPECT_EQ(m.identity->versionText, versionText(1, 5));
-    EXPECT_EQ(f.session.engine().MeterTypeId, 8);
+    EXPECT_EQ(f.session.engine().meterTypeId(), 8);
     EXPECT_EQ(identity.count(), 2);  // the connect's identification and the cycle's
     EXPECT_EQ(m.ReadNumber, 4711u);
     ASSERT_EQ(number.count(), 1);
@@ -222,7 +222,7 @@ TEST(SessionWrite, ARefusedPasswordFailsTheWriteWithWhatTheMeterTookBefore)
     EXPECT_TRUE(f.session.writeStatus().text.startsWith(QStringLiteral("Ошибка записи в 09:05:07: ")))
         << f.session.writeStatus().text.toStdString();
     EXPECT_EQ(f.meter.state().corrections, 3);
-    EXPECT_TRUE(f.session.engine().Commands.frames().size() <= 1);  // at most the next poll request
+    EXPECT_TRUE(f.session.engine().commands().frames().size() <= 1);  // at most the next poll request
 }
 
 TEST(SessionConnection, APortLostUnderAWriteEndsTheConnectionAndFailsTheWrite)
@@ -238,16 +238,16 @@ TEST(SessionConnection, APortLostUnderAWriteEndsTheConnectionAndFailsTheWrite)
     f.session.endConnection(/*portLost=*/true);
 
     EXPECT_FALSE(f.session.connected());
-    EXPECT_TRUE(f.session.engine().Commands.isEmpty());
-    EXPECT_FALSE(f.session.engine().WriteInProgress);
+    EXPECT_TRUE(f.session.engine().commands().isEmpty());
+    EXPECT_FALSE(f.session.engine().writeInProgress());
     ASSERT_EQ(failures.count(), 1);
     EXPECT_EQ(failures[0][0].value<ExchangeFailure>().kind, ExchangeFailure::Kind::PortLost);
     ASSERT_EQ(failed.count(), 1);
     EXPECT_TRUE(f.session.writeStatus().text.contains(QStringLiteral("порт потерян во время запроса")))
         << f.session.writeStatus().text.toStdString();
     // Nothing more goes out on a closed connection.
-    f.session.engine().Commands.append(pollRequest(0));
-    EXPECT_TRUE(f.session.engine().Commands.isEmpty());
+    f.session.engine().queue(pollRequest(0));
+    EXPECT_TRUE(f.session.engine().commands().isEmpty());
 }
 
 TEST(SessionWrite, APasswordWithoutTheMetersNumberIsNotSentAndTheWriteSaysWhy)
@@ -275,14 +275,14 @@ TEST(SessionWrite, AClockFollowingTheWorkstationIsBuiltAndTimedForTheSecondItsLa
     SettingsWriteInput in = clockWrite(QStringLiteral("secret"));
     in.clockFollowsWorkstation = true;
     f.session.startSettingsWrite(in);
-    for (int i = 0; i < 6 && static_cast<std::uint8_t>(f.session.engine().Request[0]) != FnWriteClock; ++i)
+    for (int i = 0; i < 6 && static_cast<std::uint8_t>(f.session.engine().request()[0]) != FnWriteClock; ++i)
         f.step();
 
     // Its eleven bytes after the code take 25 ms at 4800 baud: sent 675 ms from now,
     // the last one arrives at 09:05:08.000, the time it carries (a Friday).
-    EXPECT_EQ(f.session.engine().Request, buildRequest(FnWriteClock, hexBytes("08 05 09 05 01 03 24 80")));
-    EXPECT_EQ(f.session.engine().Timer1.interval(), 675);
+    EXPECT_EQ(f.session.engine().request(), buildRequest(FnWriteClock, hexBytes("08 05 09 05 01 03 24 80")));
+    EXPECT_EQ(f.session.engine().timer1().interval(), 675);
     EXPECT_EQ(f.session.clockWritten(), QDateTime(QDate(2024, 3, 1), QTime(9, 5, 8)));
     EXPECT_EQ(f.step(), FnWriteClock);
-    EXPECT_EQ(f.session.engine().Timer1.interval(), ExchangeEngine::SendIntervalMs);
+    EXPECT_EQ(f.session.engine().timer1().interval(), ExchangeEngine::SendIntervalMs);
 }

@@ -224,7 +224,7 @@ bool BenchPosition::startWrite(SettingsWriteInput input)
     setResult(QStringLiteral("Запись…"));
     // The session keeps the input: the write's frames, passwords and record come from it.
     session_->startSettingsWrite(input);
-    if (!session_->engine().WriteInProgress) {  // the engine took nothing: the line is down
+    if (!session_->engine().writeInProgress()) {  // the engine took nothing: the line is down
         writing_ = false;
         setResult(QStringLiteral("Не записан: нет связи со счетчиком"));
         return false;
@@ -267,7 +267,7 @@ void BenchPosition::lastProgrammingOf(std::uint32_t number)
     if (dateAskedFor_ == number)
         return;
     dateAskedFor_ = number;
-    if (const std::optional<QDateTime> last = host_.lastProgramming(int(number), session_->engine().MeterTypeId))
+    if (const std::optional<QDateTime> last = host_.lastProgramming(int(number), session_->engine().meterTypeId()))
         session_->setLastSettingTime(*last);
 }
 
