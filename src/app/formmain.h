@@ -15,6 +15,7 @@
 #include "app/ticked_field_texts.h"
 #include "app/workbook_desktop.h"
 #include "journals/journal_export.h"
+#include "journals/journal_reading.h"
 #include "link/exchange_engine.h"
 #include "link/port_list.h"
 #include "records/db_outcome.h"
@@ -270,14 +271,6 @@ public:
         // Where exported workbooks are written, and the desktop that opens them.
         QString exportDir;
         WorkbookDesktop workbookDesktop;
-        // The number of the meter each journal was read from (0: none read yet).
-        std::uint32_t annualJournalNumber = 0;
-        std::uint32_t consumptionJournalNumber = 0;
-        // The journals as the replies gave them, row 0 their titles: the annual journal one
-        // row a month, the consumption journal one row a record. The export and the chart
-        // take these values; the tables on the page only show them.
-        JournalTable annual;
-        JournalTable consumption;
     };
     JournalExport& journalExport() { return journalExport_; }
     const JournalExport& journalExport() const { return journalExport_; }
@@ -467,9 +460,8 @@ public:
     void BtnJournalClick();
     void BtnDiaryClick();
     bool SpreadsheetAvailable();
-    // Replies to the journal requests (codes 18 and 19).
-    void JournalReply(const QByteArray& reply);
-    void DiaryReply(const QByteArray& reply);
+    // The journals read on the session's line, into the page.
+    void WireJournals();
     // Writes `table` (row 0 its titles) as a workbook and hands it to the desktop.
     void exportJournal(const QString& name, const QList<QStringList>& table, std::uint32_t meterNumber);
     // Lets the operator choose where the workbook goes; `written` is the workbook
@@ -558,6 +550,7 @@ private:
     class Operator;  // what the session asks of the window (formmain_session.cpp)
     std::unique_ptr<SessionOperator> operator_;
     std::unique_ptr<MeterSession> session_;
+    std::unique_ptr<JournalReading> journals_;  // the meter's journals, read on the session's line
     bool trimmingLog_ = false;
     QPointer<BenchWindow> benchWindow_;
     QList<std::uint8_t> writeAsked_;  // the write requests of the last settings write

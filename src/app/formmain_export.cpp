@@ -24,12 +24,12 @@ QString savedText(const QString& path)
 
 void TFormMain::BtnJournalClick()
 {
-    exportJournal(QStringLiteral("Годовой журнал"), journalExport().annual, journalExport().annualJournalNumber);
+    exportJournal(QStringLiteral("Годовой журнал"), journals_->annual(), journals_->annualNumber());
 }
 
 void TFormMain::BtnDiaryClick()
 {
-    exportJournal(QStringLiteral("Журнал потребления"), journalExport().consumption, journalExport().consumptionJournalNumber);
+    exportJournal(QStringLiteral("Журнал потребления"), journals_->consumption(), journals_->consumptionNumber());
 }
 
 bool TFormMain::SpreadsheetAvailable()

@@ -164,6 +164,7 @@ void TFormMain::createSession()
 {
     operator_ = std::make_unique<Operator>(*this);
     session_ = std::make_unique<MeterSession>(*operator_);
+    journals_ = std::make_unique<JournalReading>(*session_, [this] { return seams().now().date(); });
     meter().engine = &session_->engine();
     timers().Timer1 = &meter().engine->timer1();
     timers().Timer2 = &meter().engine->timer2();
@@ -216,8 +217,7 @@ void TFormMain::ObserveSession()
         if (code == FnNewPassword)
             PasswordReply();
     });
-    connect(s, &MeterSession::annualJournalReply, this, &TFormMain::JournalReply);
-    connect(s, &MeterSession::consumptionJournalReply, this, &TFormMain::DiaryReply);
+    WireJournals();
 }
 
 void TFormMain::setMeterPort(std::unique_ptr<MeterPort> port)

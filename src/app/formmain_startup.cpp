@@ -21,9 +21,7 @@
 void TFormMain::FormCreate()
 {
     // 1. Headings of the annual journal grid.
-    journalExport().annual = emptyAnnualJournal();
-    journalExport().consumption = {consumptionJournalTitles()};
-    const JournalTable& annual = journalExport().annual;
+    const JournalTable& annual = journals_->annual();
     for (int row = 0; row < annual.size(); ++row)
         for (int column = 0; column < annual[row].size(); ++column)
             journalPage().GridJour->item(row, column)->setText(annual[row][column]);
