@@ -29,6 +29,14 @@ public:
         frames_.clear();
         changed();
     }
+    // The head goes behind the request after it (one that can go first).
+    void moveHeadBehindNext()
+    {
+        if (frames_.size() < 2)
+            return;
+        frames_.swapItemsAt(0, 1);
+        changed();
+    }
     bool isEmpty() const { return frames_.isEmpty(); }
     qsizetype size() const { return frames_.size(); }
     const QByteArray& head() const { return frames_.first(); }

@@ -97,8 +97,17 @@ void ExchangeEngine::CommandsChange()
         // A clock that carries the workstation's time goes out timed to the second it
         // carries, so that the meter's second starts on the workstation's.
         int timedMs = -1;
-        if (code == FnWriteClock)
+        if (code == FnWriteClock) {
             timedMs = host_.refreshClock(Request, SendIntervalMs, parityPauseMs_ + port_.lineMs(int(Request.size()) - 1));
+            // The wait for that second is not spent idle: a request queued behind the
+            // clock that is answered before the clock must go goes first. When the clock
+            // is the head again it is built and timed anew (for the next second, should
+            // the other run late), so it still reaches the meter on its second.
+            if (timedMs >= 0 && !sendDue() && nextFitsIn(timedMs)) {
+                Commands.moveHeadBehindNext();
+                return;
+            }
+        }
         // The send handed to the port still waits for its time: a new head takes its
         // place at that time, as it would at the timer's tick; the same head just goes.
         if (sendDue()) {
@@ -154,6 +163,23 @@ bool ExchangeEngine::handToPort(int delayMs)
     requestSent();
     startReplyTimeout(delayMs + parityPauseMs_);
     return true;
+}
+
+bool ExchangeEngine::nextFitsIn(int waitMs) const
+{
+    // A meter answers a few milliseconds after a request's last byte; a late answer
+    // costs the clock one more second, never its accuracy.
+    constexpr int TurnaroundMs = 25;
+    if (Commands.size() < 2)
+        return false;
+    const QByteArray& next = Commands.frames().at(1);
+    const auto code = static_cast<std::uint8_t>(next.at(0));
+    // The access password opens what follows it; it never goes after its writes.
+    if (code == FnAccessPassword || code == FnWriteClock)
+        return false;
+    const double exchangeMs = SendIntervalMs + parityPauseMs_ + port_.lineMs(int(next.size()) - 1)
+                              + port_.lineMs(longestReplyBytes(code)) + TurnaroundMs;
+    return exchangeMs + SendIntervalMs <= waitMs;
 }
 
 bool ExchangeEngine::sendDue() const

@@ -164,6 +164,9 @@ private:
     bool handToPort(int delayMs);
     // A send handed to the port has not reached its time yet.
     bool sendDue() const;
+    // The request after the head can go and be answered, with the usual interval
+    // before it and after it, within `waitMs`.
+    bool nextFitsIn(int waitMs) const;
     // The send handed to the port was taken back before any of it went out: it is
     // neither awaited nor counted.
     void takeBackCount();

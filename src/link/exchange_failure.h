@@ -13,6 +13,8 @@ struct ExchangeFailure {
         PortLost,      // the port went away under the exchange
         Disconnected,  // the operator closed the connection
         NumberUnknown, // a password request could not be built: the meter's number is not known
+        MeterReplaced, // the meter on the line is not the one the write was started for;
+                       // `text`: its number and the expected one
     };
     std::uint8_t code = 0;  // function code of the failed request
     Kind kind = Kind::TimedOut;

@@ -51,6 +51,10 @@ QString writeFailureStatus(const ExchangeFailure& failure)
         return QStringLiteral("заводской номер счетчика не известен (не считан или сброшен), поэтому запрос %1 "
                               "не отправлен; повторите запись")
             .arg(request);
+    case ExchangeFailure::Kind::MeterReplaced:
+        return QStringLiteral("на линии уже другой счетчик (%1), поэтому запрос %2 не отправлен и в него ничего не "
+                              "записано")
+            .arg(failure.text, request);
     }
     return {};
 }

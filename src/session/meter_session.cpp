@@ -1,6 +1,7 @@
 // The session's life on its line: connect, disconnect, silence, and the engine's
 // requests of its host passed on as signals.
 #include "session/meter_session.h"
+#include <utility>
 
 MeterSession::MeterSession(SessionOperator& op, QObject* parent) : QObject(parent), op_(op)
 {
@@ -40,8 +41,12 @@ void MeterSession::endConnection(bool portLost)
     write_.meterMayHaveChanged = true;
 }
 
-void MeterSession::exchangeFailed(const ExchangeFailure& failure)
+void MeterSession::exchangeFailed(const ExchangeFailure& reported)
 {
+    // The engine knows only that the password request could not be built; why is ours.
+    ExchangeFailure failure = reported;
+    if (failure.kind == ExchangeFailure::Kind::NumberUnknown && write_.passwordRefusal)
+        failure = *std::exchange(write_.passwordRefusal, std::nullopt);
     noteFailure(failure);
     emit exchangeFailure(failure);
 }

@@ -53,8 +53,11 @@ public:
     // ---- Writes (session_write.cpp) -------------------------------------------------
     // A settings write of `input`, taken as it is now and kept: the write's requests,
     // queued as one sequence, its password payloads and its record are built from it and
-    // from this session's data, whatever the page that gave it shows later.
-    void startSettingsWrite(const SettingsWriteInput& input);
+    // from this session's data, whatever the page that gave it shows later. With
+    // `forMeter`, the write is for the meter with that number: when the write's own read
+    // of the number finds another meter on the line, it stops before anything is written
+    // (a meter replaced since its data were read, on a conveyor).
+    void startSettingsWrite(const SettingsWriteInput& input, std::optional<std::uint32_t> forMeter = std::nullopt);
     // The inputs of the settings write under way, or of the last one; none before the first.
     const std::optional<SettingsWriteInput>& writeInput() const { return write_.input; }
     // The time the settings write's clock request carried when it followed the

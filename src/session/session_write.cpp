@@ -17,9 +17,11 @@ QString resultTime(const QDateTime& moment)
 
 } // namespace
 
-void MeterSession::startSettingsWrite(const SettingsWriteInput& input)
+void MeterSession::startSettingsWrite(const SettingsWriteInput& input, std::optional<std::uint32_t> forMeter)
 {
     write_.input = input;
+    write_.forMeter = forMeter;
+    write_.passwordRefusal.reset();
     write_.clockWritten.reset();
     const QList<QByteArray> frames = buildSettingsWrite(input);
     write_.lastFailure.reset();
@@ -52,11 +54,21 @@ bool MeterSession::refreshPassword(QByteArray& request)
         return false;
     // A settings write scrambles the passwords it was started with; any other write
     // (the PLC modem's) takes its operator's.
-    if (engine_->writeInProgress() && write_.input)
+    if (engine_->writeInProgress() && write_.input) {
+        // The write's own first request has read the number of the meter on the line:
+        // another meter than the one the write was started for (and whose readings it
+        // records) gets nothing.
+        if (write_.forMeter && *write_.forMeter != data_.ReadNumber) {
+            write_.passwordRefusal = ExchangeFailure{
+                std::uint8_t(request.isEmpty() ? 0 : request[0]), ExchangeFailure::Kind::MeterReplaced,
+                QStringLiteral("заводской номер %1, а запись начата для %2").arg(data_.ReadNumber).arg(*write_.forMeter)};
+            return false;
+        }
         ::RefreshPasswordFrame(request, PasswordFields{write_.input->LabeledPass2, write_.input->LabeledPass1},
                                data_.ReadNumber, data_.OperatingSeconds);
-    else
+    } else {
         op_.refreshPassword(request);
+    }
     return true;
 }
 

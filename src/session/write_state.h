@@ -26,6 +26,11 @@ struct WriteState {
     // The settings write's inputs as taken when it started: its frames, its password
     // payloads and its record come from them, never from the page at the end.
     std::optional<SettingsWriteInput> input;
+    // The meter the settings write is for, when its starter named one.
+    std::optional<std::uint32_t> forMeter;
+    // Why the session refused to build a password request of the write under way, when
+    // it was not that the number is unknown.
+    std::optional<ExchangeFailure> passwordRefusal;
     // The moment the settings write's clock request was built for, when it carried the
     // workstation's time: the time the meter was given.
     std::optional<QDateTime> clockWritten;

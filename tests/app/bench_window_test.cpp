@@ -189,6 +189,7 @@ TEST(BenchPosition, AMeterReplacedWithoutSilenceIsWrittenOnlyOnceItsOwnReadingsA
     position.setAutomatic(true);
     MeterSession& session = position.session();
     session.data().identity = IdentificationReply{};
+    emit session.identityChanged();
     const auto numberRead = [&](std::uint32_t number) {
         session.data().ReadNumber = number;
         emit session.numberRead(number);

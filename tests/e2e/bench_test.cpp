@@ -6,6 +6,7 @@
 #include "app/bench/bench_log.h"
 #include "app/bench/bench_position.h"
 #include "app/bench/bench_window.h"
+#include "app/pages/setup_page.h"
 #include "e2e_fixture.h"
 #include "link/frame.h"
 #include "programming/cp1251.h"
@@ -13,6 +14,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,9 +23,11 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTime>
+#include <QTimeEdit>
 #include <algorithm>
 #include <iostream>
 #include <array>
+#include <map>
 #include <set>
 
 namespace {
@@ -265,6 +270,81 @@ TEST(BenchE2e, TheConveyorWritesEveryMeterOfALineOnce)
     EXPECT_TRUE(bench.statusLine()->text().contains(QStringLiteral("Записано: 3, ошибок: 0"))) << bench.statusLine()->text().toStdString();
 }
 
+// A line with no gap between its meters, each there for 3 s, at 4800 baud, every group
+// ticked and the clock following the workstation: a meter is written while it is there
+// (its data are in well before it leaves, and the clock's wait for its second carries the
+// other groups), and every line of the log is about the meter it names. A meter replaced
+// between its data and its write gets nothing meant for another.
+TEST(BenchE2e, TheConveyorWritesAGaplessLineOfMetersThreeSecondsEach)
+{
+    constexpr int Meters = 5;
+    constexpr std::uint32_t First = 9001;
+    BenchFixture f({meterNumbered(0), meterNumbered(0), meterNumbered(0), meterNumbered(0)}, 1);
+    f.meters[0]->setLine(MeterLinePlan{Meters, 3000, 0, First}, meterNumbered(First));
+    f.meters[0]->setPacing(true);
+    QElapsedTimer line;
+    line.start();
+    f.startMeters();
+    BenchWindow& bench = f.openBench();
+    f.chooseSettings();
+    SetupPage& page = f.window->setupPage();
+    page.CheckPassword->setChecked(true);
+    page.LabeledPass1->setText(QStringLiteral("new777"));
+    page.CheckCorrect->setChecked(true);
+    page.SpinClock->setValue(-5);
+    page.CheckShedule->setChecked(true);
+    page.CheckIndi->setChecked(true);
+    page.CheckReset->setChecked(true);
+    bench.automaticBox()->setChecked(true);
+    bench.connectAllButton()->click();
+    waitUntil([] { return false; }, int(Meters * 3000 + 1000 - line.elapsed()));
+    bench.disconnectAllButton()->click();
+
+    const QString dump = f.dir.filePath(QStringLiteral("line.json"));
+    ASSERT_TRUE(f.meters[0]->dumpState(dump));
+    QFile file(dump);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Per meter of the line: the write codes it took, and whether it holds the typed password.
+    std::map<QString, QString> took;
+    std::map<QString, bool> typedPassword;
+    for (const QJsonValue& v : QJsonDocument::fromJson(file.readAll()).object().value("meters").toArray()) {
+        const QJsonObject meter = v.toObject();
+        const QString number = QString::number(meter.value("number").toInteger());
+        QStringList codes;
+        for (const QJsonValue& frame : meter.value("writes").toArray())
+            codes << frame.toString().left(2);
+        codes.sort();
+        took[number] = codes.join(u' ');
+        typedPassword[number] = meter.value("state").toObject().value("password").toString()
+                                == QString::fromLatin1(QByteArray("new777").toHex().toUpper());
+    }
+    ASSERT_EQ(took.size(), std::size_t(Meters));
+    const QString everyGroup = QStringLiteral("05 07 09 0E 15 23 24");
+
+    int written = 0;
+    std::set<QString> logged;
+    QStringList shown;
+    for (const QStringList& entry : f.benchLog().mid(1)) {
+        const QString number = entry[LogNumber];
+        shown << number + u' ' + entry[LogResult] + u' ' + entry[LogDetail];
+        EXPECT_TRUE(took.count(number)) << number.toStdString();
+        EXPECT_TRUE(logged.insert(number).second) << "logged twice: " << number.toStdString();
+        if (entry[LogResult] == QStringLiteral("записан")) {
+            ++written;
+            EXPECT_EQ(took[number], everyGroup) << number.toStdString();
+            EXPECT_TRUE(typedPassword[number]) << number.toStdString();
+        }
+    }
+    // A meter that took anything has its line, and one that left has it too.
+    for (const auto& [number, codes] : took)
+        EXPECT_TRUE(logged.count(number)) << number.toStdString() << " took " << codes.toStdString();
+    EXPECT_GE(written, Meters - 1) << shown.join(QStringLiteral("\n")).toStdString();
+    std::multiset<double> rows = loggedNumbers(f.loggedRows());
+    EXPECT_EQ(int(rows.size()), written);
+    for (double number : rows)
+        EXPECT_EQ(took[QString::number(qint64(number))], everyGroup) << number;
+}
+
 // A meter that takes the clock and the new password and then stops answering: its row
 // and its line in the log say what it holds, and the page's password follows.
 TEST(BenchE2e, AMeterLeavingMidWriteLeavesALineSayingWhatItTook)
@@ -279,6 +359,8 @@ TEST(BenchE2e, AMeterLeavingMidWriteLeavesALineSayingWhatItTook)
     ASSERT_TRUE(waitUntil([&] { return readingsIn(bench.positions()[0]) && readingsIn(bench.positions()[1]); }, 15000));
 
     f.chooseSettings();
+    // The time as the pickers show it: the clock goes first, where it is queued.
+    f.window->marks().setMark(f.window->setupPage().TimePicker, 1);
     f.window->setupPage().CheckPassword->setChecked(true);
     f.window->setupPage().LabeledPass1->setText(QStringLiteral("new777"));
     f.window->setupPage().CheckShedule->setChecked(true);
@@ -401,20 +483,23 @@ TEST(BenchE2e, WriteAllPressedAgainWithinTheIndicatorsTwoSecondsGivesEveryMeterT
     bench.connectAllButton()->click();
     const auto& positions = bench.positions();
     ASSERT_TRUE(waitUntil([&] { return std::all_of(positions.begin(), positions.end(), readingsIn); }, 15000));
-    // Slow meters: a write pressed 1.7 s after the last one ended runs across the moment
-    // the last one's indicator goes, 2 s after it came.
+    // Slow meters: a write pressed 1.2 to 1.8 s after the last one ended runs across the
+    // moment the last one's indicator goes, 2 s after it came.
     for (auto& meter : f.meters)
         meter->setReplyDelay(100);
 
     QString access = QString::fromLatin1(Password);
-    const QStringList typed = {QStringLiteral("pw0001"), QStringLiteral("pw0002"), QStringLiteral("pw0003")};
+    const QStringList typed = {QStringLiteral("pw0001"), QStringLiteral("pw0002"), QStringLiteral("pw0003"),
+                               QStringLiteral("pw0004"), QStringLiteral("pw0005")};
+    // After each write: the indicator's clear falls at another moment of the next one.
+    const int spacingsMs[] = {1200, 1400, 1600, 1800, 0};
     for (int round = 0; round < typed.size(); ++round) {
         f.window->setupPage().LabeledPass2->setText(access);
         f.window->setupPage().LabeledPass1->setText(typed[round]);
         f.window->setupPage().CheckPassword->setChecked(true);
         f.window->setupPage().CheckTime->setChecked(false);
-        // All three first; then the first again, each time 1.7 s after its last write
-        // ended ("Записать все" leaves meters already written alone).
+        // All three first; then the first again, each time 1.2 to 1.8 s after its last
+        // write ended ("Записать все" leaves meters already written alone).
         if (round == 0)
             bench.writeAllButton()->click();
         else
@@ -422,14 +507,14 @@ TEST(BenchE2e, WriteAllPressedAgainWithinTheIndicatorsTwoSecondsGivesEveryMeterT
         ASSERT_TRUE(waitUntil([&] { return f.loggedRows().size() == 3 + round && noneWriting(bench); }, 20000))
             << bench.statusLine()->text().toStdString();
         access = typed[round];
-        waitUntil([] { return false; }, 1700);
+        waitUntil([] { return false; }, spacingsMs[round]);
     }
     // Every meter holds exactly the password typed for its last write, and every row its
     // meter's number.
     EXPECT_EQ(f.meters[0]->state().password, toCp1251(typed.last()));
     EXPECT_EQ(f.meters[1]->state().password, toCp1251(typed.first()));
     EXPECT_EQ(f.meters[2]->state().password, toCp1251(typed.first()));
-    EXPECT_EQ(loggedNumbers(f.loggedRows()), (std::multiset<double>{7001, 7001, 7001, 7002, 7003}));
+    EXPECT_EQ(loggedNumbers(f.loggedRows()), (std::multiset<double>{7001, 7001, 7001, 7001, 7001, 7002, 7003}));
 }
 
 TEST(BenchE2e, AnEditDuringASlowWriteAllChangesNeitherTheMetersNorTheirRows)

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTimer>
+#include <QTimeEdit>
 
 namespace {
 
@@ -153,6 +154,10 @@ TEST(OperatorMessagesE2e, AFailedWriteSaysWhyAndWhatTheMeterAlreadyHolds)
         fault.count = 1;
         f.meter.injectFault(fault);
         w.setupPage().CheckTime->setChecked(true);
+        // The time as the pickers show it: the clock goes first, where it is queued (one
+        // that follows the workstation lets the writes behind it go while it waits for
+        // its second, and what the meter took before the fault would depend on that).
+        w.marks().setMark(w.setupPage().TimePicker, 1);
         w.setupPage().CheckCorrect->setChecked(true);
         w.setupPage().SpinClock->setValue(-3);
         w.setupPage().CheckIndi->setChecked(true);

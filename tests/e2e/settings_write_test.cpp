@@ -323,6 +323,44 @@ TEST(SettingsWriteE2e, AnEditDuringASlowWriteChangesNeitherTheMeterNorItsRow)
     EXPECT_EQ(w.setupPage().LabeledPass2->text(), "new222");
 }
 
+// F12 pressed again 1.2 to 1.8 s after the last write ended, each time with a new
+// password: the indicator's clear, 2 s after the last write, falls inside the next one
+// (a slow meter: the number, the counter, the access password and the new one take
+// about 0.65 s), before one password request or the other is built. The meter holds
+// exactly the password typed, and every row its number.
+TEST(SettingsWriteE2e, F12PressedAgainWithinTheIndicatorsTwoSecondsGivesTheMeterTheTypedPassword)
+{
+    MeterState initial = defaultMeterState();
+    initial.factoryNumber = 5260;
+    initial.password = passwordBytes(QStringLiteral("old111"));
+    WriteE2e f(initial);
+    TFormMain& w = f.ready();
+    w.setupPage().CheckTime->setChecked(false);
+    w.setupPage().CheckPassword->setChecked(true);
+    w.setupPage().LabeledPass2->setText(QStringLiteral("old111"));
+    w.setupPage().CheckCorrect->setChecked(false);
+    f.meter.setReplyDelay(100);
+    const int spacingsMs[] = {1200, 1400, 1500, 1600, 1700, 1800, 0};
+    QStringList typed;
+    for (int spacing : spacingsMs) {
+        typed << QStringLiteral("pw%1").arg(typed.size(), 4, 10, QLatin1Char('0'));
+        ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));
+        w.setupPage().LabeledPass1->setText(typed.last());
+        w.actionList().ActionSetting->trigger();
+        ASSERT_TRUE(f.waitUntil([&] { return !w.meter().engine->writeInProgress(); }, 10000));
+        ASSERT_TRUE(indicatorShows(w, Green)) << typed.last().toStdString() << ": " << f.presenter.boxes.value(0).text.toStdString();
+        EXPECT_EQ(f.meter.state().password, passwordBytes(typed.last()));
+        EXPECT_EQ(w.setupPage().LabeledPass2->text(), typed.last());  // it opens the meter next time
+        f.waitUntil([] { return false; }, spacing);
+    }
+    const QJsonArray rows = dbfreadRecords(SettingTable::inDirectory(w.workDir()).path());
+    ASSERT_EQ(rows.size(), typed.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].toObject().value("c_number").toDouble(), 5260) << i;
+        EXPECT_EQ(rows[i].toObject().value("pass").toString(), typed[i]);
+    }
+}
+
 TEST(SettingsWriteE2e, AMeterNumberBeyondTheFieldIsRecordedAsTheMeterReportedIt)
 {
     MeterState initial = defaultMeterState();

@@ -125,6 +125,10 @@ struct RecordingHost : ExchangeHost {
         events << "failed";
     }
     void meterAnswering(bool a) override { answering << a; }
+    // The clock's send, ms from now, each time it is timed (first to last); -1 when
+    // the list runs out: sent as queued.
+    QList<int> clockWaits;
+    int refreshClock(QByteArray&, int, double) override { return clockWaits.isEmpty() ? -1 : clockWaits.takeFirst(); }
     bool passwordBuildable = true;  // false: the meter's number is not known
     bool refreshPassword(QByteArray& request) override
     {

@@ -297,6 +297,39 @@ TEST(ExchangeEngine, APasswordThatCannotBeBuiltStopsTheWriteBeforeItGoesOut)
     }
 }
 
+// A clock timed to its second: the wait is spent on the writes queued behind it, as long
+// as each is answered before the clock must go; the clock is timed afresh each time it
+// comes to the head again.
+TEST(ExchangeEngine, WhileTheClockWaitsForItsSecondTheWritesBehindItThatFitGoFirst)
+{
+    const QByteArray clock = buildRequest(FnWriteClock, QByteArray(8, '\0'));
+    const QByteArray correction = buildRequest(FnWriteCorrection, QByteArray(1, '\x05'));
+    const QByteArray display = buildRequest(FnWriteDisplay, QByteArray(1, '\x0F'));
+    EngineFixture f;
+    // 400 ms: the correction fits (50 ms before it, its exchange, 50 ms before the
+    // clock); 120 ms then: the display does not.
+    f.host.clockWaits = {400, 120};
+    f.queueWriteAfterAPoll({clock, correction, display});
+    EXPECT_EQ(f.send(), correction);
+    f.answer();
+    EXPECT_EQ(f.engine.request(), clock);
+    EXPECT_EQ(f.engine.timer1().interval(), 120);
+    EXPECT_EQ(f.send(), clock);
+    f.answer();
+    EXPECT_EQ(f.send(), display);
+    f.answer();
+    EXPECT_EQ(f.host.events, (QStringList{"green", "logged", "clear"}));
+
+    // A wait shorter than any exchange sends the clock first; the access password that
+    // opens the writes never goes behind them.
+    for (const QByteArray& behind : {correction, buildRequest(FnAccessPassword, QByteArray(6, '\0'))}) {
+        EngineFixture g;
+        g.host.clockWaits = {behind == correction ? 140 : 900};
+        g.queueWriteAfterAPoll({clock, behind});
+        EXPECT_EQ(g.send(), clock) << int(code(behind));
+    }
+}
+
 TEST(ExchangeEngine, TimeoutInTheMiddleOfAWriteDropsTheRest)
 {
     EngineFixture f;

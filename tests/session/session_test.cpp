@@ -267,6 +267,36 @@ TEST(SessionWrite, APasswordWithoutTheMetersNumberIsNotSentAndTheWriteSaysWhy)
     EXPECT_EQ(f.meter.state().corrections, 3);  // nothing written
 }
 
+// A write started for the meter whose data were read, when another has taken its place
+// on the line (a conveyor): the write's own read of the number finds it, and nothing goes.
+TEST(SessionWrite, AWriteForOneMeterThatFindsAnotherOnTheLineWritesNothing)
+{
+    SessionFixture f(ClockWrite::withPassword());
+    pollOnce(f);
+    QSignalSpy finished(&f.session, &MeterSession::writeFinished);
+    QSignalSpy failed(&f.session, &MeterSession::writeFailed);
+    const std::uint32_t polled = f.session.data().ReadNumber;
+    ASSERT_NE(polled, 815u);
+    f.meter.modify([](MeterState& s) { s.factoryNumber = 815; });
+    f.session.startSettingsWrite(clockWrite(QStringLiteral("secret")), polled);
+    finishWrite(f);
+
+    ASSERT_EQ(failed.count(), 1);
+    const QString why = failed[0][0].toString();
+    EXPECT_TRUE(why.contains(QStringLiteral("на линии уже другой счетчик (заводской номер 815, а запись начата для %1)").arg(polled)))
+        << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("До ошибки в счетчик ничего не записано.")));
+    for (const QByteArray& frame : f.port->frames())
+        EXPECT_NE(static_cast<std::uint8_t>(frame[0]), FnAccessPassword);
+    EXPECT_EQ(f.meter.state().corrections, 3);  // nothing written
+
+    // Started for the meter that is there, it is written.
+    f.session.startSettingsWrite(clockWrite(QStringLiteral("secret")), 815);
+    finishWrite(f);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(f.meter.state().corrections, 4);
+}
+
 TEST(SessionWrite, AClockFollowingTheWorkstationIsBuiltAndTimedForTheSecondItsLastByteReaches)
 {
     SessionFixture f(ClockWrite::withPassword());

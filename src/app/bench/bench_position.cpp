@@ -7,6 +7,7 @@
 #include "serial/vacomm.h"
 #include "session/meter_session.h"
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -54,12 +55,21 @@ BenchPosition::~BenchPosition()
 void BenchPosition::wireSession()
 {
     MeterSession* s = session_.get();
-    connect(s, &MeterSession::identityChanged, this, [this] { heard(); });
+    connect(s, &MeterSession::identityChanged, this, [this] {
+        // Only the three-tariff meter is served: any other has no number or readings here.
+        const std::optional<IdentificationReply>& identity = session_->data().identity;
+        identityIn_ = identity && !identity->clearsMeterData;
+        if (!identityIn_)
+            numberIn_ = readingsIn_ = false;
+        heard();
+    });
     connect(s, &MeterSession::numberRead, this, [this](std::uint32_t number) {
         // Another number with no silence between: the meter was replaced, and the
-        // readings in are the last one's.
+        // readings in are the last one's. (A write under way reads the number first: it
+        // stops before anything is written, and writeFailed accounts for the one that left.)
         if (meterNumber_ && *meterNumber_ != number) {
-            presenceEnded();
+            if (!writing_)
+                presenceEnded();
             presentWritten_ = presentFailed_ = presentAccounted_ = false;
             readingsIn_ = false;
         }
@@ -75,12 +85,17 @@ void BenchPosition::wireSession()
         if (!answering)
             silent();
     });
-    // The session forgets the meter's number on silence and after every write: the
-    // arrival is decided again once it has been read afresh.
+    // The session forgets the meter's data after every write and when the indicator
+    // goes, for the window to show them afresh; the meter here is still the one whose
+    // number and readings came (a meter replaced shows by its number, one that left by
+    // silence), so what is in stays in: cleared here, the data of a meter that has just
+    // arrived would have to come again, and on a conveyor the meter would leave first.
     connect(s, &MeterSession::meterDataCleared, this, [this] {
-        numberIn_ = readingsIn_ = false;
         dateAskedFor_.reset();  // the session forgot the date with the rest
         emit changed();
+    });
+    connect(s, &MeterSession::exchangeFailure, this, [this](const ExchangeFailure& failure) {
+        replaced_ = writing_ && failure.kind == ExchangeFailure::Kind::MeterReplaced;
     });
     connect(s, &MeterSession::identityChanged, this, [this] { arrivalCheck(); });
     connect(s, &MeterSession::writeFinished, this, [this] { writeFinished(); });
@@ -111,7 +126,7 @@ bool BenchPosition::connectPort()
         emit attemptEnded({host_.now(), {}, config_.portName, {}, {}, {}, BenchOutcome::NoPort, failure});
         return false;
     }
-    heard_ = numberIn_ = readingsIn_ = false;
+    heard_ = numberIn_ = readingsIn_ = identityIn_ = false;
     silentSinceOpen_ = false;
     presentWritten_ = presentFailed_ = presentAccounted_ = false;
     meterNumber_.reset();
@@ -132,7 +147,7 @@ void BenchPosition::disconnectPort()
     }
     session_->endConnection();
     session_->clearMeterData();
-    heard_ = numberIn_ = readingsIn_ = false;
+    heard_ = numberIn_ = readingsIn_ = identityIn_ = false;
     meterNumber_.reset();
     writing_ = false;
     pending_.reset();
@@ -154,7 +169,7 @@ void BenchPosition::portLost()
     if (heard_)
         presenceEnded();
     session_->clearMeterData();
-    heard_ = numberIn_ = readingsIn_ = false;
+    heard_ = numberIn_ = readingsIn_ = identityIn_ = false;
     meterNumber_.reset();
     writing_ = false;
     pending_.reset();
@@ -170,7 +185,7 @@ bool BenchPosition::writing() const { return writing_; }
 
 bool BenchPosition::dataIn() const
 {
-    return heard_ && numberIn_ && readingsIn_ && session_->data().identity.has_value();
+    return heard_ && numberIn_ && readingsIn_ && identityIn_ && meterNumber_.has_value();
 }
 
 BenchPosition::Request BenchPosition::requestWrite(const SettingsWriteInput& input)
@@ -223,7 +238,10 @@ bool BenchPosition::startWrite(SettingsWriteInput input)
     writing_ = true;
     setResult(QStringLiteral("Запись…"));
     // The session keeps the input: the write's frames, passwords and record come from it.
-    session_->startSettingsWrite(input);
+    // The write is for the meter whose data are in; another found on the line (read by
+    // the write's first request) gets nothing.
+    replaced_ = false;
+    session_->startSettingsWrite(input, writeNumber_);
     if (!session_->engine().writeInProgress()) {  // the engine took nothing: the line is down
         writing_ = false;
         setResult(QStringLiteral("Не записан: нет связи со счетчиком"));
@@ -234,8 +252,7 @@ bool BenchPosition::startWrite(SettingsWriteInput input)
 
 std::optional<std::uint32_t> BenchPosition::knownNumber() const
 {
-    if (numberIn_ && session_->data().ReadNumber != 0)
-        return session_->data().ReadNumber;
+    // The position's own: the session forgets the number after every write.
     return meterNumber_;
 }
 
@@ -292,13 +309,16 @@ void BenchPosition::presenceEnded()
     const bool writtenBefore = automatic_ && number && number == conveyor_.lastWritten;  // came back
     // A meter that keeps dropping out and back is missed once, not at every drop.
     const bool missedBefore = lastMissed_ && *lastMissed_ == number;
-    if (owed && !presentAccounted_ && !writing_ && !writtenBefore && !missedBefore) {
-        lastMissed_ = number;
-        const QString why = number ? QStringLiteral("Пропущен: счетчик %1 ушел без записи").arg(*number)
-                                   : QStringLiteral("Пропущен: счетчик ушел без записи, не сообщив номер");
-        setResult(why);
-        emit attemptEnded({host_.now(), {}, config_.portName, number, {}, {}, BenchOutcome::Missed, why});
-    }
+    if (owed && !presentAccounted_ && !writing_ && !writtenBefore && !missedBefore)
+        missed(number, number ? QStringLiteral("Пропущен: счетчик %1 ушел без записи").arg(*number)
+                              : QStringLiteral("Пропущен: счетчик ушел без записи, не сообщив номер"));
+}
+
+void BenchPosition::missed(std::optional<std::uint32_t> number, const QString& why)
+{
+    lastMissed_ = number;
+    setResult(why);
+    emit attemptEnded({host_.now(), {}, config_.portName, number, {}, {}, BenchOutcome::Missed, why});
 }
 
 void BenchPosition::silent()
@@ -313,8 +333,7 @@ void BenchPosition::silent()
     presenceEnded();
     heard_ = false;
     meterNumber_.reset();
-    numberIn_ = false;
-    readingsIn_ = false;
+    numberIn_ = readingsIn_ = identityIn_ = false;
     setState(NoAnswer);
     conveyor({ConveyorEvent::Kind::Silence, 0});
 }
@@ -338,7 +357,7 @@ void BenchPosition::arrivalCheck()
             account(BenchOutcome::Failed, resultText());
         return;
     }
-    conveyor({ConveyorEvent::Kind::ReadingsIn, session_->data().ReadNumber});
+    conveyor({ConveyorEvent::Kind::ReadingsIn, *meterNumber_});
 }
 
 void BenchPosition::conveyor(ConveyorEvent event)
@@ -405,6 +424,18 @@ void BenchPosition::writeFailed()
     if (!writing_)
         return;
     writing_ = false;
+    if (std::exchange(replaced_, false)) {
+        // The write's first request found another meter here than the one whose data
+        // were in: that one left before anything was written. The one now here is a new
+        // arrival, its readings still to come; the conveyor writes it once they are in.
+        const std::uint32_t now = meterNumber_.value_or(0);
+        missed(writeNumber_, QStringLiteral("Пропущен: счетчик %1 ушел до записи (на позиции уже счетчик %2)")
+                                 .arg(writeNumber_ ? QString::number(*writeNumber_) : QStringLiteral("?"))
+                                 .arg(now));
+        if (conveyor_.phase == ConveyorState::Phase::Writing)
+            conveyor_.phase = ConveyorState::Phase::Waiting;
+        return;
+    }
     // As the single window tells it: what the meter holds of the write, which the
     // next write has to reckon with (a new password taken opens it from now on).
     setResult(session_->writeStatus().text + QStringLiteral(". ") + writtenBeforeFailure(taken_));

@@ -105,6 +105,8 @@ private:
     void writeFailed();
     // The meter of this presence left, or was replaced, with nothing written.
     void presenceEnded();
+    // The meter `number` left without a write: its row and log line say `why`.
+    void missed(std::optional<std::uint32_t> number, const QString& why);
     void account(BenchOutcome outcome, const QString& detail);
     std::optional<std::uint32_t> knownNumber() const;
     void conveyor(ConveyorEvent event);
@@ -119,6 +121,9 @@ private:
     bool heard_ = false;
     bool numberIn_ = false;    // the number has been read since the meter last fell silent
     bool readingsIn_ = false;  // so have the readings
+    bool identityIn_ = false;  // and the identity of a meter that is served
+    // The write under way stopped before anything was written: another meter is here.
+    bool replaced_ = false;
     // The number of the meter heard here since the last silence; the session forgets
     // it after every write, this does not.
     std::optional<std::uint32_t> meterNumber_;
