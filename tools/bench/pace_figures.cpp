@@ -8,7 +8,8 @@
 // - a bench of 32 positions polling: each exchange against its ideal, CPU and memory.
 // Checked from the meters' own state dumps, Setting.DBF and the bench's log: a meter
 // holding a password nobody typed, a row with another meter's number or without
-// readings, and a meter neither written, failed nor missed.
+// readings, a line saying "written" of a meter that took nothing, and a meter neither
+// written, failed nor missed.
 #include "app/bench/bench_log.h"
 #include "app/bench/bench_window.h"
 #include "app/formmain.h"
@@ -184,18 +185,25 @@ QList<Figure> gaplessLine(BenchSession& session)
 
     const QSet<QString> typed = {passwordHex(QString(6, QChar(0))), passwordHex(password)};
     QSet<qint64> numbers;
+    QSet<qint64> tookWrites;  // the meters that applied a write
     int locked = 0, answered = 0;
     for (const QJsonValue& v : readJson(dump).value(QStringLiteral("meters")).toArray()) {
         const QJsonObject meter = v.toObject();
         numbers.insert(meter.value(QStringLiteral("number")).toInteger());
+        if (!meter.value(QStringLiteral("writes")).toArray().isEmpty())
+            tookWrites.insert(meter.value(QStringLiteral("number")).toInteger());
         answered += meter.value(QStringLiteral("requests")).toInt() > 0;
         locked += !typed.contains(meter.value(QStringLiteral("state")).toObject().value(QStringLiteral("password")).toString());
     }
     const RowCheck rows = checkRows(station.window().workDir(), numbers);
     const QList<QStringList> log = logLines(station.window().workDir());
     QSet<QString> logged;
+    // A line saying a meter was written although that meter took nothing: the write
+    // went into another one.
+    int writtenElsewhere = 0;
     for (const QStringList& l : log) {
         logged.insert(l.value(3));
+        writtenElsewhere += l.value(6) == benchOutcomeText(BenchOutcome::Written) && !tookWrites.contains(l.value(3).toLongLong());
         if (qEnvironmentVariableIsSet("BENCH_TRACE"))
             std::fprintf(stderr, "%s\n", qPrintable(l.join(u';')));
     }
@@ -205,6 +213,7 @@ QList<Figure> gaplessLine(BenchSession& session)
          QStringLiteral("%1, %2, %3").arg(countResult(log, BenchOutcome::Written)).arg(countResult(log, BenchOutcome::Failed))
              .arg(countResult(log, BenchOutcome::Missed)), {}},
         {QStringLiteral("  meters with a line in the log"), QString::number(logged.size()), QStringLiteral("= answered")},
+        {QStringLiteral("  \"written\" for a meter that took nothing"), QString::number(writtenElsewhere), QStringLiteral("0")},
         {QStringLiteral("  meters holding a password not typed"), QString::number(locked), QStringLiteral("0")},
         {QStringLiteral("  rows with a wrong number"), QString::number(rows.wrongNumber), QStringLiteral("0")},
         {QStringLiteral("  rows without readings"), QString::number(rows.noReadings), QStringLiteral("0")},
