@@ -62,7 +62,8 @@ public:
     bool isConnected() const override { return connected; }
     bool terminalEnabled() const override { return terminal; }
     void appendLogLine(const QString&) override {}
-    void setStatusPanel(int, const QString&) override {}
+    void requestsCounted(int) override {}
+    void lineBreak(bool) override {}
     void setSettingEnabled(bool) override {}
     void showIndicator(bool) override {}
     void hideIndicator() override {}

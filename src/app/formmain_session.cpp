@@ -178,7 +178,9 @@ void TFormMain::ObserveSession()
     const MeterData& m = s->data();
     // The engine's requests of its host.
     connect(s, &MeterSession::logLine, this, &TFormMain::appendLogLine);
-    connect(s, &MeterSession::statusPanelChanged, this, &TFormMain::setStatusPanel);
+    connect(s, &MeterSession::requestsSent, this, [this](int count) { setStatusPanel(0, QString::number(count)); });
+    connect(s, &MeterSession::lineBreakChanged, this,
+            [this](bool received) { setStatusPanel(1, received ? QStringLiteral("Break received") : QString()); });
     connect(s, &MeterSession::settingAllowed, this, &TFormMain::setSettingEnabled);
     connect(s, &MeterSession::indicatorShown, this, &TFormMain::showIndicator);
     connect(s, &MeterSession::indicatorHidden, this, &TFormMain::hideIndicator);

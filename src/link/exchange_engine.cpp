@@ -193,7 +193,7 @@ void ExchangeEngine::takeBackCount()
     Timer2.stop();
     awaitingReply_ = false;
     --FramesSent;
-    host_.setStatusPanel(0, QString::number(FramesSent));
+    host_.requestsCounted(FramesSent);
 }
 
 void ExchangeEngine::Timer1Timer()
@@ -250,7 +250,7 @@ void ExchangeEngine::requestSent()
 
 void ExchangeEngine::startReplyTimeout(int restDelayMs)
 {
-    host_.setStatusPanel(0, QString::number(FramesSent));
+    host_.requestsCounted(FramesSent);
     Timer2.start(restDelayMs + replyTimeoutMs(static_cast<std::uint8_t>(Request.isEmpty() ? 0 : Request.at(0)), port_.baudRate()));
 }
 
@@ -258,7 +258,7 @@ void ExchangeEngine::VaComm1RxChar()
 {
     if (!port_.isActive())
         return;
-    host_.setStatusPanel(1, QString());
+    host_.lineBreak(false);
     receive();
 }
 
@@ -341,7 +341,7 @@ void ExchangeEngine::Timer2Timer()
 
 void ExchangeEngine::VaComm1Break()
 {
-    host_.setStatusPanel(1, QStringLiteral("Break received"));
+    host_.lineBreak(true);
 }
 
 void ExchangeEngine::TimerShapeTimer()

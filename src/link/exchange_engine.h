@@ -24,7 +24,11 @@ public:
     // The terminal log's "Включен" box.
     virtual bool terminalEnabled() const = 0;
     virtual void appendLogLine(const QString& line) = 0;
-    virtual void setStatusPanel(int panel, const QString& text) = 0;
+    // The requests sent since the connect: counted as each goes out, and uncounted when
+    // one handed to the port is taken back before any of it went out.
+    virtual void requestsCounted(int sent) = 0;
+    // A break came on the line (true), or bytes have come since (false).
+    virtual void lineBreak(bool received) = 0;
     virtual void setSettingEnabled(bool enabled) = 0;
     // Shape1: shown filled green (success) or red (failure); hidden.
     virtual void showIndicator(bool success) = 0;

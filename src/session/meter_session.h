@@ -76,7 +76,8 @@ public:
     bool isConnected() const override { return connected_; }
     bool terminalEnabled() const override;
     void appendLogLine(const QString& line) override { emit logLine(line); }
-    void setStatusPanel(int panel, const QString& text) override { emit statusPanelChanged(panel, text); }
+    void requestsCounted(int sent) override { emit requestsSent(sent); }
+    void lineBreak(bool received) override { emit lineBreakChanged(received); }
     void setSettingEnabled(bool enabled) override { emit settingAllowed(enabled); }
     void showIndicator(bool success) override { emit indicatorShown(success); }
     void hideIndicator() override { emit indicatorHidden(); }
@@ -91,7 +92,8 @@ public:
 signals:
     // ---- The line and the engine ---------------------------------------------------
     void logLine(const QString& line);  // one line for the terminal log
-    void statusPanelChanged(int panel, const QString& text);
+    void requestsSent(int count);  // the requests sent since the connect
+    void lineBreakChanged(bool received);  // a break on the line, or bytes since
     void settingAllowed(bool enabled);  // a settings write may be started
     void indicatorShown(bool success);
     void indicatorHidden();

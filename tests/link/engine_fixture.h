@@ -107,7 +107,9 @@ struct RecordingHost : ExchangeHost {
     bool isConnected() const override { return connected; }
     bool terminalEnabled() const override { return terminal; }
     void appendLogLine(const QString& line) override { log << line; }
-    void setStatusPanel(int panel, const QString& text) override { panels[panel] = text; }
+    // What the status bar's two panels would show.
+    void requestsCounted(int sent) override { panels[0] = QString::number(sent); }
+    void lineBreak(bool received) override { panels[1] = received ? QStringLiteral("Break received") : QString(); }
     void setSettingEnabled(bool e) override { settingEnabled = e; }
     void showIndicator(bool success) override { events << (success ? "green" : "red"); }
     void hideIndicator() override { events << "hide"; }
