@@ -77,6 +77,9 @@ StartupConfig ConfigStore::readStartup(const StartupConfig& defaults) const
         config.sql = true;
     if (s->contains(QStringLiteral("NoScaner")))
         config.noScanner = true;
+    // Only an explicit 0 turns the read-back off: proof is the default.
+    if (s->contains(QStringLiteral("Verify")))
+        config.verify = s->value(QStringLiteral("Verify")).toString().trimmed() != QLatin1String("0");
     return config;
 }
 

@@ -14,6 +14,7 @@ struct StartupConfig {
     bool master = false;     // `Master` present
     bool sql = false;        // `Sql` present
     bool noScanner = false;  // `NoScaner` present
+    bool verify = true;      // `Verify`: a settings write is read back before it counts; 0 turns it off
 };
 
 class ConfigStore {

@@ -94,6 +94,7 @@ public:
         int ConfigScanner = 2;       // scanner port to preselect (`Scaner`)
         int MeterPortNum = 1;        // `PortNum` of the meter port, saved as `Port` at close
         int ScannerPortNum = 2;      // `PortNum` of the scanner port, saved as `Scaner` at close
+        bool VerifyWrites = true;    // `Verify`: settings writes are read back before they count
     };
     Modes& modes() { return modes_; }
     const Modes& modes() const { return modes_; }

@@ -44,6 +44,7 @@ void TFormMain::NBenchClick()
         host.readsSchedule = [this] { return !setupPage().CheckReadTarif->isChecked(); };
         host.readsDisplaySet = [this] { return !setupPage().CheckNoIndi->isChecked(); };
         host.measuresDrift = [this] { return modes().SqlMode; };
+        host.verifiesWrites = [this] { return modes().VerifyWrites; };
         host.now = [this] { return seams().now(); };
         host.baudrate = [this] { return ports().VaComm1->Baudrate(); };  // the speed chosen for the meter port
         host.settings = [this]() -> SettingsWriteRead {

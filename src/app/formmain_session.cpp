@@ -29,6 +29,7 @@ public:
     bool readsSchedule() const override { return !w_.setupPage().CheckReadTarif->isChecked(); }
     bool readsDisplaySet() const override { return !w_.setupPage().CheckNoIndi->isChecked(); }
     bool measuresDrift() const override { return w_.modes().SqlMode; }
+    bool verifiesWrites() const override { return w_.modes().VerifyWrites; }
     QDateTime now() const override { return w_.seams().now(); }
     void refreshPassword(QByteArray& request) override { w_.RefreshPasswordFrame(request); }
 

@@ -44,6 +44,7 @@ void TFormMain::FormCreate()
     modes().MasterMode = startup.master;
     modes().SqlMode = startup.sql;
     modes().ScannerAllowed = !startup.noScanner;
+    modes().VerifyWrites = startup.verify;
 
     // Files that others could have planted or can read are named before any is used.
     warnAboutSharedFiles();

@@ -132,19 +132,35 @@ void ExchangeEngine::CommandsChange()
     }
     if (!host_.isConnected() || disconnecting_)
         return;
+    bool unproven = false;
     if (WriteInProgress) {
         WriteInProgress = false;
-        host_.showIndicator(true);
-        TimerShape.start();
-        host_.logFinishedWrite();
-        clearAfterWrite_ = false;
-        host_.clearMeterData();
+        unproven = !host_.writeProven();
+        if (!unproven) {
+            host_.showIndicator(true);
+            TimerShape.start();
+            host_.logFinishedWrite();
+            clearAfterWrite_ = false;
+            host_.clearMeterData();
+        }
     }
     const QByteArray poll = pollRequest(PollIndex);
     ++PollIndex;
     if (PollIndex > 13 || MeterTypeId == 0)
         PollIndex = 0;
     Commands.append(poll);
+    // A write the meter acknowledged but does not keep fails as any other does; the
+    // values read back stay shown until the indicator goes. The poll is queued first:
+    // the report may hold a box open.
+    if (unproven) {
+        host_.showIndicator(false);
+        TimerShape.start();
+        host_.reportWriteFailure();
+        if (clearAfterWrite_ && !WriteInProgress) {
+            clearAfterWrite_ = false;
+            host_.clearMeterData();
+        }
+    }
 }
 
 bool ExchangeEngine::handToPort(int delayMs)

@@ -37,6 +37,9 @@ public:
     virtual void reportWriteFailure() = 0;
     // A finished settings write: logged locally or in the production database.
     virtual void logFinishedWrite() = 0;
+    // Every request of a settings write was answered: true when what the meter gave
+    // back proves it; false makes it a failed write (red indicator, the failure report).
+    virtual bool writeProven() { return true; }
     virtual void clearMeterData() = 0;
     // Rebuilds the payload and checksum of a password request (codes 20 and 21); false
     // when it cannot be built for the meter on the line (its number is not known), and

@@ -83,6 +83,7 @@ public:
     void hideIndicator() override { emit indicatorHidden(); }
     void reportWriteFailure() override;
     void logFinishedWrite() override;
+    bool writeProven() override;
     bool refreshPassword(QByteArray& request) override;
     int refreshClock(QByteArray& request, int earliestMs, double wireMs) override;
     void exchangeFailed(const ExchangeFailure& failure) override;
@@ -124,6 +125,9 @@ signals:
     // The meter took a write request (code); code 21 also brings the password fields
     // into step.
     void writeAcknowledged(std::uint8_t code);
+    // The settings write's read-back found the meter keeping other values than written
+    // (or could not finish): what differs, as the operator reads it.
+    void writeUnproven(const QString& text);
     // Journal replies (codes 18 and 19), passed on whole: reading a journal is the
     // journal page's.
     void annualJournalReply(const QByteArray& reply);
@@ -151,6 +155,17 @@ private:
     void noteFailure(const ExchangeFailure& failure);
     void noteAcknowledged(std::uint8_t code);
     void noteWriteInterrupted(bool portLost);
+    // ---- Proving a settings write (session_verification.cpp) ---------------------
+    // The write's read-back requests, queued behind it when verification is on.
+    QList<QByteArray> proofRequests(const SettingsWriteInput& input);
+    // After each acknowledgement: the last one starts the read-back.
+    void noteProofStart();
+    // True while the read-back runs: the replies are kept for the comparison.
+    bool proving() const { return write_.proving && engine_->writeInProgress(); }
+    void keepClockReadBack(const ClockReply& reply);
+    // The status and the box text of a write whose read-back failed or differs; none
+    // when it did not get that far.
+    std::optional<std::pair<QString, QString>> proofFailure() const;
     // A number reply: another meter's number ends the shown write result.
     void noteNumber(std::uint32_t number);
 

@@ -16,6 +16,9 @@ public:
     // The clock drift is measured only where programmings are on record with a date.
     virtual bool measuresDrift() const { return false; }
     virtual QDateTime now() const { return QDateTime::currentDateTime(); }
+    // A settings write is read back and compared before it counts (`Verify` in the
+    // configuration; on unless set to 0).
+    virtual bool verifiesWrites() const { return true; }
     // Rebuilds the payload and checksum of the password request (code 20) of a write
     // that keeps no inputs of its own (the PLC modem's); a settings write's passwords
     // are those it was started with. Left as queued (zeros), the meter refuses it.

@@ -28,6 +28,11 @@ void MeterSession::installReplyHandlers()
             noteAcknowledged(code);
             emit writeAcknowledged(code);
         });
+    // An access request acknowledged during the read-back proves the new password.
+    engine_->dispatch.setHandler(FnAccessPassword, [this](const QByteArray&) {
+        if (proving())
+            write_.readBack.newPasswordAccepted = true;
+    });
     engine_->dispatch.setHandler(FnReadAnnualJournal,
                                  [this](const QByteArray& reply) { emit annualJournalReply(reply); });
     engine_->dispatch.setHandler(FnReadConsumptionJournal,
@@ -72,6 +77,8 @@ void MeterSession::identificationReply(const QByteArray& reply)
 void MeterSession::numberReply(const QByteArray& reply)
 {
     const NumberReply r = decodeNumber(reply);
+    if (proving())
+        write_.readBack.number = r;
     if (!report(r))
         return;
     data_.ReadNumber = r.number;
@@ -83,6 +90,8 @@ void MeterSession::numberReply(const QByteArray& reply)
 void MeterSession::clockReply(const QByteArray& reply)
 {
     const ClockReply r = decodeClock(reply);
+    if (proving())
+        keepClockReadBack(r);
     if (!report(r))
         return;
     data_.clock = r;
@@ -108,6 +117,8 @@ void MeterSession::clockReply(const QByteArray& reply)
 void MeterSession::correctionReply(const QByteArray& reply)
 {
     const CorrectionReply r = decodeCorrection(reply);
+    if (proving())
+        write_.readBack.correction = r;
     if (!report(r))
         return;
     data_.correction = r.correction;
@@ -116,6 +127,9 @@ void MeterSession::correctionReply(const QByteArray& reply)
 
 void MeterSession::scheduleReply(const QByteArray& reply)
 {
+    // The read-back judges the schedule it wrote even where the page does not read it.
+    if (proving())
+        write_.readBack.schedule = decodeSchedule(reply);
     if (!op_.readsSchedule())
         return;
     const ScheduleReply r = decodeSchedule(reply);
@@ -128,6 +142,8 @@ void MeterSession::scheduleReply(const QByteArray& reply)
 void MeterSession::plcAddressReply(const QByteArray& reply)
 {
     const PlcAddressReply r = decodePlcAddress(reply);
+    if (proving())
+        write_.readBack.plcAddress = r;
     if (!report(r))
         return;
     data_.plcAddress = r;
@@ -136,6 +152,8 @@ void MeterSession::plcAddressReply(const QByteArray& reply)
 
 void MeterSession::displaySetReply(const QByteArray& reply)
 {
+    if (proving())
+        write_.readBack.displaySet = decodeDisplaySet(reply);
     if (!op_.readsDisplaySet())
         return;
     const DisplaySetReply r = decodeDisplaySet(reply);
@@ -148,6 +166,8 @@ void MeterSession::displaySetReply(const QByteArray& reply)
 void MeterSession::readingsReply(const QByteArray& reply)
 {
     const ReadingsReply r = decodeReadings(reply);
+    if (proving())
+        write_.readBack.readings = r;
     if (!report(r))
         return;
     data_.readings = r;
@@ -166,6 +186,8 @@ void MeterSession::countersReply(const QByteArray& reply)
 
 void MeterSession::billingReply(const QByteArray& reply)
 {
+    if (proving())
+        write_.readBack.billing = decodeBilling(reply);
     if (!op_.readsSchedule())
         return;
     const BillingReply r = decodeBilling(reply);

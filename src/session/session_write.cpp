@@ -23,7 +23,9 @@ void MeterSession::startSettingsWrite(const SettingsWriteInput& input, std::opti
     write_.forMeter = forMeter;
     write_.passwordRefusal.reset();
     write_.clockWritten.reset();
-    const QList<QByteArray> frames = buildSettingsWrite(input);
+    const QList<QByteArray> writeFrames = buildSettingsWrite(input);
+    QList<QByteArray> frames = writeFrames + proofRequests(input);
+    write_.writeRequests = int(writeFrames.size() - writePreamble().size());
     write_.lastFailure.reset();
     write_.acks.clear();
     setWriteInProgress();
@@ -54,7 +56,11 @@ bool MeterSession::refreshPassword(QByteArray& request)
         return false;
     // A settings write scrambles the passwords it was started with; any other write
     // (the PLC modem's) takes its operator's.
-    if (engine_->writeInProgress() && write_.input) {
+    // The read-back's access request carries the new password: the meter has it now.
+    if (proving()) {
+        ::RefreshPasswordFrame(request, PasswordFields{write_.input->LabeledPass1, write_.input->LabeledPass1},
+                               data_.ReadNumber, data_.OperatingSeconds);
+    } else if (engine_->writeInProgress() && write_.input) {
         // The write's own first request has read the number of the meter on the line:
         // another meter than the one the write was started for (and whose readings it
         // records) gets nothing.
@@ -125,8 +131,10 @@ void MeterSession::noteAcknowledged(std::uint8_t code)
         setWriteResult(done.done + QStringLiteral(" в ") + resultTime(op_.now()));
         return;
     }
-    if (engine_->writeInProgress())
+    if (engine_->writeInProgress()) {
         write_.acks.append(code);
+        noteProofStart();
+    }
 }
 
 void MeterSession::noteWriteInterrupted(bool portLost)
@@ -163,6 +171,14 @@ void MeterSession::logFinishedWrite()
 
 void MeterSession::reportWriteFailure()
 {
+    if (const auto proof = proofFailure()) {
+        write_.proving = false;
+        setWriteResult(QStringLiteral("Ошибка записи в %1: %2").arg(resultTime(op_.now()), proof->first));
+        emit writeUnproven(proof->first);
+        emit writeFailed(proof->second);
+        return;
+    }
+    write_.proving = false;
     QString detail;
     if (write_.lastFailure)
         detail += writeFailureReason(*write_.lastFailure) + QLatin1Char('\n');

@@ -3,6 +3,8 @@
 // one, as the session keeps it for the operator.
 #include "link/exchange_failure.h"
 #include "programming/settings_write.h"
+#include "session/write_verification.h"
+#include <QElapsedTimer>
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -34,6 +36,15 @@ struct WriteState {
     // The moment the settings write's clock request was built for, when it carried the
     // workstation's time: the time the meter was given.
     std::optional<QDateTime> clockWritten;
+    // The read-back after the write's last acknowledgement: how many requests of the
+    // write are writes, whether the read-back has begun, what it has read so far and
+    // how long ago the meter took its clock.
+    int writeRequests = 0;
+    int proofRequests = 0;
+    bool proving = false;
+    WriteReadBack readBack;
+    QElapsedTimer sinceClockTaken;
+    QList<WriteMismatch> mismatches;  // of the last write read back
     std::optional<ExchangeFailure> lastFailure;  // of the write under way
     QList<std::uint8_t> acks;                    // write requests the meter took
     QList<PlcWrite> plcPending;                  // PLC writes queued, oldest first

@@ -587,3 +587,57 @@ TEST(BenchE2e, TheClockReachesEveryMeterWithinFiftyMilliseconds)
 }
 
 } // namespace
+
+TEST(BenchE2e, MetersThatKeepTheirOldScheduleFailInTheirRowsAndTheOthersAreRecorded)
+{
+    BenchFixture f({meterNumbered(5001), meterNumbered(5002), meterNumbered(5003), meterNumbered(5004)});
+    MeterFault keep = faultOf(FaultKind::KeepOld);
+    keep.functionCode = FnWriteSchedule;
+    f.meters[1]->injectFault(keep);
+    f.meters[3]->injectFault(keep);
+    f.startMeters();
+    BenchWindow& bench = f.openBench();
+    bench.connectAllButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(bench.positions().begin(), bench.positions().end(), readingsIn); }, 15000));
+
+    f.chooseSettings();
+    f.window->setupPage().CheckOneTarif->setChecked(false);
+    f.window->setPickerTime(f.window->setupPage().Picker_Zone[2], QTime(9, 15));
+    f.window->setupPage().CheckShedule->setChecked(true);
+    bench.writeAllButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); }, 20000))
+        << bench.statusLine()->text().toStdString();
+    EXPECT_TRUE(bench.statusLine()->text().contains(QStringLiteral("записано 2, ошибок 2"))) << bench.statusLine()->text().toStdString();
+    for (int row : {1, 3}) {
+        const QString result = cell(bench, row, BenchWindow::ColResult);
+        EXPECT_TRUE(result.startsWith(QStringLiteral("Ошибка записи"))) << result.toStdString();
+        EXPECT_TRUE(result.contains(QStringLiteral("счетчик подтвердил запись, но хранит другое: расписание: записано")))
+            << result.toStdString();
+    }
+    for (int row : {0, 2})
+        EXPECT_TRUE(cell(bench, row, BenchWindow::ColResult).startsWith(QStringLiteral("Установки записаны")))
+            << cell(bench, row, BenchWindow::ColResult).toStdString();
+    EXPECT_EQ(loggedNumbers(f.loggedRows()), (std::multiset<double>{5001, 5003}));
+    EXPECT_EQ(f.presenter.boxes.size(), 0);  // a row's result, never a box
+}
+
+TEST(BenchE2e, TheConveyorCountsAMeterThatKeepsItsOldBillingDayAsFailed)
+{
+    BenchFixture f({meterNumbered(0), meterNumbered(0), meterNumbered(0), meterNumbered(0)}, 1);
+    f.meters[0]->setLine(MeterLinePlan{3, 5000, 3000, 6001}, meterNumbered(6001));
+    // The first meter's billing write is acknowledged and not kept.
+    MeterFault keep = faultOf(FaultKind::KeepOld);
+    keep.functionCode = FnWriteBilling;
+    keep.count = 1;
+    f.meters[0]->injectFault(keep);
+    f.startMeters();
+    BenchWindow& bench = f.openBench();
+    f.chooseSettings();
+    f.window->setupPage().SpinDay->setValue(15);
+    f.window->setupPage().CheckShedule->setChecked(true);
+    bench.automaticBox()->setChecked(true);
+    bench.connectAllButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("Записано: 2, ошибок: 1")); }, 40000))
+        << bench.statusLine()->text().toStdString();
+    EXPECT_EQ(loggedNumbers(f.loggedRows()), (std::multiset<double>{6002, 6003}));
+}

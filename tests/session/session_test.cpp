@@ -207,7 +207,7 @@ TEST(SessionWrite, AFinishedWriteIsTheOutcomeUntilAnotherMeterAnswers)
     while (f.step() != FnReadNumber) {}
     EXPECT_EQ(f.session.writeStatus().kind, WriteStatus::Kind::None);
     EXPECT_EQ(f.session.writeStatus().text, QString());
-    EXPECT_EQ(f.status.count(), 3);  // in progress, the result, cleared
+    EXPECT_EQ(f.status.count(), 4);  // in progress, the read-back, the result, cleared
 }
 
 TEST(SessionWrite, ARefusedPasswordFailsTheWriteWithWhatTheMeterTookBefore)

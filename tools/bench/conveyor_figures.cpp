@@ -10,11 +10,18 @@
 // meter's answer on the line, the 50 ms send timer, the 10 ms parity pause) of the
 // exchanges it cannot do without: the polling from the first answer until both the
 // number and the readings have been answered (what the position waits for), and the
-// write's exchanges (codes 1 and 17, the password, then the writes). Whatever the
+// write's exchanges (codes 1 and 17, the password, then the writes, then the read-back
+// that proves them: one read per group written and the access with the new password).
+// Whatever the
 // program does between the readings and the write counts as measured time only. The
 // time-outs of the requests sent before the meter first answers are the line's, not
 // counted on either side.
+//
+// The conveyor runs twice: with the read-back (the default), and with `Verify=0`, for
+// what the proof costs.
 #include "app/bench/bench_window.h"
+#include "app/formmain.h"
+#include "session/write_verification.h"
 #include "bench.h"
 #include "bench_station.h"
 #include "link/frame.h"
@@ -50,6 +57,21 @@ bool isWriteCode(int code)
     }
 }
 
+// The read-back of a write whose write requests had these codes: how many exchanges.
+int readBackExchanges(const QList<int>& writeCodes)
+{
+    SettingsWriteInput in;
+    in.CheckTime = writeCodes.contains(FnWriteClock);
+    in.CheckPassword = writeCodes.contains(FnNewPassword);
+    in.LabeledPass1 = in.CheckPassword ? QStringLiteral("new") : QString();
+    in.SpinEdit_NumberMarked = writeCodes.contains(FnWriteNumber);
+    in.CheckCorrect = writeCodes.contains(FnWriteCorrection);
+    in.CheckShedule = writeCodes.contains(FnWriteSchedule);
+    in.CheckIndi = writeCodes.contains(FnWriteDisplay);
+    in.CheckReset = writeCodes.contains(FnResetBilling);
+    return int(readBackRequests(in).size());
+}
+
 struct MeterTime {
     double measuredMs = 0;
     double idealMs = 0;
@@ -57,7 +79,7 @@ struct MeterTime {
 
 // The time of the meter whose exchanges are `exchanges` (from its arrival to the next
 // one's); none when it was not written in them.
-std::optional<MeterTime> meterTime(const QList<MeterExchange>& exchanges, int baud)
+std::optional<MeterTime> meterTime(const QList<MeterExchange>& exchanges, int baud, bool verify)
 {
     qsizetype first = 0;
     while (first < exchanges.size() && exchanges[first].replyBytes == 0)
@@ -72,8 +94,11 @@ std::optional<MeterTime> meterTime(const QList<MeterExchange>& exchanges, int ba
     while (password < exchanges.size() && exchanges[password].requestCode != FnAccessPassword)
         ++password;
     qsizetype end = password + 1;  // the request after the write's last exchange
+    QList<int> writeCodes;
     while (end < exchanges.size() && isWriteCode(exchanges[end].requestCode))
-        ++end;
+        writeCodes << exchanges[end++].requestCode;
+    if (verify)
+        end += readBackExchanges(writeCodes);
     if (end >= exchanges.size() || password - 2 < in)
         return std::nullopt;
     MeterTime t;
@@ -90,28 +115,41 @@ std::optional<MeterTime> meterTime(const QList<MeterExchange>& exchanges, int ba
 
 } // namespace
 
-QList<Figure> conveyorFigures(BenchSession& session)
+namespace {
+
+struct ConveyorRun {
+    int written = 0, missed = 0, twice = 0, rows = 0;
+    QString status;
+    QList<double> measured, ratios;
+    double measuredSum = 0, idealSum = 0;
+    QString error;
+};
+
+ConveyorRun runConveyor(BenchSession& session, bool verify)
 {
-    const QString dump = QDir(session.workDir()).filePath(QStringLiteral("line.json"));
+    ConveyorRun run;
+    const QString dump = QDir(session.workDir()).filePath(verify ? QStringLiteral("line.json") : QStringLiteral("line-unverified.json"));
     const QString line = QStringLiteral("%1,%2,%3,%4").arg(LineMeters).arg(PresentMs).arg(GapMs).arg(FirstNumber);
     BenchStation station(session.workDir(), {{QStringLiteral("--line"), line, QStringLiteral("--dump"), dump}});
     QElapsedTimer sinceLine;
     sinceLine.start();
     QString error;
-    if (!station.start(&error))
-        return {{QStringLiteral("conveyor"), QStringLiteral("not measured: ") + error, {}}};
+    if (!station.start(&error)) {
+        run.error = error;
+        return run;
+    }
+    station.window().modes().VerifyWrites = verify;
     // Every meter of the line starts with the same password.
     station.tickEveryGroup(QString(), QStringLiteral("314159"));
     station.bench().automaticBox()->setChecked(true);
     station.bench().connectAll();
     const qint64 lineMs = qint64(LineMeters) * (PresentMs + GapMs);
     runEvents(int(lineMs + 1000 - sinceLine.elapsed()));
-    const QString status = station.bench().statusLine()->text();
+    run.status = station.bench().statusLine()->text();
     const QList<MeterExchange> exchanges = station.meter(0).exchanges();
     const QList<MeterArrival> arrivals = station.meter(0).arrivals();
     station.meter(0).stop();  // writes the dump
 
-    int written = 0, missed = 0, twice = 0;
     QFile file(dump);
     const QJsonArray meters = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("meters")).toArray()
                                                              : QJsonArray();
@@ -120,33 +158,56 @@ QList<Figure> conveyorFigures(BenchSession& session)
         int writes = 0;
         for (const QJsonValue& frame : meter.toObject().value(QStringLiteral("writes")).toArray())
             writes += frame.toString().startsWith(QStringLiteral("05 "));
-        ++(writes == 0 ? missed : written);
-        twice += writes > 1;
+        ++(writes == 0 ? run.missed : run.written);
+        run.twice += writes > 1;
     }
-    missed += LineMeters - int(meters.size());
+    run.missed += LineMeters - int(meters.size());
+    run.rows = station.settingRows();
 
-    QList<double> measured, ratios;
-    double measuredSum = 0, idealSum = 0;
     for (qsizetype a = 0; a < arrivals.size(); ++a) {
         const qsizetype from = arrivals[a].firstExchange;
         const qsizetype to = a + 1 < arrivals.size() ? arrivals[a + 1].firstExchange : exchanges.size();
-        if (const std::optional<MeterTime> t = meterTime(exchanges.mid(from, to - from), session.baud)) {
-            measured.append(t->measuredMs);
-            ratios.append(t->measuredMs / t->idealMs);
-            measuredSum += t->measuredMs;
-            idealSum += t->idealMs;
+        if (const std::optional<MeterTime> t = meterTime(exchanges.mid(from, to - from), session.baud, verify)) {
+            run.measured.append(t->measuredMs);
+            run.ratios.append(t->measuredMs / t->idealMs);
+            run.measuredSum += t->measuredMs;
+            run.idealSum += t->idealMs;
         }
     }
+    return run;
+}
+
+double perMeterS(const ConveyorRun& run)
+{
+    return spreadOf(run.measured).median / 1000.0;
+}
+
+} // namespace
+
+QList<Figure> conveyorFigures(BenchSession& session)
+{
+    const ConveyorRun run = runConveyor(session, true);
+    if (!run.error.isEmpty())
+        return {{QStringLiteral("conveyor"), QStringLiteral("not measured: ") + run.error, {}}};
+    const ConveyorRun off = runConveyor(session, false);
+    const auto& [written, missed, twice, rows, status, measured, ratios, measuredSum, idealSum, error] = run;
     return {
         {QStringLiteral("conveyor of %1: meters written").arg(LineMeters), QString::number(written), QString::number(LineMeters)},
         {QStringLiteral("conveyor: missed"), QString::number(missed), QStringLiteral("0")},
         {QStringLiteral("conveyor: written twice"), QString::number(twice), QStringLiteral("0")},
-        {QStringLiteral("conveyor: Setting.DBF rows"), QString::number(station.settingRows()), QString::number(LineMeters)},
+        {QStringLiteral("conveyor: Setting.DBF rows"), QString::number(rows), QString::number(LineMeters)},
         {QStringLiteral("conveyor: status line"), status, {}},
-        {QStringLiteral("conveyor: time per meter, median s"), QString::number(spreadOf(measured).median / 1000.0, 'f', 3), {}},
+        {QStringLiteral("conveyor: time per meter, median s"), QString::number(perMeterS(run), 'f', 3), {}},
         {QStringLiteral("conveyor: time / protocol's own, all"), QString::number(idealSum > 0 ? measuredSum / idealSum : 0, 'f', 3),
          QStringLiteral("<= 1.1")},
         {QStringLiteral("conveyor: time / protocol's own, worst"), QString::number(ratios.isEmpty() ? 0 : *std::max_element(ratios.begin(), ratios.end()), 'f', 3), {}},
         {QStringLiteral("conveyor: meters timed"), QString::number(ratios.size()), {}},
+        {QStringLiteral("conveyor, Verify=0: meters written, rows"),
+         QStringLiteral("%1, %2").arg(off.written).arg(off.rows), QString::number(LineMeters)},
+        {QStringLiteral("conveyor, Verify=0: time per meter, median s"), QString::number(perMeterS(off), 'f', 3), {}},
+        {QStringLiteral("conveyor, Verify=0: time / protocol's own, all"),
+         QString::number(off.idealSum > 0 ? off.measuredSum / off.idealSum : 0, 'f', 3), {}},
+        {QStringLiteral("conveyor: time per meter, verified / Verify=0"),
+         QString::number(perMeterS(off) > 0 ? perMeterS(run) / perMeterS(off) : 0, 'f', 3), {}},
     };
 }

@@ -18,6 +18,7 @@ struct BenchHost {
     std::function<bool()> readsSchedule = [] { return true; };
     std::function<bool()> readsDisplaySet = [] { return true; };
     std::function<bool()> measuresDrift = [] { return false; };
+    std::function<bool()> verifiesWrites = [] { return true; };
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     std::function<TVaBaudrate()> baudrate = [] { return br4800; };
     // The settings chosen on "Установка"; the bench switches the number's write off.

@@ -76,6 +76,7 @@ public:
     bool readsSchedule() const override { return host_.readsSchedule(); }
     bool readsDisplaySet() const override { return host_.readsDisplaySet(); }
     bool measuresDrift() const override { return host_.measuresDrift(); }
+    bool verifiesWrites() const override { return host_.verifiesWrites(); }
     QDateTime now() const override { return host_.now(); }
 
 signals:

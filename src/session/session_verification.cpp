@@ -1,0 +1,88 @@
+// Proving a settings write: after its last acknowledgement the session reads back every
+// group it set with the poll cycle's own requests, and only a full match counts.
+#include "link/frame.h"
+#include "programming/write_outcome.h"
+#include "session/meter_session.h"
+
+namespace {
+
+const QString Unconfirmed = QStringLiteral("запись не подтверждена");
+const QString WriteAgain = QStringLiteral("\nСчетчик не записан: проверьте его и запишите снова.");
+
+// The status line's text starts in lower case after "Ошибка записи в …:"; the box's
+// sentence as it is.
+std::pair<QString, QString> differs(const QList<WriteMismatch>& mismatches)
+{
+    const QString text = mismatchText(mismatches);
+    return {text.left(1).toLower() + text.mid(1), text + WriteAgain};
+}
+
+} // namespace
+
+QList<QByteArray> MeterSession::proofRequests(const SettingsWriteInput& input)
+{
+    write_.proving = false;
+    write_.readBack = {};
+    write_.mismatches.clear();
+    write_.sinceClockTaken.invalidate();
+    const QList<QByteArray> frames = op_.verifiesWrites() ? readBackRequests(input) : QList<QByteArray>();
+    write_.proofRequests = int(frames.size());
+    return frames;
+}
+
+void MeterSession::noteProofStart()
+{
+    if (write_.acks.last() == FnWriteClock)
+        write_.sinceClockTaken.start();
+    if (write_.proofRequests == 0 || write_.acks.size() != write_.writeRequests)
+        return;
+    write_.proving = true;
+    write_.status = {WriteStatus::Kind::InProgress, QStringLiteral("Проверка записи…")};
+    emit writeStatusChanged();
+}
+
+void MeterSession::keepClockReadBack(const ClockReply& reply)
+{
+    write_.readBack.clock = reply;
+    // The meter took the time written when it acknowledged it; its clock has run since.
+    // Without the workstation's time the pickers' time went, one second ahead.
+    QDateTime written = write_.clockWritten.value_or(QDateTime());
+    if (!written.isValid() && write_.input)
+        written = QDateTime(write_.input->DatePicker, write_.input->TimePicker, Qt::UTC).addSecs(1);
+    const qint64 elapsed = write_.sinceClockTaken.isValid() ? write_.sinceClockTaken.elapsed() : 0;
+    write_.readBack.clockExpected = written.addMSecs(elapsed);
+}
+
+bool MeterSession::writeProven()
+{
+    if (!write_.proving || !write_.input)
+        return true;
+    write_.mismatches = compareReadBack(*write_.input, write_.readBack);
+    if (write_.mismatches.isEmpty()) {
+        write_.proving = false;
+        return true;
+    }
+    return false;
+}
+
+std::optional<std::pair<QString, QString>> MeterSession::proofFailure() const
+{
+    if (!write_.proving)
+        return std::nullopt;
+    if (!write_.mismatches.isEmpty())
+        return differs(write_.mismatches);
+    // The access request with the new password refused: the meter keeps another one.
+    const std::optional<ExchangeFailure>& failure = write_.lastFailure;
+    if (failure && failure->code == FnAccessPassword && failure->kind == ExchangeFailure::Kind::Refused
+        && failure->text == errorReplyText(6)) {
+        WriteReadBack readBack = write_.readBack;
+        readBack.newPasswordAccepted = false;
+        return differs(compareReadBack(*write_.input, readBack));
+    }
+    // The read-back itself failed: the acknowledgements stand unproven.
+    const QString why = failure ? writeFailureStatus(*failure) : QStringLiteral("проверка прервана");
+    return std::pair{QStringLiteral("%1: %2").arg(Unconfirmed, why),
+                     QStringLiteral("Счетчик подтвердил запись, но проверить, что он хранит записанное, не удалось: "
+                                    "запись не подтверждена.\n")
+                         + (failure ? writeFailureReason(*failure) : QStringLiteral("Проверка прервана.")) + WriteAgain};
+}

@@ -1,0 +1,253 @@
+// A settings write proven end to end: the window writes the virtual meter over a real
+// pseudo-terminal, reads back what it wrote, and records the meter only when the meter
+// keeps what was written. Meters that acknowledge and keep something else, a read-back
+// that times out, an honest meter, and the read-back switched off.
+#include "../records/dbf_reader.h"
+#include "app/indicator_shape.h"
+#include "e2e_fixture.h"
+#include "link/frame.h"
+#include "meter_faults.h"
+#include "programming/cp1251.h"
+#include "records/setting_table.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QLabel>
+#include <QTimeEdit>
+
+namespace {
+
+int loggedRows(const QString& workDir)
+{
+    const auto rows = SettingTable::inDirectory(workDir).selectFiltered({0, QDate(2000, 1, 1), QDate(2199, 12, 31)});
+    return rows.ok() ? rows->recordCount() : -1;
+}
+
+bool indicatorShows(const TFormMain& w, const QColor& colour)
+{
+    return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == colour;
+}
+
+QByteArray passwordBytes(const QString& text)
+{
+    QByteArray bytes = toCp1251(text);
+    bytes.resize(PasswordSize, '\0');
+    return bytes;
+}
+
+const QColor Green(0, 255, 0);
+const QColor Red(255, 0, 0);
+
+// Which group a case writes: every other box of "Установки для записи" is off.
+enum class Group { Clock, Password, Number, Correction, Schedule, Display, Reset };
+
+struct ProofE2e : E2eFixture {
+    explicit ProofE2e(const QByteArray& config = "Master=1\n") : E2eFixture(meterState(), config) {}
+
+    static MeterState meterState()
+    {
+        MeterState s = defaultMeterState();
+        s.password = passwordBytes(QStringLiteral("old"));
+        return s;
+    }
+
+    TFormMain& ready()
+    {
+        TFormMain& w = start();
+        EXPECT_TRUE(connect());
+        EXPECT_TRUE(pollFrames(ExchangeEngine::PollSteps + 1));
+        EXPECT_TRUE(waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));
+        return w;
+    }
+
+    // Ticks only `group`, with a value the meter does not hold yet.
+    static void choose(TFormMain& w, Group group)
+    {
+        auto& p = w.setupPage();
+        p.LabeledPass2->setText(QStringLiteral("old"));
+        for (QCheckBox* box : {p.CheckTime, p.CheckPassword, p.CheckCorrect, p.CheckShedule, p.CheckIndi, p.CheckReset})
+            box->setChecked(false);
+        switch (group) {
+        case Group::Clock: {
+            const QDateTime target = QDateTime::currentDateTime().addDays(3).addSecs(5 * 3600);
+            p.DatePicker->setDate(target.date());
+            p.TimePicker->setTime(target.time());
+            p.CheckTime->setChecked(true);
+            break;
+        }
+        case Group::Password:
+            p.LabeledPass1->setText(QStringLiteral("qwerty"));
+            p.CheckPassword->setChecked(true);
+            break;
+        case Group::Number: p.SpinEdit_Number->setValue(123456); break;
+        case Group::Correction:
+            p.SpinClock->setValue(-5);
+            p.CheckCorrect->setChecked(true);
+            break;
+        case Group::Schedule:
+            p.CheckOneTarif->setChecked(false);
+            w.setPickerTime(p.Picker_Zone[2], QTime(9, 15));
+            p.SpinDay->setValue(15);
+            p.SpinHour->setValue(13);
+            p.CheckShedule->setChecked(true);
+            break;
+        case Group::Display:
+            p.CheckBox1->setChecked(false);
+            p.CheckBox2->setChecked(false);
+            p.CheckBox3->setChecked(true);
+            p.CheckBox4->setChecked(true);
+            p.CheckIndi->setChecked(true);
+            break;
+        case Group::Reset: p.CheckReset->setChecked(true); break;
+        }
+    }
+
+    bool write(TFormMain& w, const QColor& outcome)
+    {
+        w.actionList().ActionSetting->trigger();
+        return waitUntil([&] { return indicatorShows(w, outcome); }, 10000);
+    }
+};
+
+} // namespace
+
+TEST(WriteProofE2e, AMeterThatKeepsTheOldValueFailsTheWriteNamingTheGroupAndNothingIsRecorded)
+{
+    struct Case {
+        const char* name;
+        Group group;
+        std::uint8_t keptCode;
+        const char* named;
+    } cases[] = {
+        {"clock", Group::Clock, FnWriteClock, "время: записано"},
+        {"factory number", Group::Number, FnWriteNumber, "заводской номер: записано 123456, прочитано 0"},
+        {"PLC address", Group::Number, FnWritePlcAddress,
+         "группа и адрес PLC-модема: записано группа 34, адрес 56, прочитано группа 100, адрес 100"},
+        {"correction", Group::Correction, FnWriteCorrection, "суточная коррекция: записано -5, прочитано 0"},
+        {"schedule", Group::Schedule, FnWriteSchedule, "расписание: записано"},
+        {"billing day and hour", Group::Schedule, FnWriteBilling, "расчетный день: записано 15, прочитано 1"},
+        {"display", Group::Display, FnWriteDisplay,
+         "индикация: записано Дата, Время, прочитано Суммарная, На расч. день, Дата, Время"},
+        {"reset", Group::Reset, FnResetBilling, "показания на расч. день и час: записано сброшены в ноль"},
+        {"new password", Group::Password, FnNewPassword, "новый пароль: счетчик не открыл доступ с ним"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProofE2e f;
+        TFormMain& w = f.ready();
+        const MeterState before = f.meter.state();
+        ProofE2e::choose(w, c.group);
+        MeterFault keep = faultOf(FaultKind::KeepOld);
+        keep.functionCode = c.keptCode;
+        f.meter.injectFault(keep);
+
+        ASSERT_TRUE(f.write(w, Red));
+        ASSERT_EQ(f.presenter.boxes.size(), 1);
+        const QString box = f.presenter.boxes[0].text;
+        EXPECT_TRUE(box.contains("Счетчик подтвердил запись, но хранит другое: ")) << box.toStdString();
+        EXPECT_TRUE(box.contains(QString::fromUtf8(c.named))) << box.toStdString();
+        const QString status = w.statusPanels().StatusBarWrite->text();
+        EXPECT_TRUE(status.startsWith("Ошибка записи в ")) << status.toStdString();
+        EXPECT_TRUE(status.contains(QString::fromUtf8(c.named))) << status.toStdString();
+        EXPECT_EQ(loggedRows(w.workDir()), 0);
+        // The meter kept its old value: nothing the write sent changed that group.
+        if (c.keptCode == FnWriteBilling)
+            EXPECT_EQ(f.meter.state().billingDay, before.billingDay);
+    }
+}
+
+TEST(WriteProofE2e, APasswordStoredChangedInOneBitFailsOnThePassword)
+{
+    ProofE2e f;
+    TFormMain& w = f.ready();
+    ProofE2e::choose(w, Group::Password);
+    MeterFault flip = faultOf(FaultKind::FlipBit);
+    flip.functionCode = FnNewPassword;
+    f.meter.injectFault(flip);
+
+    ASSERT_TRUE(f.write(w, Red));
+    ASSERT_EQ(f.presenter.boxes.size(), 1);
+    EXPECT_TRUE(f.presenter.boxes[0].text.contains(
+        "Счетчик подтвердил запись, но хранит другое: новый пароль: счетчик не открыл доступ с ним."))
+        << f.presenter.boxes[0].text.toStdString();
+    EXPECT_NE(f.meter.state().password, passwordBytes(QStringLiteral("qwerty")));
+    EXPECT_EQ(loggedRows(w.workDir()), 0);
+}
+
+TEST(WriteProofE2e, AReadBackThatTimesOutLeavesTheWriteUnconfirmed)
+{
+    ProofE2e f;
+    TFormMain& w = f.ready();
+    ProofE2e::choose(w, Group::Correction);
+    // The correction read-back is silenced from the moment the write request arrives:
+    // a poll read of the correction before it still gets its answer.
+    f.meter.setTrafficLog([&](const QString& line) {
+        if (line.startsWith(QStringLiteral("<- 07 ")))
+            f.meter.injectFault([] {
+                MeterFault silence = faultOf(FaultKind::Silence);
+                silence.functionCode = FnReadCorrection;
+                silence.count = 1;
+                return silence;
+            }());
+    });
+
+    ASSERT_TRUE(f.write(w, Red));
+    ASSERT_EQ(f.presenter.boxes.size(), 1);
+    const QString box = f.presenter.boxes[0].text;
+    EXPECT_TRUE(box.contains("запись не подтверждена")) << box.toStdString();
+    EXPECT_TRUE(box.contains("счетчик не ответил на запрос «чтение суточной коррекции»")) << box.toStdString();
+    EXPECT_TRUE(w.statusPanels().StatusBarWrite->text().contains(
+        "запись не подтверждена: счетчик не ответил на запрос «чтение суточной коррекции»"));
+    EXPECT_EQ(f.meter.state().correction, -5);  // written, but not proven
+    EXPECT_EQ(loggedRows(w.workDir()), 0);
+}
+
+TEST(WriteProofE2e, AnHonestMeterIsReadBackAndRecordedOnce)
+{
+    ProofE2e f;
+    TFormMain& w = f.ready();
+    ProofE2e::choose(w, Group::Schedule);
+    w.setupPage().CheckIndi->setChecked(true);
+    QStringList statuses;
+    QObject::connect(&w.session(), &MeterSession::writeStatusChanged,
+                     [&] { statuses << w.session().writeStatus().text; });
+    f.meter.clearReceived();
+
+    ASSERT_TRUE(f.write(w, Green));
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    EXPECT_EQ(loggedRows(w.workDir()), 1);
+    EXPECT_TRUE(statuses.contains("Проверка записи…")) << statuses.join(" | ").toStdString();
+    // The write's own requests, then one read per group written.
+    QList<int> codes;
+    for (const QByteArray& frame : f.meter.receivedFrames())
+        codes << static_cast<std::uint8_t>(frame[0]);
+    const QList<int> expected = {FnReadNumber,   FnReadCounters, FnAccessPassword, FnWriteSchedule, FnWriteBilling,
+                                 FnWriteDisplay, FnReadSchedule, FnReadBilling,    FnReadDisplay};
+    const qsizetype at = codes.indexOf(FnReadNumber);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(codes.mid(at, expected.size()), expected);
+    ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps));
+    EXPECT_EQ(loggedRows(w.workDir()), 1);
+}
+
+TEST(WriteProofE2e, WithVerifyOffAnAcknowledgedWriteCountsAsBefore)
+{
+    ProofE2e f("Master=1\nVerify=0\n");
+    TFormMain& w = f.ready();
+    ProofE2e::choose(w, Group::Schedule);
+    MeterFault keep = faultOf(FaultKind::KeepOld);
+    keep.functionCode = FnWriteBilling;
+    f.meter.injectFault(keep);
+    QStringList statuses;
+    QObject::connect(&w.session(), &MeterSession::writeStatusChanged,
+                     [&] { statuses << w.session().writeStatus().text; });
+
+    // The meter keeps its old billing day, and nothing notices: that is the cost.
+    ASSERT_TRUE(f.write(w, Green));
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    EXPECT_EQ(loggedRows(w.workDir()), 1);
+    EXPECT_EQ(f.meter.state().billingDay, 1);
+    EXPECT_FALSE(statuses.contains("Проверка записи…"));
+}
