@@ -2,9 +2,9 @@
 # Builds and runs the benchmark (tools/bench): the real window against the virtual
 # meter pacing at 4800 baud, after the minimal poller against the same meter.
 # BENCH_SECONDS sets each polling measurement (30 s). BENCH_BENCH=1 adds the bench's
-# figures (eight positions, the conveyor, ten quick rounds on eight, a gapless line of
-# 25, thirty-two polling; about six minutes more), BENCH_BENCH=pace only the last three,
-# BENCH_BENCH=only
+# figures (eight positions, the conveyor with and without the read-back, ten quick
+# rounds on eight, a gapless line of 25, thirty-two polling; about eight minutes more),
+# BENCH_BENCH=pace only the last three, BENCH_BENCH=only
 # runs them without the others. The window draws on an X server
 # as on an operator's desktop (xcb under Xvfb; BENCH_PLATFORM=offscreen skips real
 # painting). Run on an otherwise quiet machine; other load shows in every figure, the
