@@ -75,6 +75,19 @@ TEST_F(ConfigStoreTest, ValuesAndFlagsByPresenceWhateverTheirContent)
     }
 }
 
+TEST_F(ConfigStoreTest, OnlyVerifyZeroTurnsTheReadBackOff)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"Port=3\n", true}, {"Verify=0\n", false}, {"[General]\nVerify= 0\n", false},
+        {"Verify=1\n", true}, {"Verify=\n", true}, {"[Ports]\nVerify=0\n", true},
+    };
+    for (const auto& [text, verify] : cases) {
+        SCOPED_TRACE(text);
+        write(text);
+        EXPECT_EQ(store.readStartup(StartupConfig{}).verify, verify);
+    }
+}
+
 TEST_F(ConfigStoreTest, SavePortsFollowsTheModeAndSkipsZero)
 {
     write("Master=\n");
