@@ -24,6 +24,7 @@ QList<QByteArray> MeterSession::proofRequests(const SettingsWriteInput& input)
     write_.proving = false;
     write_.readBack = {};
     write_.mismatches.clear();
+    write_.clockTaken = QDateTime();
     write_.sinceClockTaken.invalidate();
     const QList<QByteArray> frames = op_.verifiesWrites() ? readBackRequests(input) : QList<QByteArray>();
     write_.proofRequests = int(frames.size());
@@ -32,8 +33,13 @@ QList<QByteArray> MeterSession::proofRequests(const SettingsWriteInput& input)
 
 void MeterSession::noteProofStart()
 {
-    if (write_.acks.last() == FnWriteClock)
+    // The time the meter took is the one its acknowledged request carried: built as it
+    // went out when the clock follows the workstation, the pickers' otherwise.
+    if (write_.acks.last() == FnWriteClock) {
+        const ClockReply written = decodeClock(engine_->Request);
+        write_.clockTaken = written.canSampleDrift() ? QDateTime(written.date, written.time, Qt::UTC) : QDateTime();
         write_.sinceClockTaken.start();
+    }
     if (write_.proofRequests == 0 || write_.acks.size() != write_.writeRequests)
         return;
     write_.proving = true;
@@ -44,13 +50,9 @@ void MeterSession::noteProofStart()
 void MeterSession::keepClockReadBack(const ClockReply& reply)
 {
     write_.readBack.clock = reply;
-    // The meter took the time written when it acknowledged it; its clock has run since.
-    // Without the workstation's time the pickers' time went, one second ahead.
-    QDateTime written = write_.clockWritten.value_or(QDateTime());
-    if (!written.isValid() && write_.input)
-        written = QDateTime(write_.input->DatePicker, write_.input->TimePicker, Qt::UTC).addSecs(1);
+    // The meter's clock has run since it took the time written.
     const qint64 elapsed = write_.sinceClockTaken.isValid() ? write_.sinceClockTaken.elapsed() : 0;
-    write_.readBack.clockExpected = written.addMSecs(elapsed);
+    write_.readBack.clockExpected = write_.clockTaken.addMSecs(elapsed);
 }
 
 bool MeterSession::writeProven()

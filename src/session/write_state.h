@@ -37,12 +37,14 @@ struct WriteState {
     // workstation's time: the time the meter was given.
     std::optional<QDateTime> clockWritten;
     // The read-back after the write's last acknowledgement: how many requests of the
-    // write are writes, whether the read-back has begun, what it has read so far and
-    // how long ago the meter took its clock.
+    // write are writes, whether the read-back has begun, what it has read so far, the
+    // time the meter's clock was set to (as the acknowledged request carried it) and
+    // how long ago it took it.
     int writeRequests = 0;
     int proofRequests = 0;
     bool proving = false;
     WriteReadBack readBack;
+    QDateTime clockTaken;
     QElapsedTimer sinceClockTaken;
     QList<WriteMismatch> mismatches;  // of the last write read back
     std::optional<ExchangeFailure> lastFailure;  // of the write under way

@@ -124,7 +124,10 @@ void compareClock(Comparison& c, const SettingsWriteInput& in, const WriteReadBa
     if (!c.present(rb.clock, group, clockText(expected)))
         return;
     const ClockReply& r = *rb.clock;
-    if (!r.canSampleDrift()) {
+    if (!expected.isValid()) {
+        // The time the meter took is not known: nothing to prove its clock against.
+        c.check(false, group, QStringLiteral("неизвестно"), r.clockText.value_or(QStringLiteral("неверные дата или время")));
+    } else if (!r.canSampleDrift()) {
         c.check(false, group, clockText(expected), QStringLiteral("неверные дата или время"));
     } else {
         const QDateTime read = wallClock(r.date, r.time);

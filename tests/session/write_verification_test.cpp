@@ -140,6 +140,12 @@ TEST(WriteVerification, EachGroupKeptOtherwiseIsNamedWithWrittenAndReadValues)
          {{"время", "01.03.2024 09:05:08", "29.02.2024 09:05:09"}}},
         {"clock unreadable", [](WriteReadBack& r) { r.clock->timeValid = false; },
          {{"время", "01.03.2024 09:05:08", "неверные дата или время"}}},
+        {"time written unknown: never passes",
+         [](WriteReadBack& r) {
+             r.clockExpected = QDateTime();
+             r.clock->clockText = QStringLiteral("01.03.2024 9:05:09");
+         },
+         {{"время", "неизвестно", "01.03.2024 9:05:09"}}},
         {"summer-time flag", [](WriteReadBack& r) { r.clock->summerTime = false; },
          {{"автопереход на летнее время", "да", "нет"}}},
         {"a reply missing", [](WriteReadBack& r) { r.correction.reset(); },
