@@ -19,17 +19,18 @@ FinishedProgramming finishedProgrammingOf(const TFormMain& w, const MeterSession
 {
     const SettingsWriteInput& input = *session.writeInput();
     FinishedProgramming done;
-    static_cast<WrittenSettings&>(done) = writtenSettingsOf(input, session.data());
-    done.statusByte = session.data().StatusByte;
+    const MeterData& meter = session.writtenData();
+    static_cast<WrittenSettings&>(done) = writtenSettingsOf(input, meter);
+    done.statusByte = meter.StatusByte;
     done.now = w.seams().now();
     done.numberMarked = input.SpinEdit_NumberMarked;
     if (const std::optional<QDateTime>& clock = session.clockWritten()) {
         done.date = clock->date();  // the time the meter was given
         done.time = clock->time();
     }
-    done.readNumber = session.data().ReadNumber;
+    done.readNumber = meter.ReadNumber;
     done.meterTypeId = session.engine().meterTypeId();
-    done.deltaText = session.data().driftText;
+    done.deltaText = meter.driftText;
     return done;
 }
 

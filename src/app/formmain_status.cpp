@@ -98,7 +98,10 @@ void TFormMain::showWriteStatus()
 
 void TFormMain::showWriteFailure(const QString& detail)
 {
-    // The plant keeps a trace of what a partly programmed meter holds.
+    // The plant keeps a trace of what a partly programmed meter holds. A write that
+    // failed its read-back says in its status what differs, with no generic advice.
+    const bool unproven = session_->writeUnproven();
+    const QString status = session_->writeStatus().text;
     const MeterData& m = session_->data();
     BenchLogEntry entry{seams().now(),
                         SingleWindowPosition,
@@ -108,10 +111,10 @@ void TFormMain::showWriteFailure(const QString& detail)
                         writeRequestNames(writeAsked_),
                         writeRequestNames(session_->acknowledgedWrites()),
                         BenchOutcome::Failed,
-                        session_->writeStatus().text + QStringLiteral(". ") + QString(detail).replace(u'\n', u' ')};
+                        unproven ? status + u'.' : status + QStringLiteral(". ") + QString(detail).replace(u'\n', u' ')};
     if (const QString problem = BenchLog(workDir()).append(entry); !problem.isEmpty())
         terminalWarning(problem);
-    presenter().error(QStringLiteral("Ошибка"), failedWriteBoxText() + QStringLiteral("\n\n") + detail);
+    presenter().error(QStringLiteral("Ошибка"), unproven ? detail : failedWriteBoxText() + QStringLiteral("\n\n") + detail);
 }
 
 void TFormMain::PortLost()

@@ -65,6 +65,11 @@ public:
     const std::optional<QDateTime>& clockWritten() const { return write_.clockWritten; }
     // A PLC modem write: its requests; `done` and `failed` say what it was when it ends.
     void queuePlcWrite(const QList<QByteArray>& frames, const QString& done, const QString& failed);
+    // The meter's data a finished settings write is recorded with: as they were at its
+    // last acknowledgement (the read-back after it shows on the page, not in the record).
+    const MeterData& writtenData() const { return write_.dataAtLastAck ? *write_.dataAtLastAck : data_; }
+    // The last settings write failed because its read-back differed or did not finish.
+    bool writeUnproven() const { return write_.unproven; }
     // What the operator is told of the writes.
     const WriteStatus& writeStatus() const { return write_.status; }
     // The write requests the meter acknowledged in the write under way or the last one.

@@ -9,12 +9,12 @@ namespace {
 const QString Unconfirmed = QStringLiteral("запись не подтверждена");
 const QString WriteAgain = QStringLiteral("\nСчетчик не записан: проверьте его и запишите снова.");
 
-// The status line's text starts in lower case after "Ошибка записи в …:"; the box's
-// sentence as it is.
+// The status line's text starts in lower case after "Ошибка записи в …:" and has no
+// full stop, as every write failure's there; the box's sentence as it is.
 std::pair<QString, QString> differs(const QList<WriteMismatch>& mismatches)
 {
     const QString text = mismatchText(mismatches);
-    return {text.left(1).toLower() + text.mid(1), text + WriteAgain};
+    return {text.left(1).toLower() + text.mid(1).chopped(1), text + WriteAgain};
 }
 
 } // namespace
@@ -22,6 +22,7 @@ std::pair<QString, QString> differs(const QList<WriteMismatch>& mismatches)
 QList<QByteArray> MeterSession::proofRequests(const SettingsWriteInput& input)
 {
     write_.proving = false;
+    write_.dataAtLastAck.reset();
     write_.readBack = {};
     write_.mismatches.clear();
     write_.clockTaken = QDateTime();
@@ -36,13 +37,14 @@ void MeterSession::noteProofStart()
     // The time the meter took is the one its acknowledged request carried: built as it
     // went out when the clock follows the workstation, the pickers' otherwise.
     if (write_.acks.last() == FnWriteClock) {
-        const ClockReply written = decodeClock(engine_->Request);
+        const ClockReply written = decodeClock(engine_->request());
         write_.clockTaken = written.canSampleDrift() ? QDateTime(written.date, written.time, Qt::UTC) : QDateTime();
         write_.sinceClockTaken.start();
     }
     if (write_.proofRequests == 0 || write_.acks.size() != write_.writeRequests)
         return;
     write_.proving = true;
+    write_.dataAtLastAck = data_;
     write_.status = {WriteStatus::Kind::InProgress, QStringLiteral("Проверка записи…")};
     emit writeStatusChanged();
 }

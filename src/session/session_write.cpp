@@ -28,6 +28,7 @@ void MeterSession::startSettingsWrite(const SettingsWriteInput& input, std::opti
     write_.writeRequests = int(writeFrames.size() - writePreamble().size());
     write_.lastFailure.reset();
     write_.acks.clear();
+    write_.unproven = false;
     setWriteInProgress();
     engine_->setWriteInProgress(true);
     for (const QByteArray& frame : frames)
@@ -174,7 +175,7 @@ void MeterSession::reportWriteFailure()
     if (const auto proof = proofFailure()) {
         write_.proving = false;
         setWriteResult(QStringLiteral("Ошибка записи в %1: %2").arg(resultTime(op_.now()), proof->first));
-        emit writeUnproven(proof->first);
+        write_.unproven = true;
         emit writeFailed(proof->second);
         return;
     }

@@ -3,6 +3,7 @@
 // one, as the session keeps it for the operator.
 #include "link/exchange_failure.h"
 #include "programming/settings_write.h"
+#include "session/meter_data.h"
 #include "session/write_verification.h"
 #include <QElapsedTimer>
 #include <QByteArray>
@@ -47,6 +48,10 @@ struct WriteState {
     QDateTime clockTaken;
     QElapsedTimer sinceClockTaken;
     QList<WriteMismatch> mismatches;  // of the last write read back
+    // The meter's data as the write's last acknowledgement found them: its record is
+    // made of them, as without the read-back, whose replies the page shows.
+    std::optional<MeterData> dataAtLastAck;
+    bool unproven = false;  // the last write failed its read-back
     std::optional<ExchangeFailure> lastFailure;  // of the write under way
     QList<std::uint8_t> acks;                    // write requests the meter took
     QList<PlcWrite> plcPending;                  // PLC writes queued, oldest first

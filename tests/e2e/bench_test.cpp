@@ -608,17 +608,33 @@ TEST(BenchE2e, MetersThatKeepTheirOldScheduleFailInTheirRowsAndTheOthersAreRecor
     ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); }, 20000))
         << bench.statusLine()->text().toStdString();
     EXPECT_TRUE(bench.statusLine()->text().contains(QStringLiteral("записано 2, ошибок 2"))) << bench.statusLine()->text().toStdString();
+    // The meter's schedule as it keeps it, and as the write wanted it.
+    const QString kept = QStringLiteral("прочитано Т1 с 00:00, Т2 с 06:30, Т3 с 08:30, Т2 с 11:30, Т3 с 17:30, Т2 с 20:30");
     for (int row : {1, 3}) {
         const QString result = cell(bench, row, BenchWindow::ColResult);
-        EXPECT_TRUE(result.startsWith(QStringLiteral("Ошибка записи"))) << result.toStdString();
-        EXPECT_TRUE(result.contains(QStringLiteral("счетчик подтвердил запись, но хранит другое: расписание: записано")))
+        EXPECT_TRUE(result.startsWith(QStringLiteral("Ошибка записи в "))) << result.toStdString();
+        EXPECT_TRUE(result.contains(QStringLiteral(": счетчик подтвердил запись, но хранит другое: расписание: записано ")))
             << result.toStdString();
+        EXPECT_TRUE(result.endsWith(kept + u'.')) << result.toStdString();
     }
     for (int row : {0, 2})
         EXPECT_TRUE(cell(bench, row, BenchWindow::ColResult).startsWith(QStringLiteral("Установки записаны")))
             << cell(bench, row, BenchWindow::ColResult).toStdString();
     EXPECT_EQ(loggedNumbers(f.loggedRows()), (std::multiset<double>{5001, 5003}));
     EXPECT_EQ(f.presenter.boxes.size(), 0);  // a row's result, never a box
+    // The lasting log keeps each failure with what differs; the meter took every request.
+    int failures = 0;
+    for (const QStringList& line : f.benchLog()) {
+        if (line.value(6) != QStringLiteral("ошибка"))
+            continue;
+        ++failures;
+        EXPECT_TRUE(line.value(3) == QStringLiteral("5002") || line.value(3) == QStringLiteral("5004")) << line.join(';').toStdString();
+        EXPECT_EQ(line.value(5), line.value(4));
+        EXPECT_TRUE(line.value(5).contains(QStringLiteral("расписание"))) << line.join(';').toStdString();
+        EXPECT_TRUE(line.value(7).contains(QStringLiteral("хранит другое: расписание: записано "))) << line.join(';').toStdString();
+        EXPECT_TRUE(line.value(7).contains(kept)) << line.join(';').toStdString();
+    }
+    EXPECT_EQ(failures, 2);
 }
 
 TEST(BenchE2e, TheConveyorCountsAMeterThatKeepsItsOldBillingDayAsFailed)
@@ -640,4 +656,12 @@ TEST(BenchE2e, TheConveyorCountsAMeterThatKeepsItsOldBillingDayAsFailed)
     ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("Записано: 2, ошибок: 1")); }, 40000))
         << bench.statusLine()->text().toStdString();
     EXPECT_EQ(loggedNumbers(f.loggedRows()), (std::multiset<double>{6002, 6003}));
+    QStringList failed;
+    for (const QStringList& line : f.benchLog())
+        if (line.value(6) == QStringLiteral("ошибка"))
+            failed << line.value(3) + u' ' + line.value(7);
+    ASSERT_EQ(failed.size(), 1) << failed.join('\n').toStdString();
+    EXPECT_TRUE(failed[0].startsWith(QStringLiteral("6001 Ошибка записи в "))) << failed[0].toStdString();
+    EXPECT_TRUE(failed[0].endsWith(QStringLiteral("хранит другое: расчетный день: записано 15, прочитано 1.")))
+        << failed[0].toStdString();
 }

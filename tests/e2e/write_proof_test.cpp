@@ -3,7 +3,9 @@
 // keeps what was written. Meters that acknowledge and keep something else, a read-back
 // that times out, an honest meter, and the read-back switched off.
 #include "../records/dbf_reader.h"
+#include "app/bench/bench_log.h"
 #include "app/indicator_shape.h"
+#include "app/pages/plc_page.h"
 #include "e2e_fixture.h"
 #include "link/frame.h"
 #include "meter_faults.h"
@@ -16,6 +18,8 @@
 #include <QTableWidget>
 #include <QLabel>
 #include <QTimeEdit>
+#include <QJsonDocument>
+#include <functional>
 
 namespace {
 
@@ -35,6 +39,19 @@ QByteArray passwordBytes(const QString& text)
     QByteArray bytes = toCp1251(text);
     bytes.resize(PasswordSize, '\0');
     return bytes;
+}
+
+// The single window's lines in the lasting log, each as its fields.
+QList<QStringList> failureLog(const TFormMain& w)
+{
+    QList<QStringList> lines;
+    QFile file(BenchLog(w.workDir()).pathFor(w.seams().now().date()));
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    const QStringList text = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < text.size(); ++i)
+        lines << benchLogFields(text[i]);
+    return lines;
 }
 
 const QColor Green(0, 255, 0);
@@ -120,11 +137,15 @@ TEST(WriteProofE2e, AMeterThatKeepsTheOldValueFailsTheWriteNamingTheGroupAndNoth
         Group group;
         std::uint8_t keptCode;
         const char* named;
+        // The page shows what was read back where it shows the meter's values (not the
+        // schedule or billing day "Не считывать" keeps as the operator set them).
+        std::function<bool(TFormMain&)> pageShowsReadBack = [](TFormMain&) { return true; };
     } cases[] = {
         {"clock", Group::Clock, FnWriteClock, "время: записано"},
         {"factory number", Group::Number, FnWriteNumber, "заводской номер: записано 123456, прочитано 0"},
         {"PLC address", Group::Number, FnWritePlcAddress,
-         "группа и адрес PLC-модема: записано группа 34, адрес 56, прочитано группа 100, адрес 100"},
+         "группа и адрес PLC-модема: записано группа 34, адрес 56, прочитано группа 100, адрес 100",
+         [](TFormMain& w) { return w.plcPage().EditGroup->text() == "100" && w.plcPage().EditAddress->text() == "100"; }},
         {"correction", Group::Correction, FnWriteCorrection, "суточная коррекция: записано -5, прочитано 0"},
         {"schedule", Group::Schedule, FnWriteSchedule, "расписание: записано"},
         {"billing day and hour", Group::Schedule, FnWriteBilling, "расчетный день: записано 15, прочитано 1"},
@@ -146,15 +167,24 @@ TEST(WriteProofE2e, AMeterThatKeepsTheOldValueFailsTheWriteNamingTheGroupAndNoth
         ASSERT_TRUE(f.write(w, Red));
         ASSERT_EQ(f.presenter.boxes.size(), 1);
         const QString box = f.presenter.boxes[0].text;
-        EXPECT_TRUE(box.contains("Счетчик подтвердил запись, но хранит другое: ")) << box.toStdString();
+        EXPECT_TRUE(box.startsWith("Счетчик подтвердил запись, но хранит другое: ")) << box.toStdString();
         EXPECT_TRUE(box.contains(QString::fromUtf8(c.named))) << box.toStdString();
+        EXPECT_TRUE(box.endsWith(".\nСчетчик не записан: проверьте его и запишите снова.")) << box.toStdString();
         const QString status = w.statusPanels().StatusBarWrite->text();
         EXPECT_TRUE(status.startsWith("Ошибка записи в ")) << status.toStdString();
         EXPECT_TRUE(status.contains(QString::fromUtf8(c.named))) << status.toStdString();
+        EXPECT_FALSE(status.endsWith(u'.')) << status.toStdString();
         EXPECT_EQ(loggedRows(w.workDir()), 0);
+        EXPECT_TRUE(c.pageShowsReadBack(w));
+        // The lasting log has the failure with what differs.
+        const QList<QStringList> log = failureLog(w);
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_EQ(log[0].value(6), QStringLiteral("ошибка"));
+        EXPECT_EQ(log[0].value(7), status + u'.');
         // The meter kept its old value: nothing the write sent changed that group.
-        if (c.keptCode == FnWriteBilling)
+        if (c.keptCode == FnWriteBilling) {
             EXPECT_EQ(f.meter.state().billingDay, before.billingDay);
+        }
     }
 }
 
@@ -250,4 +280,63 @@ TEST(WriteProofE2e, WithVerifyOffAnAcknowledgedWriteCountsAsBefore)
     EXPECT_EQ(loggedRows(w.workDir()), 1);
     EXPECT_EQ(f.meter.state().billingDay, 1);
     EXPECT_FALSE(statuses.contains("Проверка записи…"));
+}
+
+// The read-back adds requests after the write and changes neither the write nor the
+// row of an honest meter: the same write with and without it sends the same write
+// requests and records the same row. The reset is among them: the row keeps the
+// readings the meter had before it, not the zeros read back.
+TEST(WriteProofE2e, TheWriteAndTheRowOfAnHonestMeterAreTheSameWithAndWithoutTheReadBack)
+{
+    struct Run {
+        QList<QByteArray> writeFrames;
+        QJsonObject row;
+    };
+    const auto run = [](const QByteArray& config) {
+        Run r;
+        ProofE2e f(config);
+        TFormMain& w = f.ready();
+        ProofE2e::choose(w, Group::Schedule);
+        auto& p = w.setupPage();
+        p.CheckTime->setChecked(true);  // following the workstation clock
+        p.SpinClock->setValue(-5);
+        p.CheckCorrect->setChecked(true);
+        p.CheckIndi->setChecked(true);
+        p.CheckReset->setChecked(true);
+        p.LabeledPass1->setText(QStringLiteral("qwerty"));
+        p.CheckPassword->setChecked(true);
+        f.meter.clearReceived();
+        if (!f.write(w, Green)) {
+            ADD_FAILURE() << config.toStdString() << ": the write did not succeed";
+            return r;
+        }
+        // The write's requests: from its first (the number and counter read before the
+        // access, which the poll never sends) to its last write; the password frames are
+        // scrambled with the meter's running counter, compared by code.
+        const QList<QByteArray> frames = f.meter.receivedFrames();
+        const qsizetype access = std::find_if(frames.begin(), frames.end(), [](const QByteArray& frame) {
+                                     return std::uint8_t(frame[0]) == FnAccessPassword;
+                                 }) - frames.begin();
+        for (qsizetype i = std::max<qsizetype>(access - 2, 0); i < frames.size(); ++i) {
+            const auto code = std::uint8_t(frames[i][0]);
+            const bool password = code == FnAccessPassword || code == FnNewPassword;
+            const bool clock = code == FnWriteClock;  // the time it goes out
+            r.writeFrames << (password || clock ? frames[i].left(1) : frames[i]);
+            if (code == FnResetBilling)
+                break;  // the write's last request
+        }
+        const QJsonArray rows = dbfreadRecords(SettingTable::inDirectory(w.workDir()).path());
+        EXPECT_EQ(rows.size(), 1) << config.toStdString();
+        r.row = rows.isEmpty() ? QJsonObject() : rows[0].toObject();
+        // What differs from one run to the next: the meter's running counter and the times.
+        for (const char* moving : {"turn_on", "c_date", "c_time", "date_rec", "time_rec"})
+            r.row.remove(QLatin1String(moving));
+        return r;
+    };
+    const Run verified = run("Master=1\n");
+    const Run unverified = run("Master=1\nVerify=0\n");
+    EXPECT_EQ(verified.writeFrames.size(), 10);  // 1, 17, 20, the clock, 21, correction, schedule, billing, display, reset
+    EXPECT_EQ(verified.writeFrames, unverified.writeFrames);
+    EXPECT_EQ(QJsonDocument(verified.row).toJson().toStdString(), QJsonDocument(unverified.row).toJson().toStdString());
+    EXPECT_NE(verified.row.value("t_1_1").toDouble(), 0.0);  // the readings before the reset
 }

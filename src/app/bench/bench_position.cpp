@@ -437,8 +437,10 @@ void BenchPosition::writeFailed()
         return;
     }
     // As the single window tells it: what the meter holds of the write, which the
-    // next write has to reckon with (a new password taken opens it from now on).
-    setResult(session_->writeStatus().text + QStringLiteral(". ") + writtenBeforeFailure(taken_));
+    // next write has to reckon with (a new password taken opens it from now on). A
+    // write that failed its read-back took every request: its status says what differs.
+    const QString status = session_->writeStatus().text;
+    setResult(session_->writeUnproven() ? status + u'.' : status + QStringLiteral(". ") + writtenBeforeFailure(taken_));
     conveyor({ConveyorEvent::Kind::Failed, writeNumber_.value_or(session_->data().ReadNumber)});
     account(BenchOutcome::Failed, resultText());
 }
