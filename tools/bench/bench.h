@@ -109,6 +109,7 @@ QList<Figure> journalFigures(BenchSession& session);   // a full consumption-jou
 QList<Figure> appendFigures(BenchSession& session);    // local log append with fsync
 // With BENCH_BENCH=1 (they take minutes):
 QList<Figure> benchFigures(BenchSession& session);     // "Записать все" on 1 and 8 positions; 8 polling
+QList<Figure> keptScheduleFigures(BenchSession& session);  // a bench of 8 whose two meters keep their old schedule
 QList<Figure> conveyorFigures(BenchSession& session);  // a line of 20 meters through one position
 // Ten quick rounds on 8 positions, a gapless line of 25, a bench of 32 polling.
 QList<Figure> paceFigures(BenchSession& session);

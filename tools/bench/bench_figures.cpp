@@ -6,6 +6,12 @@
 // eight positions should take no longer than one: the goal is 1.15 × the time of one.
 // Then the eight poll on for BENCH_SECONDS: the program's CPU, memory and each exchange
 // against its ideal (see polling_figures.cpp).
+//
+// keptScheduleFigures: the same bench of eight, where two meters acknowledge the schedule
+// and keep their old one (`--fault keep,code=9`): the read-back fails those two, naming
+// the schedule, and the six others are written and recorded; one "Записать все" on it
+// against one on eight honest meters, for what the two cost the rest.
+#include "app/bench/bench_position.h"
 #include "app/bench/bench_window.h"
 #include "app/formmain.h"
 #include "bench.h"
@@ -26,8 +32,9 @@ constexpr int Writes = 3;
 QString accessPassword(int k) { return k == 0 ? QString() : k % 2 ? QStringLiteral("314159") : QStringLiteral("271828"); }
 QString newPassword(int k) { return k % 2 ? QStringLiteral("271828") : QStringLiteral("314159"); }
 
-// One meter per position, each with its own factory number.
-QList<QStringList> meterOptions(const QString& dir, int positions, int firstNumber)
+// One meter per position, each with its own factory number; the positions of `kept`
+// keep their old schedule when it is written.
+QList<QStringList> meterOptions(const QString& dir, int positions, int firstNumber, const QList<int>& kept = {})
 {
     QList<QStringList> options;
     for (int i = 0; i < positions; ++i) {
@@ -36,6 +43,8 @@ QList<QStringList> meterOptions(const QString& dir, int positions, int firstNumb
         if (f.open(QIODevice::WriteOnly))
             f.write(QByteArrayLiteral("{\"factoryNumber\": ") + QByteArray::number(firstNumber + i) + "}\n");
         options.append({QStringLiteral("--state"), state, QStringLiteral("--dump"), state + QStringLiteral(".out")});
+        if (kept.contains(i))
+            options.last() += {QStringLiteral("--fault"), QStringLiteral("keep,code=9")};
     }
     return options;
 }
@@ -121,4 +130,82 @@ QList<Figure> benchFigures(BenchSession& session)
     runEvents(3000);
     figures += stationPollingFigures(station, session.baud, QStringLiteral("bench of 8"));
     return figures;
+}
+
+namespace {
+
+struct OneWrite {
+    double ms = 0;
+    QString status;
+    QString error;
+};
+
+// One "Записать все" on a started station once every position has its readings in.
+OneWrite writeOnce(BenchStation& station)
+{
+    OneWrite w;
+    BenchWindow& bench = station.bench();
+    bench.connectAll();
+    runEvents(20000, [&] { return station.allReadingsIn(); });
+    if (!station.allReadingsIn()) {
+        w.error = QStringLiteral("not every meter answered with its readings");
+        return w;
+    }
+    station.tickEveryGroup(QString(), newPassword(0));
+    QElapsedTimer clock;
+    clock.start();
+    bench.writeAll();
+    const auto finished = [&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); };
+    runEvents(30000, finished);
+    w.ms = double(clock.nsecsElapsed()) / 1e6;
+    w.status = bench.statusLine()->text();
+    if (!finished())
+        w.error = QStringLiteral("the write did not finish: ") + w.status;
+    return w;
+}
+
+} // namespace
+
+QList<Figure> keptScheduleFigures(BenchSession& session)
+{
+    if (QAction* disconnect = session.window().actionList().ActionDisconnect; disconnect->isEnabled())
+        disconnect->trigger();
+    const QList<int> kept = {1, 4};
+    QString error;
+    OneWrite honest;
+    {
+        BenchStation station(session.workDir(), meterOptions(session.workDir(), Positions, 530001));
+        if (!station.start(&error))
+            return {{QStringLiteral("bench of 8, two keep"), QStringLiteral("not measured: ") + error, {}}};
+        honest = writeOnce(station);
+    }
+    BenchStation station(session.workDir(), meterOptions(session.workDir(), Positions, 540001, kept));
+    if (!station.start(&error))
+        return {{QStringLiteral("bench of 8, two keep"), QStringLiteral("not measured: ") + error, {}}};
+    const OneWrite faulty = writeOnce(station);
+    if (!honest.error.isEmpty() || !faulty.error.isEmpty())
+        return {{QStringLiteral("bench of 8, two keep"), QStringLiteral("not measured: ") + honest.error + faulty.error, {}}};
+    int written = 0, failedNamingSchedule = 0, failedOther = 0;
+    const QList<BenchPosition*>& positions = station.bench().positions();
+    for (int i = 0; i < positions.size(); ++i) {
+        const QString result = positions[i]->resultText();
+        if (result.startsWith(QStringLiteral("Установки записаны")))
+            ++written;
+        else if (kept.contains(i) && result.contains(QStringLiteral("хранит другое: расписание: записано")))
+            ++failedNamingSchedule;
+        else
+            ++failedOther;
+        if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+            std::fprintf(stderr, "position %d: %s\n", i + 1, qPrintable(result));
+    }
+    return {
+        {QStringLiteral("bench of 8, two keep their schedule: written"), QString::number(written), QStringLiteral("6")},
+        {QStringLiteral("  failed naming \"расписание\", other"),
+         QStringLiteral("%1, %2").arg(failedNamingSchedule).arg(failedOther), QStringLiteral("2, 0")},
+        {QStringLiteral("  Setting.DBF rows"), QString::number(station.settingRows()), QStringLiteral("6")},
+        {QStringLiteral("  status line"), faulty.status, {}},
+        {QStringLiteral("  write all, s (eight honest meters)"),
+         QStringLiteral("%1 (%2)").arg(seconds(faulty.ms), seconds(honest.ms)), {}},
+        {QStringLiteral("  write all / eight honest"), QString::number(faulty.ms / honest.ms, 'f', 3), QStringLiteral("<= 1.15")},
+    };
 }

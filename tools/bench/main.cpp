@@ -17,15 +17,18 @@ int main(int argc, char** argv)
     // not disturb the polling figures.
     // BENCH_BENCH=1 adds the bench's figures after them, BENCH_BENCH=only runs them alone
     // after the window's (minutes either way); BENCH_BENCH=pace only the quick rounds, the
-    // gapless line and the 32 positions.
+    // gapless line and the 32 positions; BENCH_BENCH=verify only the conveyor with and
+    // without the read-back and the bench whose two meters keep their old schedule.
     QList<FigureFunction> figures = {windowFigures, pollerFigures, pollingFigures, journalFigures, appendFigures};
     const QByteArray bench = qgetenv("BENCH_BENCH");
     if (bench == "only")
         figures = {windowFigures};
     if (bench == "pace")  // only the pace figures of the bench, after the window's
         figures = {windowFigures, paceFigures};
+    else if (bench == "verify")
+        figures = {windowFigures, conveyorFigures, keptScheduleFigures};
     else if (!bench.isEmpty() && bench != "0")
-        figures += {benchFigures, conveyorFigures, paceFigures};
+        figures += {benchFigures, keptScheduleFigures, conveyorFigures, paceFigures};
     BenchSession session;
     for (const FigureFunction& figure : figures) {
         for (const Figure& f : figure(session)) {
