@@ -161,9 +161,9 @@ private:
     void noteAcknowledged(std::uint8_t code);
     void noteWriteInterrupted(bool portLost);
     // ---- Proving a settings write (session_verification.cpp) ---------------------
-    // The write's read-back requests, queued behind it when verification is on.
-    QList<QByteArray> proofRequests(const SettingsWriteInput& input);
-    // After each acknowledgement: the last one starts the read-back.
+    // Resets the read-back and prepares its requests (none with verification off).
+    void prepareProof(const SettingsWriteInput& input);
+    // After each acknowledgement: the last one queues the read-back and starts it.
     void noteProofStart();
     // True while the read-back runs: the replies are kept for the comparison.
     bool proving() const { return write_.proving && engine_->writeInProgress(); }

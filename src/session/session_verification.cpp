@@ -19,7 +19,7 @@ std::pair<QString, QString> differs(const QList<WriteMismatch>& mismatches)
 
 } // namespace
 
-QList<QByteArray> MeterSession::proofRequests(const SettingsWriteInput& input)
+void MeterSession::prepareProof(const SettingsWriteInput& input)
 {
     write_.proving = false;
     write_.dataAtLastAck.reset();
@@ -27,9 +27,7 @@ QList<QByteArray> MeterSession::proofRequests(const SettingsWriteInput& input)
     write_.mismatches.clear();
     write_.clockTaken = QDateTime();
     write_.sinceClockTaken.invalidate();
-    const QList<QByteArray> frames = op_.verifiesWrites() ? readBackRequests(input) : QList<QByteArray>();
-    write_.proofRequests = int(frames.size());
-    return frames;
+    write_.proofFrames = op_.verifiesWrites() ? readBackRequests(input) : QList<QByteArray>();
 }
 
 void MeterSession::noteProofStart()
@@ -41,12 +39,21 @@ void MeterSession::noteProofStart()
         write_.clockTaken = written.canSampleDrift() ? QDateTime(written.date, written.time, Qt::UTC) : QDateTime();
         write_.sinceClockTaken.start();
     }
-    if (write_.proofRequests == 0 || write_.acks.size() != write_.writeRequests)
+    // Every write request answered, whatever the order (the clock may go last) and
+    // however often: the read-back starts once.
+    if (write_.proving || write_.proofFrames.isEmpty())
         return;
+    for (std::uint8_t code : std::as_const(write_.writeCodes))
+        if (!write_.acks.contains(code))
+            return;
     write_.proving = true;
     write_.dataAtLastAck = data_;
     write_.status = {WriteStatus::Kind::InProgress, QStringLiteral("Проверка записи…")};
     emit writeStatusChanged();
+    // Queued only now, behind the last write: a clock request waiting for its second
+    // lets what is queued behind it go first, and no read may go before the writes.
+    for (const QByteArray& frame : std::as_const(write_.proofFrames))
+        engine_->queue(frame);
 }
 
 void MeterSession::keepClockReadBack(const ClockReply& reply)

@@ -23,9 +23,9 @@ void MeterSession::startSettingsWrite(const SettingsWriteInput& input, std::opti
     write_.forMeter = forMeter;
     write_.passwordRefusal.reset();
     write_.clockWritten.reset();
-    const QList<QByteArray> writeFrames = buildSettingsWrite(input);
-    QList<QByteArray> frames = writeFrames + proofRequests(input);
-    write_.writeRequests = int(writeFrames.size() - writePreamble().size());
+    const QList<QByteArray> frames = buildSettingsWrite(input);
+    prepareProof(input);
+    write_.writeCodes = writeCodesOf(frames);
     write_.lastFailure.reset();
     write_.acks.clear();
     write_.unproven = false;
@@ -81,7 +81,9 @@ bool MeterSession::refreshPassword(QByteArray& request)
 
 int MeterSession::refreshClock(QByteArray& request, int earliestMs, double wireMs)
 {
-    if (!engine_->writeInProgress() || !write_.input || !write_.input->clockFollowsWorkstation)
+    // During the read-back the clock request has been answered: the read-back queued
+    // behind it while it is still the head must neither rebuild nor pass it.
+    if (!engine_->writeInProgress() || !write_.input || !write_.input->clockFollowsWorkstation || proving())
         return -1;
     // The meter starts the second it is given when the request's last byte arrives:
     // that is timed to fall on the start of the same second of the workstation clock

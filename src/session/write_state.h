@@ -41,8 +41,8 @@ struct WriteState {
     // write are writes, whether the read-back has begun, what it has read so far, the
     // time the meter's clock was set to (as the acknowledged request carried it) and
     // how long ago it took it.
-    int writeRequests = 0;
-    int proofRequests = 0;
+    QList<std::uint8_t> writeCodes;  // the write requests of the settings write
+    QList<QByteArray> proofFrames;  // queued after the write's last acknowledgement
     bool proving = false;
     WriteReadBack readBack;
     QDateTime clockTaken;

@@ -49,21 +49,7 @@ struct WriteWindow : WindowFixture {
         w->setupPage().TimePicker->setTime(QTime(23, 59, 59));
     }
 
-    // The write's own frames: the queue without the read-back that follows its last
-    // write request (reads and the access with a new password, proven end to end).
-    QList<QByteArray> queued() const
-    {
-        QList<QByteArray> frames = w->meter().engine->commands().frames();
-        while (frames.size() > 3 && !isWriteCode(static_cast<std::uint8_t>(frames.last()[0])))
-            frames.removeLast();
-        return frames;
-    }
-    static bool isWriteCode(std::uint8_t code)
-    {
-        return code == FnWriteNumber || code == FnWriteClock || code == FnWriteCorrection || code == FnWriteSchedule
-            || code == FnWritePlcAddress || code == FnWriteDisplay || code == FnNewPassword
-            || code == FnWriteBilling || code == FnResetBilling;
-    }
+    QList<QByteArray> queued() const { return w->meter().engine->commands().frames(); }
     QList<int> queuedCodes() const
     {
         QList<int> codes;

@@ -282,6 +282,15 @@ TEST(BenchE2e, TheConveyorWritesAGaplessLineOfMetersThreeSecondsEach)
     BenchFixture f({meterNumbered(0), meterNumbered(0), meterNumbered(0), meterNumbered(0)}, 1);
     f.meters[0]->setLine(MeterLinePlan{Meters, 3000, 0, First}, meterNumbered(First));
     f.meters[0]->setPacing(true);
+    // The plant's old timing: 3 s a meter leaves no time for the read-back, whose meters
+    // leave with their writes unconfirmed (and are failed so).
+    {
+        QFile config(f.dir.filePath(QStringLiteral("Lentar-1-2.conf")));
+        ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+        const QByteArray text = config.readAll();
+        config.close();
+        f.writeConfig("Verify=0\n" + text);
+    }
     QElapsedTimer line;
     line.start();
     f.startMeters();
@@ -629,7 +638,11 @@ TEST(BenchE2e, MetersThatKeepTheirOldScheduleFailInTheirRowsAndTheOthersAreRecor
             continue;
         ++failures;
         EXPECT_TRUE(line.value(3) == QStringLiteral("5002") || line.value(3) == QStringLiteral("5004")) << line.join(';').toStdString();
-        EXPECT_EQ(line.value(5), line.value(4));
+        // The clock may go last, after the writes queued behind it.
+        QStringList asked = line.value(4).split(QStringLiteral(", ")), taken = line.value(5).split(QStringLiteral(", "));
+        asked.sort();
+        taken.sort();
+        EXPECT_EQ(taken, asked) << line.join(';').toStdString();
         EXPECT_TRUE(line.value(5).contains(QStringLiteral("расписание"))) << line.join(';').toStdString();
         EXPECT_TRUE(line.value(7).contains(QStringLiteral("хранит другое: расписание: записано "))) << line.join(';').toStdString();
         EXPECT_TRUE(line.value(7).contains(kept)) << line.join(';').toStdString();

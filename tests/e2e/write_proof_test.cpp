@@ -298,7 +298,10 @@ TEST(WriteProofE2e, TheWriteAndTheRowOfAnHonestMeterAreTheSameWithAndWithoutTheR
         TFormMain& w = f.ready();
         ProofE2e::choose(w, Group::Schedule);
         auto& p = w.setupPage();
-        p.CheckTime->setChecked(true);  // following the workstation clock
+        // The clock as set on the pickers: the same bytes in both runs, in the order queued.
+        p.DatePicker->setDate(QDate(2031, 5, 6));
+        p.TimePicker->setTime(QTime(10, 20, 30));
+        p.CheckTime->setChecked(true);
         p.SpinClock->setValue(-5);
         p.CheckCorrect->setChecked(true);
         p.CheckIndi->setChecked(true);
@@ -320,16 +323,16 @@ TEST(WriteProofE2e, TheWriteAndTheRowOfAnHonestMeterAreTheSameWithAndWithoutTheR
         for (qsizetype i = std::max<qsizetype>(access - 2, 0); i < frames.size(); ++i) {
             const auto code = std::uint8_t(frames[i][0]);
             const bool password = code == FnAccessPassword || code == FnNewPassword;
-            const bool clock = code == FnWriteClock;  // the time it goes out
-            r.writeFrames << (password || clock ? frames[i].left(1) : frames[i]);
+            r.writeFrames << (password ? frames[i].left(1) : frames[i]);
             if (code == FnResetBilling)
                 break;  // the write's last request
         }
         const QJsonArray rows = dbfreadRecords(SettingTable::inDirectory(w.workDir()).path());
         EXPECT_EQ(rows.size(), 1) << config.toStdString();
         r.row = rows.isEmpty() ? QJsonObject() : rows[0].toObject();
-        // What differs from one run to the next: the meter's running counter and the times.
-        for (const char* moving : {"turn_on", "c_date", "c_time", "date_rec", "time_rec"})
+        // What differs from one run to the next: the meter's running counter and the
+        // time of the record.
+        for (const char* moving : {"turn_on", "date_rec", "time_rec"})
             r.row.remove(QLatin1String(moving));
         return r;
     };
