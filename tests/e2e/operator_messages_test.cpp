@@ -5,6 +5,7 @@
 #include "app/indicator_shape.h"
 #include "app/bench/bench_log.h"
 #include "e2e_fixture.h"
+#include "e2e_write_helpers.h"
 #include "link/frame.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,8 +18,6 @@
 
 namespace {
 
-const QColor Green(0, 255, 0);
-const QColor Red(255, 0, 0);
 const QString FailedWriteText = QStringLiteral(
     "Во время записи установок произошла ошибка. Возможно, пароль для доступа некорректен. Время в расписании "
     "должно нарастать. Проверьте это.");

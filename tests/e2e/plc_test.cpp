@@ -4,6 +4,7 @@
 // status bar says how each write ended.
 #include "app/indicator_shape.h"
 #include "e2e_fixture.h"
+#include "e2e_write_helpers.h"
 #include "link/frame.h"
 #include "programming/cp1251.h"
 #include "records/setting_table.h"
@@ -15,12 +16,6 @@
 
 namespace {
 
-QByteArray passwordBytes(const QString& text)
-{
-    QByteArray bytes = toCp1251(text);
-    bytes.resize(PasswordSize, '\0');
-    return bytes;
-}
 
 struct PlcE2e : E2eFixture {
     explicit PlcE2e(const MeterState& state) : E2eFixture(state) {}
@@ -61,7 +56,8 @@ MeterState meterWithPassword(const QString& password)
     return s;
 }
 
-int loggedRows(const QString& workDir)
+// The rows of the local log; none when the table cannot be read.
+int rowsInLog(const QString& workDir)
 {
     const auto rows = SettingTable::inDirectory(workDir).selectFiltered({0, QDate(2000, 1, 1), QDate(2199, 12, 31)});
     return rows.ok() ? rows->recordCount() : 0;
@@ -107,7 +103,7 @@ TEST(PlcE2e, AddressAndRouteWritesReachTheMeterAndShowAfterTheNextPoll)
     // These writes are not settings writes: no box, no indicator, nothing logged.
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     EXPECT_TRUE(w.toolBar().Shape1->isHidden());
-    EXPECT_EQ(loggedRows(w.workDir()), 0);
+    EXPECT_EQ(rowsInLog(w.workDir()), 0);
 }
 
 TEST(PlcE2e, ARefusedPasswordChangesNothingAndPollingGoesOn)

@@ -4,6 +4,7 @@
 #include "../records/dbf_reader.h"
 #include "app/indicator_shape.h"
 #include "e2e_fixture.h"
+#include "e2e_write_helpers.h"
 #include "link/frame.h"
 #include "programming/cp1251.h"
 #include "records/setting_table.h"
@@ -21,24 +22,8 @@
 
 namespace {
 
-QByteArray passwordBytes(const QString& text)
-{
-    QByteArray bytes = toCp1251(text);
-    bytes.resize(PasswordSize, '\0');
-    return bytes;
-}
 
-// The rows of the local log, any date.
-int loggedRows(const QString& workDir)
-{
-    const auto rows = SettingTable::inDirectory(workDir).selectFiltered({0, QDate(2000, 1, 1), QDate(2199, 12, 31)});
-    return rows.ok() ? rows->recordCount() : -1;
-}
 
-bool indicatorShows(const TFormMain& w, const QColor& colour)
-{
-    return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == colour;
-}
 
 // Wall-clock readings as plain numbers, the way the meter keeps its clock.
 qint64 naiveMs(const QDateTime& t)
@@ -64,8 +49,6 @@ MeterState frozen(MeterState s)
     return s;
 }
 
-const QColor Green(0, 255, 0);
-const QColor Red(255, 0, 0);
 
 struct WriteE2e : E2eFixture {
     explicit WriteE2e(const MeterState& state) : E2eFixture(state, "Master=1\n") {}

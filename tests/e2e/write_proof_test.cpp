@@ -7,6 +7,7 @@
 #include "app/indicator_shape.h"
 #include "app/pages/plc_page.h"
 #include "e2e_fixture.h"
+#include "e2e_write_helpers.h"
 #include "link/frame.h"
 #include "meter_faults.h"
 #include "programming/cp1251.h"
@@ -23,23 +24,8 @@
 
 namespace {
 
-int loggedRows(const QString& workDir)
-{
-    const auto rows = SettingTable::inDirectory(workDir).selectFiltered({0, QDate(2000, 1, 1), QDate(2199, 12, 31)});
-    return rows.ok() ? rows->recordCount() : -1;
-}
 
-bool indicatorShows(const TFormMain& w, const QColor& colour)
-{
-    return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == colour;
-}
 
-QByteArray passwordBytes(const QString& text)
-{
-    QByteArray bytes = toCp1251(text);
-    bytes.resize(PasswordSize, '\0');
-    return bytes;
-}
 
 // The single window's lines in the lasting log, each as its fields.
 QList<QStringList> failureLog(const TFormMain& w)
@@ -54,8 +40,6 @@ QList<QStringList> failureLog(const TFormMain& w)
     return lines;
 }
 
-const QColor Green(0, 255, 0);
-const QColor Red(255, 0, 0);
 
 // Which group a case writes: every other box of "Установки для записи" is off.
 enum class Group { Clock, Password, Number, Correction, Schedule, Display, Reset };
