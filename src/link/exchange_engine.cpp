@@ -153,13 +153,8 @@ void ExchangeEngine::CommandsChange()
     // values read back stay shown until the indicator goes. The poll is queued first:
     // the report may hold a box open.
     if (unproven) {
-        host_.showIndicator(false);
-        TimerShape.start();
-        host_.reportWriteFailure();
-        if (clearAfterWrite_ && !WriteInProgress) {
-            clearAfterWrite_ = false;
-            host_.clearMeterData();
-        }
+        showFailedWrite();
+        clearIfAsked();
     }
 }
 
@@ -384,11 +379,21 @@ void ExchangeEngine::AbortExchange()
     // a late reply to the failed request would otherwise take the head off and send
     // the rest of the write while the operator reads that it failed.
     Commands.clear();
-    if (writeFailed) {
-        host_.showIndicator(false);
-        TimerShape.start();
-        host_.reportWriteFailure();
-    }
+    if (writeFailed)
+        showFailedWrite();
+    clearIfAsked();
+}
+
+void ExchangeEngine::showFailedWrite()
+{
+    host_.showIndicator(false);
+    TimerShape.start();
+    host_.reportWriteFailure();
+}
+
+void ExchangeEngine::clearIfAsked()
+{
+    // The clear held back while a write ran (the indicator's) runs once none does.
     if (clearAfterWrite_ && !WriteInProgress) {
         clearAfterWrite_ = false;
         host_.clearMeterData();

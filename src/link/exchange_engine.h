@@ -177,6 +177,10 @@ private:
     // The send handed to the port was taken back before any of it went out: it is
     // neither awaited nor counted.
     void takeBackCount();
+    // The red indicator and the failure report of a write that failed.
+    void showFailedWrite();
+    // Runs the meter data's clear that waited for a write, when none runs any more.
+    void clearIfAsked();
     // The reply's time-out, counted from when the rest of the request goes out.
     void startReplyTimeout(int restDelayMs);
     // Reads the bytes from the meter, adds them to the reply and judges it against the
