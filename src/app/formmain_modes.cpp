@@ -14,17 +14,8 @@ void TFormMain::ShapeForMasterMode()
     pages().PageControl1->setTabText(pages().PageControl1->indexOf(pages().TabSheet4),
                              modes().MasterMode ? QStringLiteral("Терминал") : QStringLiteral("Протокол"));
     pages().TabSheet4->setAccessibleName(pages().PageControl1->tabText(pages().PageControl1->indexOf(pages().TabSheet4)));
-    for (QSpinBox* box : {setupPage().SpinEdit_Number, setupPage().SpinClock}) {
-        box->setReadOnly(!modes().MasterMode);
-        setParentBackground(box, !modes().MasterMode);
-        // Read-only, the number is a value shown, not a stop for Tab.
-        box->setFocusPolicy(modes().MasterMode ? Qt::WheelFocus : Qt::ClickFocus);
-    }
-    setupPage().BitBtn1->setVisible(modes().MasterMode);
-    setupPage().CheckCorrect->setVisible(modes().MasterMode);
-    setupPage().CheckCorrect->setChecked(modes().MasterMode);
+    setupPage().shapeForMasterMode(modes().MasterMode);
     logPage().CheckBox_Terminal->setChecked(!modes().MasterMode);
-    setupPage().GroupBox3->setVisible(modes().MasterMode);
 }
 
 void TFormMain::ShapeForSqlMode()

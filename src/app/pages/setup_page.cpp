@@ -93,6 +93,20 @@ void SetupPage::setLocked(const QString& why)
     LockNotice->setVisible(!why.isEmpty());
 }
 
+void SetupPage::shapeForMasterMode(bool master)
+{
+    for (QSpinBox* box : {SpinEdit_Number, SpinClock}) {
+        box->setReadOnly(!master);
+        setParentBackground(box, !master);
+        // Read-only, the number is a value shown, not a stop for Tab.
+        box->setFocusPolicy(master ? Qt::WheelFocus : Qt::ClickFocus);
+    }
+    BitBtn1->setVisible(master);
+    CheckCorrect->setVisible(master);
+    CheckCorrect->setChecked(master);
+    GroupBox3->setVisible(master);
+}
+
 void SetupPage::createMeterGroup()
 {
     GroupBox1 = group(this, "GroupBox1", QStringLiteral(" О счетчике "));

@@ -35,6 +35,10 @@ public:
     // With a reason, the settings to write are read-only and the page says why above
     // them; with none, they are editable again.
     void setLocked(const QString& why);
+    // Master mode (the workshop's own work): the number and the daily correction can be
+    // typed, "+" proposes the next number, and the correction is written and can be
+    // recalculated from a measured figure. Otherwise they are shown, not edited.
+    void shapeForMasterMode(bool master);
 
     QLabel* LockNotice;  // why the settings cannot be changed now; hidden when they can
 
