@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -76,13 +77,13 @@ TEST(BenchWindow, AutomaticModeLocksTheSettingsAndStopEndsIt)
     w->menu().NBench->trigger();
     BenchWindow* bench = w->benchWindow();
     bench->automaticBox()->setChecked(true);
-    EXPECT_FALSE(w->setupPage().GroupBox2->isEnabled());
-    EXPECT_FALSE(w->setupPage().LockNotice->isHidden());
-    EXPECT_TRUE(w->setupPage().LockNotice->text().contains(QStringLiteral("«Стоп»")));
+    EXPECT_FALSE(setupPage(*w).GroupBox2->isEnabled());
+    EXPECT_FALSE(setupPage(*w).LockNotice->isHidden());
+    EXPECT_TRUE(setupPage(*w).LockNotice->text().contains(QStringLiteral("«Стоп»")));
     bench->stopButton()->click();
     EXPECT_FALSE(bench->automaticBox()->isChecked());
-    EXPECT_TRUE(w->setupPage().GroupBox2->isEnabled());
-    EXPECT_TRUE(w->setupPage().LockNotice->isHidden());
+    EXPECT_TRUE(setupPage(*w).GroupBox2->isEnabled());
+    EXPECT_TRUE(setupPage(*w).LockNotice->isHidden());
     EXPECT_TRUE(bench->statusLine()->text().contains(QStringLiteral("остановлена")));
     // The program ending with automatic mode on takes the window down with its pages.
     bench->automaticBox()->setChecked(true);

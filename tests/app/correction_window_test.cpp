@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST(CorrectionWindow, F9IsEnabledOnlyForAnAcceptedFigure)
     WindowFixture f;
     auto w = masterWindow(f);
     EXPECT_FALSE(w->actionList().ActionCountCorrect->isEnabled());
-    EXPECT_FALSE(w->setupPage().BitBtn2->isEnabled());
+    EXPECT_FALSE(setupPage(*w).BitBtn2->isEnabled());
 
     const struct {
         const char* text;
@@ -33,9 +34,9 @@ TEST(CorrectionWindow, F9IsEnabledOnlyForAnAcceptedFigure)
     } cases[] = {{"1874", true}, {"1875", false}, {"abc", false}, {"-40", true},
                  {"", false},    {"12,5", false}, {" 900 ", true}, {"99999999999", false}};
     for (const auto& c : cases) {
-        w->setupPage().EditCorrect->setText(QString::fromLatin1(c.text));
+        setupPage(*w).EditCorrect->setText(QString::fromLatin1(c.text));
         EXPECT_EQ(w->actionList().ActionCountCorrect->isEnabled(), c.enabled) << c.text;
-        EXPECT_EQ(w->setupPage().BitBtn2->isEnabled(), c.enabled) << c.text;
+        EXPECT_EQ(setupPage(*w).BitBtn2->isEnabled(), c.enabled) << c.text;
     }
 }
 
@@ -48,21 +49,21 @@ TEST(CorrectionWindow, F9PutsTheLimitedCorrectionIntoSpinClockWithItsMark)
         int correction;
     } cases[] = {{"1250", 0}, {"1000", -6}, {"500", -19}, {"1874", 16}, {"0", -31}, {"-5000", -31}};
     for (const auto& c : cases) {
-        w->setupPage().SpinClock->setValue(5);
-        w->ClearEditMarks(w->pages().TabSheet1);
-        w->setupPage().EditCorrect->setText(QString::fromLatin1(c.figure));
+        setupPage(*w).SpinClock->setValue(5);
+        w->ClearEditMarks(&setupPage(*w).page());
+        setupPage(*w).EditCorrect->setText(QString::fromLatin1(c.figure));
         w->actionList().ActionCountCorrect->trigger();
-        EXPECT_EQ(w->setupPage().SpinClock->value(), c.correction) << c.figure;
-        EXPECT_EQ(w->marks().mark(w->setupPage().SpinClock), 1) << c.figure;
+        EXPECT_EQ(setupPage(*w).SpinClock->value(), c.correction) << c.figure;
+        EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).SpinClock), 1) << c.figure;
     }
 
     // The button does the same; a refused figure leaves SpinClock alone.
-    w->setupPage().EditCorrect->setText(QStringLiteral("1000"));
-    w->setupPage().BitBtn2->click();
-    EXPECT_EQ(w->setupPage().SpinClock->value(), -6);
-    w->setupPage().EditCorrect->setText(QStringLiteral("1875"));
+    setupPage(*w).EditCorrect->setText(QStringLiteral("1000"));
+    setupPage(*w).BitBtn2->click();
+    EXPECT_EQ(setupPage(*w).SpinClock->value(), -6);
+    setupPage(*w).EditCorrect->setText(QStringLiteral("1875"));
     w->ActionCountCorrectExecute();
-    EXPECT_EQ(w->setupPage().SpinClock->value(), -6);
+    EXPECT_EQ(setupPage(*w).SpinClock->value(), -6);
 }
 
 TEST(CorrectionWindow, OutsideMasterModeTheKeysDoNothing)
@@ -70,11 +71,11 @@ TEST(CorrectionWindow, OutsideMasterModeTheKeysDoNothing)
     WindowFixture f;
     auto w = f.start();
     ASSERT_FALSE(w->modes().MasterMode);
-    EXPECT_FALSE(w->setupPage().GroupBox3->isVisibleTo(w.get()));
-    EXPECT_TRUE(w->setupPage().SpinClock->isReadOnly());
-    w->setupPage().EditCorrect->setText(QStringLiteral("0"));
+    EXPECT_FALSE(setupPage(*w).GroupBox3->isVisibleTo(w.get()));
+    EXPECT_TRUE(setupPage(*w).SpinClock->isReadOnly());
+    setupPage(*w).EditCorrect->setText(QStringLiteral("0"));
     w->actionList().ActionCountCorrect->trigger();
-    EXPECT_EQ(w->setupPage().SpinClock->value(), 1);
+    EXPECT_EQ(setupPage(*w).SpinClock->value(), 1);
 }
 
 TEST(CorrectionWindow, F8PutsTheFocusIntoEditCorrect)
@@ -85,10 +86,10 @@ TEST(CorrectionWindow, F8PutsTheFocusIntoEditCorrect)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     // The window's focus, which its keys reach once the desktop activates it (a Wayland
     // window cannot activate itself).
-    w->setupPage().SpinClock->setFocus();
-    ASSERT_NE(w->focusWidget(), w->setupPage().EditCorrect);
+    setupPage(*w).SpinClock->setFocus();
+    ASSERT_NE(w->focusWidget(), setupPage(*w).EditCorrect);
     w->actionList().ActionFocusCorrect->trigger();
-    EXPECT_EQ(w->focusWidget(), w->setupPage().EditCorrect);
+    EXPECT_EQ(w->focusWidget(), setupPage(*w).EditCorrect);
 }
 
 TEST(CorrectionWindow, SpinClockTakesAtMostTwoTypedCharacters)
@@ -100,12 +101,12 @@ TEST(CorrectionWindow, SpinClockTakesAtMostTwoTypedCharacters)
         const char* shown;
     } cases[] = {{"-31", "-3"}, {"315", "31"}, {"-9", "-9"}, {"7", "7"}};
     for (const Case& c : cases) {
-        w->setupPage().SpinClock->selectAll();
-        QTest::keyClick(w->setupPage().SpinClock, Qt::Key_Backspace);
-        QTest::keyClicks(w->setupPage().SpinClock, QString::fromLatin1(c.typed));
-        EXPECT_EQ(w->setupPage().SpinClock->text(), QString::fromLatin1(c.shown)) << c.typed;
+        setupPage(*w).SpinClock->selectAll();
+        QTest::keyClick(setupPage(*w).SpinClock, Qt::Key_Backspace);
+        QTest::keyClicks(setupPage(*w).SpinClock, QString::fromLatin1(c.typed));
+        EXPECT_EQ(setupPage(*w).SpinClock->text(), QString::fromLatin1(c.shown)) << c.typed;
     }
     // What the program sets is shown whole.
-    w->setupPage().SpinClock->setValue(-31);
-    EXPECT_EQ(w->setupPage().SpinClock->text(), "-31");
+    setupPage(*w).SpinClock->setValue(-31);
+    EXPECT_EQ(setupPage(*w).SpinClock->text(), "-31");
 }

@@ -4,6 +4,7 @@
 #include "link/frame.h"
 #include "test_support.h"
 #include "window_fixture.h"
+#include "setup_page_driver.h"
 
 struct DecoderWindow : WindowFixture {
     std::unique_ptr<TFormMain> w = start();
@@ -34,5 +35,5 @@ struct DecoderWindow : WindowFixture {
         return text.isEmpty() ? QStringList() : text.split(u'\n');
     }
 
-    int mark(const QWidget* control) const { return w->marks().mark(control); }
+    int mark(const QWidget* control) const { return setupPage(*w).marks().mark(control); }
 };

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <stdexcept>
+#include "setup_page_driver.h"
 
 TEST(DecodersIdentification, TypeDecidesBetweenKeepingAndClearingTheMeterData)
 {
@@ -23,18 +24,18 @@ TEST(DecodersIdentification, TypeDecidesBetweenKeepingAndClearingTheMeterData)
     };
     for (const auto& c : cases) {
         DecoderWindow f;
-        f.w->setupPage().LabeledOff->setText(QStringLiteral("1:02:05"));
-        f.w->setupPage().SpinEdit_Number->setValue(4711);
-        f.w->setupPage().SpinEdit_Number->setEnabled(false);
+        setupPage(*f.w).LabeledOff->setText(QStringLiteral("1:02:05"));
+        setupPage(*f.w).SpinEdit_Number->setValue(4711);
+        setupPage(*f.w).SpinEdit_Number->setEnabled(false);
         f.w->session().data().StatusByte = 0x60;
         f.reply(FnIdentification, c.payload);
 
-        EXPECT_EQ(f.w->setupPage().EditType->text(), QString::fromUtf8(c.type)) << c.payload;
-        EXPECT_EQ(f.w->setupPage().LabeledVersion->text(), QString::fromUtf8(c.version)) << c.payload;
+        EXPECT_EQ(setupPage(*f.w).EditType->text(), QString::fromUtf8(c.type)) << c.payload;
+        EXPECT_EQ(setupPage(*f.w).LabeledVersion->text(), QString::fromUtf8(c.version)) << c.payload;
         EXPECT_EQ(f.w->meter().engine->meterTypeId(), c.typeId) << c.payload;
-        EXPECT_EQ(f.w->setupPage().LabeledOff->text().isEmpty(), c.cleared) << c.payload;
-        EXPECT_EQ(f.w->setupPage().SpinEdit_Number->value(), c.cleared ? 0 : 4711) << c.payload;
-        EXPECT_EQ(f.w->setupPage().SpinEdit_Number->isEnabled(), c.cleared) << c.payload;
+        EXPECT_EQ(setupPage(*f.w).LabeledOff->text().isEmpty(), c.cleared) << c.payload;
+        EXPECT_EQ(setupPage(*f.w).SpinEdit_Number->value(), c.cleared ? 0 : 4711) << c.payload;
+        EXPECT_EQ(setupPage(*f.w).SpinEdit_Number->isEnabled(), c.cleared) << c.payload;
         EXPECT_EQ(f.w->session().data().StatusByte, c.cleared ? 0 : 0x60) << c.payload;
     }
 }
@@ -70,10 +71,10 @@ TEST(DecodersNumber, ClampsToTheFieldAndEnablesNumberingOnlyForAnUnnumberedMeter
     for (const auto& c : cases) {
         f.reply(FnReadNumber, c.payload);
         EXPECT_EQ(f.w->session().data().ReadNumber, c.read) << c.payload;
-        EXPECT_EQ(f.w->setupPage().SpinEdit_Number->value(), c.shown) << c.payload;
-        EXPECT_EQ(f.w->setupPage().SpinEdit_Number->isEnabled(), c.enabled) << c.payload;
-        EXPECT_EQ(f.w->setupPage().BitBtn1->isEnabled(), c.enabled) << c.payload;
-        EXPECT_EQ(f.mark(f.w->setupPage().SpinEdit_Number), 0) << c.payload;
+        EXPECT_EQ(setupPage(*f.w).SpinEdit_Number->value(), c.shown) << c.payload;
+        EXPECT_EQ(setupPage(*f.w).SpinEdit_Number->isEnabled(), c.enabled) << c.payload;
+        EXPECT_EQ(setupPage(*f.w).BitBtn1->isEnabled(), c.enabled) << c.payload;
+        EXPECT_EQ(f.mark(setupPage(*f.w).SpinEdit_Number), 0) << c.payload;
     }
 }
 
@@ -81,14 +82,14 @@ TEST(DecodersNumber, AnOperatorNumberSurvivesTheNumberReply)
 {
     DecoderWindow f;
     f.reply(FnReadNumber, "00 00 00");
-    f.w->setupPage().SpinEdit_Number->setValue(12345);  // as typed: the field marks itself
-    ASSERT_EQ(f.mark(f.w->setupPage().SpinEdit_Number), 1);
+    setupPage(*f.w).SpinEdit_Number->setValue(12345);  // as typed: the field marks itself
+    ASSERT_EQ(f.mark(setupPage(*f.w).SpinEdit_Number), 1);
 
     f.reply(FnReadNumber, "67 12 00");
-    EXPECT_EQ(f.w->setupPage().SpinEdit_Number->value(), 12345);
-    EXPECT_EQ(f.mark(f.w->setupPage().SpinEdit_Number), 1);
-    EXPECT_TRUE(f.w->setupPage().SpinEdit_Number->isEnabled());
-    EXPECT_TRUE(f.w->setupPage().BitBtn1->isEnabled());
+    EXPECT_EQ(setupPage(*f.w).SpinEdit_Number->value(), 12345);
+    EXPECT_EQ(f.mark(setupPage(*f.w).SpinEdit_Number), 1);
+    EXPECT_TRUE(setupPage(*f.w).SpinEdit_Number->isEnabled());
+    EXPECT_TRUE(setupPage(*f.w).BitBtn1->isEnabled());
     EXPECT_EQ(f.w->session().data().ReadNumber, 4711u);
 }
 
@@ -107,11 +108,11 @@ TEST(DecodersNumber, TheNumberOfEveryPollCycleRepaintsTheFieldOnlyWhenItChanges)
     f.w->show();
     const auto paintsOf = [&](const char* payload) {
         PaintCount count;
-        f.w->setupPage().SpinEdit_Number->installEventFilter(&count);
+        setupPage(*f.w).SpinEdit_Number->installEventFilter(&count);
         f.reply(FnReadNumber, payload);
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        f.w->setupPage().SpinEdit_Number->removeEventFilter(&count);
+        setupPage(*f.w).SpinEdit_Number->removeEventFilter(&count);
         return count.paints;
     };
     paintsOf("67 12 00");
@@ -143,7 +144,7 @@ TEST(DecodersNumber, LastProgrammingIsQueriedInSqlModeWhenTheShownNumberChanges)
     EXPECT_EQ(calls[0], std::make_pair(200000, 8));  // the number the meter reported, beyond the field
     EXPECT_EQ(f.w->session().data().LastSettingTime, programmed);
 
-    f.w->setupPage().SpinEdit_Number->setValue(5);  // operator's number: no query at all
+    setupPage(*f.w).SpinEdit_Number->setValue(5);  // operator's number: no query at all
     f.reply(FnReadNumber, "00 00 00");
     EXPECT_EQ(calls.size(), 1);
 }
@@ -175,8 +176,8 @@ TEST(DecodersNumber, AFailingQueryLeavesNoDateAndLosesNothingElse)
     f.w->meter().engine->Timer1Timer();      // the number request goes out
     EXPECT_NO_THROW(f.w->meter().engine->VaComm1RxChar());
 
-    EXPECT_EQ(f.w->setupPage().SpinEdit_Number->value(), 4711);
-    EXPECT_FALSE(f.w->setupPage().SpinEdit_Number->isEnabled());
+    EXPECT_EQ(setupPage(*f.w).SpinEdit_Number->value(), 4711);
+    EXPECT_FALSE(setupPage(*f.w).SpinEdit_Number->isEnabled());
     EXPECT_EQ(f.w->session().data().ReadNumber, 4711u);
     EXPECT_TRUE(f.w->session().data().LastSettingTime.isNull());
     EXPECT_TRUE(f.terminal().join('\n').contains(QStringLiteral("server gone")));
@@ -202,9 +203,9 @@ TEST(DecodersClock, ValidAndInvalidTimesDatesAndWeekdays)
     };
     for (const auto& c : cases) {
         DecoderWindow f;
-        f.w->setupPage().LabeledCurTime->setText(QStringLiteral("earlier"));
+        setupPage(*f.w).LabeledCurTime->setText(QStringLiteral("earlier"));
         f.reply(FnReadClock, c.payload);
-        EXPECT_EQ(f.w->setupPage().LabeledCurTime->text(), QString::fromUtf8(c.text)) << c.payload;
+        EXPECT_EQ(setupPage(*f.w).LabeledCurTime->text(), QString::fromUtf8(c.text)) << c.payload;
         EXPECT_EQ(f.terminal(), c.warnings) << c.payload;
     }
 }
@@ -243,7 +244,7 @@ TEST(DecodersClock, TheMeterClockAndOperatingTimeAreShownWithTheWorkstationClock
         clock = clock.addMSecs(500);
         f.w->Timer3Timer();
         EXPECT_EQ(field->text(), QString::fromUtf8(c.text)) << c.field;
-        EXPECT_EQ(f.w->setupPage().TimePicker->time(), QTime(9, 0, 1)) << c.field;
+        EXPECT_EQ(setupPage(*f.w).TimePicker->time(), QTime(9, 0, 1)) << c.field;
         EXPECT_EQ(f.w->statusPanels().StatusBar1Panel0->text(), QStringLiteral("17")) << c.field;
 
         // Another meter clears the fields: what was kept for them is not shown later.
@@ -262,24 +263,24 @@ TEST(DecodersClock, StatusMemoIsRewrittenOnlyWhenTheStatusByteChanges)
     const QString fault = QStringLiteral("Неисправность таймера календаря.");
 
     f.reply(FnReadClock, "07 05 09 05 01 03 24 60");
-    EXPECT_EQ(f.w->setupPage().Memo1->toPlainText(), notSet + '\n' + fault);
-    EXPECT_FALSE(f.w->setupPage().CheckSummer->isChecked());
+    EXPECT_EQ(setupPage(*f.w).Memo1->toPlainText(), notSet + '\n' + fault);
+    EXPECT_FALSE(setupPage(*f.w).CheckSummer->isChecked());
     EXPECT_EQ(f.w->session().data().StatusByte, 0x60);
 
-    f.w->setupPage().Memo1->setPlainText(QStringLiteral("untouched"));
+    setupPage(*f.w).Memo1->setPlainText(QStringLiteral("untouched"));
     f.reply(FnReadClock, "08 05 09 05 01 03 24 60");
-    EXPECT_EQ(f.w->setupPage().Memo1->toPlainText(), QStringLiteral("untouched"));
+    EXPECT_EQ(setupPage(*f.w).Memo1->toPlainText(), QStringLiteral("untouched"));
 
     f.reply(FnReadClock, "09 05 09 05 01 03 24 80");
-    EXPECT_TRUE(f.w->setupPage().CheckSummer->isChecked());
-    EXPECT_EQ(f.w->setupPage().Memo1->toPlainText(), QString());
-    EXPECT_EQ(f.mark(f.w->setupPage().CheckSummer), 0);
+    EXPECT_TRUE(setupPage(*f.w).CheckSummer->isChecked());
+    EXPECT_EQ(setupPage(*f.w).Memo1->toPlainText(), QString());
+    EXPECT_EQ(f.mark(setupPage(*f.w).CheckSummer), 0);
 
     // After a reset the same status byte fills the memo again.
     f.reply(FnReadClock, "09 05 09 05 01 03 24 20");
     f.w->ClearMeterData();
     f.reply(FnReadClock, "09 05 09 05 01 03 24 20");
-    EXPECT_EQ(f.w->setupPage().Memo1->toPlainText(), fault);
+    EXPECT_EQ(setupPage(*f.w).Memo1->toPlainText(), fault);
 }
 
 TEST(DecodersClock, DriftIsTheMeanOfTheSamplesInSqlModeOnly)
@@ -292,27 +293,27 @@ TEST(DecodersClock, DriftIsTheMeanOfTheSamplesInSqlModeOnly)
     const char* ahead40s = "40 00 12 01 11 03 24 00";
 
     f.reply(FnReadClock, ahead20s);
-    EXPECT_EQ(f.w->setupPage().LabeledDelta->text(), QString()) << "not in SqlMode";
+    EXPECT_EQ(setupPage(*f.w).LabeledDelta->text(), QString()) << "not in SqlMode";
     EXPECT_EQ(f.w->session().data().DriftCount, 0);
 
     f.w->modes().SqlMode = true;
     f.reply(FnReadClock, ahead20s);
-    EXPECT_EQ(f.w->setupPage().LabeledDelta->text(), QStringLiteral("2,00"));
+    EXPECT_EQ(setupPage(*f.w).LabeledDelta->text(), QStringLiteral("2,00"));
     f.reply(FnReadClock, ahead40s);
-    EXPECT_EQ(f.w->setupPage().LabeledDelta->text(), QStringLiteral("3,00"));
+    EXPECT_EQ(setupPage(*f.w).LabeledDelta->text(), QStringLiteral("3,00"));
     EXPECT_EQ(f.w->session().data().DriftCount, 2);
-    EXPECT_EQ(f.mark(f.w->setupPage().LabeledDelta), 0);
+    EXPECT_EQ(f.mark(setupPage(*f.w).LabeledDelta), 0);
 
     // No sample from a clock reply without a usable time; the shown mean goes.
     f.reply(FnReadClock, "20 60 12 01 11 03 24 00");
-    EXPECT_EQ(f.w->setupPage().LabeledDelta->text(), QString());
+    EXPECT_EQ(setupPage(*f.w).LabeledDelta->text(), QString());
     EXPECT_EQ(f.w->session().data().DriftCount, 2);
 
     // Programmed only four days ago: too soon to measure.
     f.w->ClearMeterData();
     f.w->session().data().LastSettingTime = now.addDays(-4);
     f.reply(FnReadClock, ahead20s);
-    EXPECT_EQ(f.w->setupPage().LabeledDelta->text(), QString());
+    EXPECT_EQ(setupPage(*f.w).LabeledDelta->text(), QString());
     EXPECT_EQ(f.w->session().data().DriftCount, 0);
 }
 

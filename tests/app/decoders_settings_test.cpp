@@ -2,6 +2,7 @@
 // applied to the main window; too-short replies.
 #include "decoders_fixture.h"
 #include <QSignalSpy>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -15,9 +16,9 @@ QStringList shownValues(TFormMain& w)
         out << b->objectName() + '=' + QString::number(b->isChecked()) + QString::number(b->isEnabled());
     for (QTimeEdit* t : w.findChildren<QTimeEdit*>())
         out << t->objectName() + '=' + t->time().toString();
-    for (int row = 0; row < w.setupPage().ValueListEditor1->rowCount(); ++row)
-        out << w.setupPage().ValueListEditor1->item(row, 0)->text() + ':' + w.setupPage().ValueListEditor1->item(row, 1)->text();
-    out << w.setupPage().Memo1->toPlainText() << QString::number(w.session().data().ReadNumber) << QString::number(w.session().data().OperatingSeconds)
+    for (int row = 0; row < setupPage(w).ValueListEditor1->rowCount(); ++row)
+        out << setupPage(w).ValueListEditor1->item(row, 0)->text() + ':' + setupPage(w).ValueListEditor1->item(row, 1)->text();
+    out << setupPage(w).Memo1->toPlainText() << QString::number(w.session().data().ReadNumber) << QString::number(w.session().data().OperatingSeconds)
         << QString::number(w.session().data().StatusByte) << QString::number(w.meter().engine->meterTypeId());
     return out;
 }
@@ -25,8 +26,8 @@ QStringList shownValues(TFormMain& w)
 QStringList zoneTariffs(const TFormMain& w)
 {
     QStringList out;
-    for (int row = 0; row < w.setupPage().ValueListEditor1->rowCount(); ++row)
-        out << w.setupPage().ValueListEditor1->item(row, 0)->text() + ':' + w.setupPage().ValueListEditor1->item(row, 1)->text();
+    for (int row = 0; row < setupPage(w).ValueListEditor1->rowCount(); ++row)
+        out << setupPage(w).ValueListEditor1->item(row, 0)->text() + ':' + setupPage(w).ValueListEditor1->item(row, 1)->text();
     return out;
 }
 
@@ -41,18 +42,18 @@ TEST(DecodersCorrection, SignBitAndTheEditMark)
     } cases[] = {{"3F", 31}, {"1F", -31}, {"20", 0}, {"25", 5}, {"C5", -5}};
     for (const auto& c : cases) {
         f.reply(FnReadCorrection, c.payload);
-        EXPECT_EQ(f.w->setupPage().SpinClock->value(), c.value) << c.payload;
-        EXPECT_EQ(f.mark(f.w->setupPage().SpinClock), 0) << c.payload;
+        EXPECT_EQ(setupPage(*f.w).SpinClock->value(), c.value) << c.payload;
+        EXPECT_EQ(f.mark(setupPage(*f.w).SpinClock), 0) << c.payload;
     }
-    f.w->setupPage().SpinClock->setValue(12);  // the operator's (or the computed) correction
+    setupPage(*f.w).SpinClock->setValue(12);  // the operator's (or the computed) correction
     f.reply(FnReadCorrection, "3F");
-    EXPECT_EQ(f.w->setupPage().SpinClock->value(), 12);
+    EXPECT_EQ(setupPage(*f.w).SpinClock->value(), 12);
 }
 
 TEST(DecodersSchedule, NotReadWhileNotToBeRead)
 {
     DecoderWindow f;
-    ASSERT_TRUE(f.w->setupPage().CheckReadTarif->isChecked());  // the default
+    ASSERT_TRUE(setupPage(*f.w).CheckReadTarif->isChecked());  // the default
     const QStringList before = shownValues(*f.w);
     f.reply(FnReadSchedule, "");
     f.reply(FnReadSchedule, "01 24 00 02 07 00 03 09 15 02 12 00 03 18 45 01 22 00");
@@ -64,24 +65,24 @@ TEST(DecodersSchedule, NotReadWhileNotToBeRead)
 TEST(DecodersSchedule, OneTariffReplyLeavesTheZones)
 {
     DecoderWindow f;
-    f.w->setupPage().CheckReadTarif->setChecked(false);
+    setupPage(*f.w).CheckReadTarif->setChecked(false);
     const QStringList zones = zoneTariffs(*f.w);
     f.reply(FnReadSchedule, "");
-    EXPECT_TRUE(f.w->setupPage().CheckOneTarif->isChecked());
+    EXPECT_TRUE(setupPage(*f.w).CheckOneTarif->isChecked());
     EXPECT_EQ(zoneTariffs(*f.w), zones);
-    EXPECT_EQ(f.w->setupPage().Picker_Zone1->time(), QTime(6, 30));
+    EXPECT_EQ(setupPage(*f.w).Picker_Zone1->time(), QTime(6, 30));
 
     f.reply(FnReadSchedule, "01 00 00 02 07 00 03 09 15 02 12 00 03 18 45 01 22 00");
-    EXPECT_FALSE(f.w->setupPage().CheckOneTarif->isChecked());
+    EXPECT_FALSE(setupPage(*f.w).CheckOneTarif->isChecked());
 }
 
 TEST(DecodersSchedule, SixZonesWithABadStartTime)
 {
     DecoderWindow f;
-    f.w->setupPage().CheckReadTarif->setChecked(false);
-    f.w->setupPage().ValueListEditor1->removeRow(5);  // a missing row is added again
+    setupPage(*f.w).CheckReadTarif->setChecked(false);
+    setupPage(*f.w).ValueListEditor1->removeRow(5);  // a missing row is added again
     QList<QSignalSpy*> spies;
-    for (QTimeEdit* picker : f.w->setupPage().Picker_Zone)
+    for (QTimeEdit* picker : setupPage(*f.w).Picker_Zone)
         spies << new QSignalSpy(picker, &QTimeEdit::timeChanged);
 
     // Zone 3 starts at 24:00.
@@ -90,8 +91,8 @@ TEST(DecodersSchedule, SixZonesWithABadStartTime)
     EXPECT_EQ(zoneTariffs(*f.w), QStringList({"0:1", "1:2", "2:3", "3:2", "4:3", "5:1"}));
     const QTime starts[6] = {QTime(0, 0), QTime(7, 0), QTime(9, 15), QTime(11, 30), QTime(18, 45), QTime(22, 0)};
     for (int z = 0; z < 6; ++z) {
-        EXPECT_EQ(f.w->setupPage().Picker_Zone[z]->time(), starts[z]) << z;
-        EXPECT_EQ(f.mark(f.w->setupPage().Picker_Zone[z]), z) << "the zone slot stays";
+        EXPECT_EQ(setupPage(*f.w).Picker_Zone[z]->time(), starts[z]) << z;
+        EXPECT_EQ(f.mark(setupPage(*f.w).Picker_Zone[z]), z) << "the zone slot stays";
         // The zone ordering that follows an operator's change must not run.
         EXPECT_EQ(spies[z]->count(), 0) << z;
     }
@@ -102,44 +103,44 @@ TEST(DecodersSchedule, SixZonesWithABadStartTime)
 TEST(DecodersBilling, ClampedAndEachUnderItsOwnMark)
 {
     DecoderWindow f;
-    f.w->setupPage().CheckReadTarif->setChecked(false);
+    setupPage(*f.w).CheckReadTarif->setChecked(false);
     const struct {
         const char* payload;  // hour, day (BCD)
         int day, hour;
     } cases[] = {{"07 15", 15, 7}, {"15 00", 1, 15}, {"99 45", 31, 23}};
     for (const auto& c : cases) {
         f.reply(FnReadBilling, c.payload);
-        EXPECT_EQ(f.w->setupPage().SpinDay->value(), c.day) << c.payload;
-        EXPECT_EQ(f.w->setupPage().SpinHour->value(), c.hour) << c.payload;
-        EXPECT_EQ(f.mark(f.w->setupPage().SpinDay) + f.mark(f.w->setupPage().SpinHour), 0) << c.payload;
+        EXPECT_EQ(setupPage(*f.w).SpinDay->value(), c.day) << c.payload;
+        EXPECT_EQ(setupPage(*f.w).SpinHour->value(), c.hour) << c.payload;
+        EXPECT_EQ(f.mark(setupPage(*f.w).SpinDay) + f.mark(setupPage(*f.w).SpinHour), 0) << c.payload;
     }
-    f.w->setupPage().SpinHour->setValue(3);
+    setupPage(*f.w).SpinHour->setValue(3);
     f.reply(FnReadBilling, "07 15");
-    EXPECT_EQ(f.w->setupPage().SpinDay->value(), 15);
-    EXPECT_EQ(f.w->setupPage().SpinHour->value(), 3);
+    EXPECT_EQ(setupPage(*f.w).SpinDay->value(), 15);
+    EXPECT_EQ(setupPage(*f.w).SpinHour->value(), 3);
 }
 
 TEST(DecodersDisplaySet, GuardedByTheBoxAndByAnyMarkOfTheFour)
 {
     DecoderWindow f;
-    const std::array<QCheckBox*, 4> boxes{f.w->setupPage().CheckBox1, f.w->setupPage().CheckBox2, f.w->setupPage().CheckBox3, f.w->setupPage().CheckBox4};
+    const std::array<QCheckBox*, 4> boxes{setupPage(*f.w).CheckBox1, setupPage(*f.w).CheckBox2, setupPage(*f.w).CheckBox3, setupPage(*f.w).CheckBox4};
     const auto ticks = [&] {
         QString s;
         for (QCheckBox* b : boxes)
             s += b->isChecked() ? '1' : '0';
         return s;
     };
-    ASSERT_TRUE(f.w->setupPage().CheckNoIndi->isChecked());
+    ASSERT_TRUE(setupPage(*f.w).CheckNoIndi->isChecked());
     f.reply(FnReadDisplay, "0F");
     EXPECT_EQ(ticks(), "0000");
 
-    f.w->setupPage().CheckNoIndi->setChecked(false);
+    setupPage(*f.w).CheckNoIndi->setChecked(false);
     f.reply(FnReadDisplay, "F5");  // bits 4-7 mean nothing
     EXPECT_EQ(ticks(), "1010");
     for (QCheckBox* b : boxes)
         EXPECT_EQ(f.mark(b), 0);
 
-    f.w->setupPage().CheckBox2->click();  // the operator starts choosing
+    setupPage(*f.w).CheckBox2->click();  // the operator starts choosing
     f.reply(FnReadDisplay, "08");
     EXPECT_EQ(ticks(), "1110");
 }
@@ -153,8 +154,8 @@ TEST(DecodersDisplays, AddressReadingsAndCountersAreAlwaysWritten)
 
     // N = 26: current and billing-day readings; 10000 counts are 2.5 kWh.
     f.reply(FnReadReadings, "10 27 00 00  FC FF FF FF  15 CD 5B 07  A0 0F 00 00  00 00 00 00  01 00 00 00");
-    const std::array<QLineEdit*, 6> fields{f.w->setupPage().EditTariff1,    f.w->setupPage().EditTariff2,    f.w->setupPage().EditTariff3,
-                                           f.w->setupPage().LabeledTariff1, f.w->setupPage().LabeledTariff2, f.w->setupPage().LabeledTariff3};
+    const std::array<QLineEdit*, 6> fields{setupPage(*f.w).EditTariff1,    setupPage(*f.w).EditTariff2,    setupPage(*f.w).EditTariff3,
+                                           setupPage(*f.w).LabeledTariff1, setupPage(*f.w).LabeledTariff2, setupPage(*f.w).LabeledTariff3};
     const auto texts = [&] {
         QStringList out;
         for (QLineEdit* e : fields)
@@ -180,8 +181,8 @@ TEST(DecodersDisplays, AddressReadingsAndCountersAreAlwaysWritten)
     for (const auto& c : counters) {
         f.reply(FnReadCounters, c.payload);
         EXPECT_EQ(f.w->session().data().OperatingSeconds, c.seconds) << c.payload;
-        EXPECT_EQ(f.w->setupPage().LabeledOff->text(), QString::fromUtf8(c.off)) << c.payload;
-        EXPECT_EQ(f.w->setupPage().LabeledNCorrect->text(), QString::fromUtf8(c.corrections)) << c.payload;
+        EXPECT_EQ(setupPage(*f.w).LabeledOff->text(), QString::fromUtf8(c.off)) << c.payload;
+        EXPECT_EQ(setupPage(*f.w).LabeledNCorrect->text(), QString::fromUtf8(c.corrections)) << c.payload;
     }
 }
 
@@ -198,10 +199,10 @@ TEST(DecodersShortReplies, ChangeNothingButTheWarning)
     };
     for (const auto& c : cases) {
         DecoderWindow f;
-        f.w->setupPage().CheckReadTarif->setChecked(false);
-        f.w->setupPage().CheckNoIndi->setChecked(false);
-        f.w->setupPage().LabeledDelta->setText(QStringLiteral("1,50"));
-        f.w->marks().setMark(f.w->setupPage().LabeledDelta, 0);
+        setupPage(*f.w).CheckReadTarif->setChecked(false);
+        setupPage(*f.w).CheckNoIndi->setChecked(false);
+        setupPage(*f.w).LabeledDelta->setText(QStringLiteral("1,50"));
+        setupPage(*f.w).marks().setMark(setupPage(*f.w).LabeledDelta, 0);
         const QStringList before = shownValues(*f.w);
         f.reply(c.code, c.payload);
         EXPECT_EQ(shownValues(*f.w), before) << int(c.code);

@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <functional>
+#include "setup_page_driver.h"
 
 TEST(EditMarks, ClearTreeZeroesEverythingInsideAndRestoresTheZoneSlots)
 {
@@ -43,29 +44,29 @@ TEST(WindowEditMarks, ChangesMarkTheirControls)
         int mark;
     };
     const Case cases[] = {
-        {w->setupPage().DatePicker, [&] { w->setupPage().DatePicker->setDate(w->setupPage().DatePicker->date().addDays(1)); }, 1},
-        {w->setupPage().TimePicker, [&] { w->setupPage().TimePicker->setTime(w->setupPage().TimePicker->time().addSecs(60)); }, 1},
-        {w->setupPage().SpinClock, [&] { w->setupPage().SpinClock->setValue(-5); }, 1},
-        {w->setupPage().SpinEdit_Number, [&] { w->setupPage().SpinEdit_Number->setValue(12345); }, 1},
-        {w->setupPage().SpinDay, [&] { w->setupPage().SpinDay->setValue(15); }, 1},
-        {w->setupPage().SpinHour, [&] { w->setupPage().SpinHour->setValue(3); }, 1},
-        {w->setupPage().LabeledDelta, [&] { w->setupPage().LabeledDelta->setText(QStringLiteral("2,00")); }, 1},
-        {w->setupPage().CheckBoxClock, [&] { w->setupPage().CheckBoxClock->click(); }, 1},
-        {w->setupPage().CheckSummer, [&] { w->setupPage().CheckSummer->setChecked(true); }, 1},
-        {w->setupPage().CheckBox1, [&] { w->setupPage().CheckBox1->click(); }, 1},
-        {w->setupPage().CheckBox2, [&] { w->setupPage().CheckBox2->click(); }, 1},
-        {w->setupPage().CheckBox3, [&] { w->setupPage().CheckBox3->click(); }, 1},
-        {w->setupPage().CheckBox4, [&] { w->setupPage().CheckBox4->click(); }, 1},
+        {setupPage(*w).DatePicker, [&] { setupPage(*w).DatePicker->setDate(setupPage(*w).DatePicker->date().addDays(1)); }, 1},
+        {setupPage(*w).TimePicker, [&] { setupPage(*w).TimePicker->setTime(setupPage(*w).TimePicker->time().addSecs(60)); }, 1},
+        {setupPage(*w).SpinClock, [&] { setupPage(*w).SpinClock->setValue(-5); }, 1},
+        {setupPage(*w).SpinEdit_Number, [&] { setupPage(*w).SpinEdit_Number->setValue(12345); }, 1},
+        {setupPage(*w).SpinDay, [&] { setupPage(*w).SpinDay->setValue(15); }, 1},
+        {setupPage(*w).SpinHour, [&] { setupPage(*w).SpinHour->setValue(3); }, 1},
+        {setupPage(*w).LabeledDelta, [&] { setupPage(*w).LabeledDelta->setText(QStringLiteral("2,00")); }, 1},
+        {setupPage(*w).CheckBoxClock, [&] { setupPage(*w).CheckBoxClock->click(); }, 1},
+        {setupPage(*w).CheckSummer, [&] { setupPage(*w).CheckSummer->setChecked(true); }, 1},
+        {setupPage(*w).CheckBox1, [&] { setupPage(*w).CheckBox1->click(); }, 1},
+        {setupPage(*w).CheckBox2, [&] { setupPage(*w).CheckBox2->click(); }, 1},
+        {setupPage(*w).CheckBox3, [&] { setupPage(*w).CheckBox3->click(); }, 1},
+        {setupPage(*w).CheckBox4, [&] { setupPage(*w).CheckBox4->click(); }, 1},
         // Not marked by their own changes.
-        {w->setupPage().CheckShedule, [&] { w->setupPage().CheckShedule->click(); }, 0},
+        {setupPage(*w).CheckShedule, [&] { setupPage(*w).CheckShedule->click(); }, 0},
         {w->plcPage().SpinGroup, [&] { w->plcPage().SpinGroup->setValue(9); }, 0},
-        {w->setupPage().LabeledVersion, [&] { w->setupPage().LabeledVersion->setText(QStringLiteral("1.5")); }, 0},
-        {w->setupPage().Picker_Zone2, [&] { w->setupPage().Picker_Zone2->setTime(QTime(9, 0)); }, 2},
+        {setupPage(*w).LabeledVersion, [&] { setupPage(*w).LabeledVersion->setText(QStringLiteral("1.5")); }, 0},
+        {setupPage(*w).Picker_Zone2, [&] { setupPage(*w).Picker_Zone2->setTime(QTime(9, 0)); }, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control->objectName().toStdString());
         c.change();
-        EXPECT_EQ(w->marks().mark(c.control), c.mark);
+        EXPECT_EQ(setupPage(*w).marks().mark(c.control), c.mark);
     }
 }
 
@@ -73,11 +74,11 @@ TEST(WindowEditMarks, ProgramSetPickersKeepTheirMark)
 {
     WindowFixture f;
     auto w = f.start();
-    w->setPickerTime(w->setupPage().TimePicker, QTime(1, 2, 3));
-    EXPECT_EQ(w->marks().mark(w->setupPage().TimePicker), 0);
-    w->marks().setMark(w->setupPage().DatePicker, 1);
-    w->setPickerDate(w->setupPage().DatePicker, QDate(2030, 5, 6));
-    EXPECT_EQ(w->marks().mark(w->setupPage().DatePicker), 1);
-    w->setPickerTime(w->setupPage().Picker_Zone4, QTime(18, 0));
-    EXPECT_EQ(w->marks().mark(w->setupPage().Picker_Zone4), 4);
+    w->setPickerTime(setupPage(*w).TimePicker, QTime(1, 2, 3));
+    EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).TimePicker), 0);
+    setupPage(*w).marks().setMark(setupPage(*w).DatePicker, 1);
+    w->setPickerDate(setupPage(*w).DatePicker, QDate(2030, 5, 6));
+    EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).DatePicker), 1);
+    w->setPickerTime(setupPage(*w).Picker_Zone4, QTime(18, 0));
+    EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).Picker_Zone4), 4);
 }

@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -291,7 +292,7 @@ TEST(JournalExport, TheJournalKeepsTheNumberOfTheMeterItWasReadFrom)
 {
     JournalWindow f;
     f.w->session().data().ReadNumber = 4711;
-    f.w->setupPage().SpinEdit_Number->setValue(4711);
+    setupPage(*f.w).SpinEdit_Number->setValue(4711);
     f.w->journalPage().BitBtn3->click();
     f.w->journalPage().BitBtn5->click();
     f.exchange(annualReply(0, 0x07, 10000, 0, 0, 60));
@@ -299,7 +300,7 @@ TEST(JournalExport, TheJournalKeepsTheNumberOfTheMeterItWasReadFrom)
     ExchangeEngineProbe::dropQueue(*f.w->meter().engine);  // the rest is dropped, as after a time-out
     f.w->ClearMeterData();
     f.w->session().data().ReadNumber = 815;  // another meter answers the next poll
-    f.w->setupPage().SpinEdit_Number->setValue(815);
+    setupPage(*f.w).SpinEdit_Number->setValue(815);
     const WorkbookContents annual = exported(f, f.w->journalPage().BtnJournal);
     EXPECT_EQ(annual.cell(1, 1), QStringLiteral("s:Годовой журнал, Счетчик № 4711"));
     EXPECT_TRUE(QFileInfo(f.opened[0]).fileName().startsWith(QStringLiteral("Годовой журнал № 4711 ")));

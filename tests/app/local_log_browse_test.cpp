@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST(LocalLogBrowse, ARowLoggedWhileOpenShowsAtOnceWithinTheFilter)
     f.open(0, May5, May8);
     f.w->pages().PageControl1->setCurrentWidget(f.w->pages().TabSheet1);  // the operator goes on writing
     f.w->session().data().readings.emplace().currentText = {"1", "2", "3"};
-    f.w->setupPage().SpinEdit_Number->setValue(104);
+    setupPage(*f.w).SpinEdit_Number->setValue(104);
     f.w->seams().now = [] { return QDateTime(May8, QTime(12, 0)); };
     takeWriteInputs(*f.w);
     f.w->recordFinishedWrite();

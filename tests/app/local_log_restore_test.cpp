@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -37,13 +38,13 @@ LocalWriteInput scheduleWrite(qint64 number, const QDateTime& at, const QString&
 
 QString tariffOf(const TFormMain& w, int zone)
 {
-    return w.setupPage().ValueListEditor1->item(zone, 1)->text();
+    return setupPage(w).ValueListEditor1->item(zone, 1)->text();
 }
 
 void expectDesignSchedule(const TFormMain& w)
 {
     for (int zone = 0; zone < 6; ++zone) {
-        EXPECT_EQ(w.setupPage().Picker_Zone[zone]->time(), DesignTimes[zone]) << "zone " << zone;
+        EXPECT_EQ(setupPage(w).Picker_Zone[zone]->time(), DesignTimes[zone]) << "zone " << zone;
         EXPECT_EQ(tariffOf(w, zone), DesignTariffs[zone]) << "zone " << zone;
     }
 }
@@ -59,7 +60,7 @@ TEST(LocalLogStartUp, AMissingTableIsCreatedEmptyAndSaid)
     EXPECT_EQ(table.value("records").toArray().size(), 0);
     EXPECT_TRUE(w->logPage().Memo_Terminal->toPlainText().contains(QStringLiteral("Создана таблица Setting.DBF")));
     // An empty table restores one-tariff operation and nothing else.
-    EXPECT_TRUE(w->setupPage().CheckOneTarif->isChecked());
+    EXPECT_TRUE(setupPage(*w).CheckOneTarif->isChecked());
     expectDesignSchedule(*w);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 
@@ -83,29 +84,29 @@ TEST(LocalLogStartUp, TheNewestRowOfTheNewestDayComesBack)
     auto w = f.start();
 
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
-    EXPECT_FALSE(w->setupPage().CheckOneTarif->isChecked());
-    EXPECT_EQ(w->setupPage().LabeledPass1->text(), QStringLiteral("007aZ9"));
+    EXPECT_FALSE(setupPage(*w).CheckOneTarif->isChecked());
+    EXPECT_EQ(setupPage(*w).LabeledPass1->text(), QStringLiteral("007aZ9"));
     const char* tariffs[6] = {"2", "3", "1", "3", "2", "1"};
     for (int zone = 0; zone < 6; ++zone) {
         EXPECT_EQ(tariffOf(*w, zone), QLatin1String(tariffs[zone])) << "zone " << zone;
-        EXPECT_EQ(w->setupPage().Picker_Zone[zone]->time(), times[std::size_t(zone)]) << "zone " << zone;
-        EXPECT_EQ(w->marks().mark(w->setupPage().Picker_Zone[zone]), zone);  // the zone slots are untouched
+        EXPECT_EQ(setupPage(*w).Picker_Zone[zone]->time(), times[std::size_t(zone)]) << "zone " << zone;
+        EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).Picker_Zone[zone]), zone);  // the zone slots are untouched
     }
-    const std::array<QCheckBox*, 4> display = {w->setupPage().CheckBox1, w->setupPage().CheckBox2, w->setupPage().CheckBox3, w->setupPage().CheckBox4};
+    const std::array<QCheckBox*, 4> display = {setupPage(*w).CheckBox1, setupPage(*w).CheckBox2, setupPage(*w).CheckBox3, setupPage(*w).CheckBox4};
     for (std::size_t i = 0; i < display.size(); ++i) {
         EXPECT_EQ(display[i]->isChecked(), i == 1 || i == 3) << "CheckBox" << i + 1;
-        EXPECT_EQ(w->marks().mark(display[i]), 0) << "start-up values carry no edit mark";
+        EXPECT_EQ(setupPage(*w).marks().mark(display[i]), 0) << "start-up values carry no edit mark";
     }
     // Clock, correction, billing day and hour and the write ticks keep the values of a
     // start-up without a table.
     WindowFixture plain;
     const auto reference = plain.start();
-    const SetupPage& restored = w->setupPage();
-    const SetupPage& plainPage = reference->setupPage();
-    for (QSpinBox* SetupPage::*spin : {&SetupPage::SpinDay, &SetupPage::SpinHour, &SetupPage::SpinClock})
+    const SetupPageDriver restored = setupPage(*w);
+    const SetupPageDriver plainPage = setupPage(*reference);
+    for (QSpinBox* SetupPageDriver::*spin : {&SetupPageDriver::SpinDay, &SetupPageDriver::SpinHour, &SetupPageDriver::SpinClock})
         EXPECT_EQ((restored.*spin)->value(), (plainPage.*spin)->value()) << (restored.*spin)->objectName().toStdString();
-    for (QCheckBox* SetupPage::*box : {&SetupPage::CheckTime, &SetupPage::CheckShedule, &SetupPage::CheckPassword,
-                                       &SetupPage::CheckIndi, &SetupPage::CheckCorrect, &SetupPage::CheckBoxClock})
+    for (QCheckBox* SetupPageDriver::*box : {&SetupPageDriver::CheckTime, &SetupPageDriver::CheckShedule, &SetupPageDriver::CheckPassword,
+                                       &SetupPageDriver::CheckIndi, &SetupPageDriver::CheckCorrect, &SetupPageDriver::CheckBoxClock})
         EXPECT_EQ((restored.*box)->isChecked(), (plainPage.*box)->isChecked()) << (restored.*box)->objectName().toStdString();
 }
 
@@ -118,9 +119,9 @@ TEST(LocalLogStartUp, AOneTariffDayLeavesTheZonesAsTheyWere)
 
     auto w = f.start();
 
-    EXPECT_TRUE(w->setupPage().CheckOneTarif->isChecked());
+    EXPECT_TRUE(setupPage(*w).CheckOneTarif->isChecked());
     expectDesignSchedule(*w);
-    EXPECT_TRUE(w->setupPage().LabeledPass1->text().isEmpty());  // no password written that day
+    EXPECT_TRUE(setupPage(*w).LabeledPass1->text().isEmpty());  // no password written that day
 }
 
 TEST(LocalLogStartUp, RestoredStartTimesPushNoOtherZone)
@@ -142,11 +143,11 @@ TEST(LocalLogStartUp, RestoredStartTimesPushNoOtherZone)
 
     auto w = f.start();
 
-    EXPECT_FALSE(w->setupPage().CheckOneTarif->isChecked());
+    EXPECT_FALSE(setupPage(*w).CheckOneTarif->isChecked());
     const QTime expectedTimes[6] = {QTime(0, 0), QTime(20, 0), QTime(21, 0), QTime(11, 30), QTime(17, 30), QTime(20, 30)};
     const char* expectedTariffs[6] = {"3", "1", "2", "2", "3", "2"};
     for (int zone = 0; zone < 6; ++zone) {
-        EXPECT_EQ(w->setupPage().Picker_Zone[zone]->time(), expectedTimes[zone]) << "zone " << zone;
+        EXPECT_EQ(setupPage(*w).Picker_Zone[zone]->time(), expectedTimes[zone]) << "zone " << zone;
         EXPECT_EQ(tariffOf(*w, zone), QLatin1String(expectedTariffs[zone])) << "zone " << zone;
     }
 }
@@ -167,7 +168,7 @@ TEST(LocalLogStartUp, AnUnreadableTableShowsItsErrorAndStartUpGoesOn)
     EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
     EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка БД"));
     EXPECT_TRUE(f.presenter.boxes[0].text.contains(QStringLiteral("Таблица Setting.DBF повреждена"))) << f.presenter.boxes[0].text.toStdString();
-    EXPECT_TRUE(w->setupPage().CheckOneTarif->isChecked());
+    EXPECT_TRUE(setupPage(*w).CheckOneTarif->isChecked());
     expectDesignSchedule(*w);
     EXPECT_EQ(w->pages().PageControl1->currentWidget(), w->pages().TabSheet1);  // start-up ran to its end
     EXPECT_EQ(fileBytes(settingPath(f)), damaged);

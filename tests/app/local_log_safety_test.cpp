@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(LocalLogSafety, ReadOnlyTable)
     ASSERT_TRUE(QFile::setPermissions(settingPath(f), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     auto w = f.start();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());                   // readable: the restore ran
-    EXPECT_EQ(w->setupPage().LabeledPass1->text(), QStringLiteral("123453"));  // newest row of the day
+    EXPECT_EQ(setupPage(*w).LabeledPass1->text(), QStringLiteral("123453"));  // newest row of the day
 
     f.expectRefused(*w, "доступна только для чтения");
     EXPECT_EQ(dbfreadRecords(settingPath(f)).size(), 3);
@@ -103,7 +104,7 @@ TEST(LocalLogSafety, TableCutOffMidRow)
     }
     auto w = f.start();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());  // the whole rows are still readable
-    EXPECT_EQ(w->setupPage().LabeledPass1->text(), QStringLiteral("123452"));  // the newest whole row
+    EXPECT_EQ(setupPage(*w).LabeledPass1->text(), QStringLiteral("123452"));  // the newest whole row
 
     f.expectRefused(*w, "повреждена");
     EXPECT_EQ(f.browsedRows(*w), 2);

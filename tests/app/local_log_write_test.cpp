@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <functional>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -25,39 +26,39 @@ struct LoggingWindow : WindowFixture {
     QJsonArray rows() { return dbfreadRecords(settingPath(*this)); }
     void untickAll()
     {
-        for (QCheckBox* box : {w->setupPage().CheckIndi, w->setupPage().CheckTime, w->setupPage().CheckCorrect, w->setupPage().CheckPassword, w->setupPage().CheckShedule,
-                               w->setupPage().CheckOneTarif, w->setupPage().CheckReset})
+        for (QCheckBox* box : {setupPage(*w).CheckIndi, setupPage(*w).CheckTime, setupPage(*w).CheckCorrect, setupPage(*w).CheckPassword, setupPage(*w).CheckShedule,
+                               setupPage(*w).CheckOneTarif, setupPage(*w).CheckReset})
             box->setChecked(false);
     }
     // The window as a finished write of meter 4711 leaves it.
     void fillControls()
     {
-        w->setupPage().SpinEdit_Number->setValue(4711);
+        setupPage(*w).SpinEdit_Number->setValue(4711);
         MeterData& meter = w->session().data();  // what the meter reported
         meter.identity.emplace().versionText = QStringLiteral("2.15");
         meter.OperatingSeconds = 4000000000u;  // above the signed 32-bit range
         meter.StatusByte = 0x60;
         meter.counters.emplace().correctionCountText = QStringLiteral("12");
-        w->setupPage().CheckBox1->setChecked(true);
-        w->setupPage().CheckBox2->setChecked(false);
-        w->setupPage().CheckBox3->setChecked(true);
-        w->setupPage().CheckBox4->setChecked(true);
-        w->setupPage().DatePicker->setDate(QDate(2024, 3, 31));
-        w->setupPage().TimePicker->setTime(QTime(7, 5, 9));
-        w->setupPage().CheckBoxClock->setChecked(true);
-        w->setupPage().SpinClock->setValue(-7);
-        w->setupPage().LabeledPass1->setText(QStringLiteral("0a12B3"));
+        setupPage(*w).CheckBox1->setChecked(true);
+        setupPage(*w).CheckBox2->setChecked(false);
+        setupPage(*w).CheckBox3->setChecked(true);
+        setupPage(*w).CheckBox4->setChecked(true);
+        setupPage(*w).DatePicker->setDate(QDate(2024, 3, 31));
+        setupPage(*w).TimePicker->setTime(QTime(7, 5, 9));
+        setupPage(*w).CheckBoxClock->setChecked(true);
+        setupPage(*w).SpinClock->setValue(-7);
+        setupPage(*w).LabeledPass1->setText(QStringLiteral("0a12B3"));
         meter.readings.emplace();
         meter.readings->billingText = {QStringLiteral("12,5"), QStringLiteral("0,125"), QStringLiteral("3")};
         meter.readings->currentText = {QStringLiteral("100,25"), QStringLiteral("200"), QStringLiteral("0")};
         const int tariffs[6] = {3, 1, 2, 3, 1, 2};
         const QTime starts[6] = {QTime(0, 0), QTime(5, 0), QTime(7, 0), QTime(12, 0), QTime(18, 0), QTime(22, 15)};
         for (int zone = 0; zone < 6; ++zone) {
-            w->setupPage().ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
-            w->setupPage().Picker_Zone[zone]->setTime(starts[zone]);  // rising: no zone is pushed
+            setupPage(*w).ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
+            setupPage(*w).Picker_Zone[zone]->setTime(starts[zone]);  // rising: no zone is pushed
         }
-        w->setupPage().SpinDay->setValue(15);
-        w->setupPage().SpinHour->setValue(23);
+        setupPage(*w).SpinDay->setValue(15);
+        setupPage(*w).SpinHour->setValue(23);
     }
 };
 
@@ -87,7 +88,7 @@ TEST(LocalLogWrite, EveryControlGoesIntoItsColumn)
     LoggingWindow f;
     f.fillControls();
     f.untickAll();
-    for (QCheckBox* box : {f.w->setupPage().CheckIndi, f.w->setupPage().CheckTime, f.w->setupPage().CheckCorrect, f.w->setupPage().CheckPassword, f.w->setupPage().CheckShedule})
+    for (QCheckBox* box : {setupPage(*f.w).CheckIndi, setupPage(*f.w).CheckTime, setupPage(*f.w).CheckCorrect, setupPage(*f.w).CheckPassword, setupPage(*f.w).CheckShedule})
         box->setChecked(true);
 
     takeWriteInputs(*f.w);
@@ -132,19 +133,19 @@ TEST(LocalLogWrite, TheTicksDecideWhichColumnsAreFilled)
     };
     const Case cases[] = {
         {"nothing", [](TFormMain&) {}, {}},
-        {"reset only", [](TFormMain& w) { w.setupPage().CheckReset->setChecked(true); }, {}},
-        {"display set", [](TFormMain& w) { w.setupPage().CheckIndi->setChecked(true); }, {"indicator"}},
-        {"clock", [](TFormMain& w) { w.setupPage().CheckTime->setChecked(true); }, {"c_date", "c_time", "summer"}},
-        {"correction", [](TFormMain& w) { w.setupPage().CheckCorrect->setChecked(true); }, {"correct"}},
-        {"password", [](TFormMain& w) { w.setupPage().CheckPassword->setChecked(true); }, {"pass"}},
+        {"reset only", [](TFormMain& w) { setupPage(w).CheckReset->setChecked(true); }, {}},
+        {"display set", [](TFormMain& w) { setupPage(w).CheckIndi->setChecked(true); }, {"indicator"}},
+        {"clock", [](TFormMain& w) { setupPage(w).CheckTime->setChecked(true); }, {"c_date", "c_time", "summer"}},
+        {"correction", [](TFormMain& w) { setupPage(w).CheckCorrect->setChecked(true); }, {"correct"}},
+        {"password", [](TFormMain& w) { setupPage(w).CheckPassword->setChecked(true); }, {"pass"}},
         {"one-tariff schedule",
          [](TFormMain& w) {
-             w.setupPage().CheckShedule->setChecked(true);
-             w.setupPage().CheckOneTarif->setChecked(true);
+             setupPage(w).CheckShedule->setChecked(true);
+             setupPage(w).CheckOneTarif->setChecked(true);
          },
          {"zone_0", "account_d", "account_h"}},
         {"schedule",
-         [](TFormMain& w) { w.setupPage().CheckShedule->setChecked(true); },
+         [](TFormMain& w) { setupPage(w).CheckShedule->setChecked(true); },
          zones + QSet<QString>{"account_d", "account_h"}},
     };
 
@@ -245,7 +246,7 @@ TEST(LocalLogWrite, LogLinesFollowTheTerminalSwitch)
     // With "Включен" off nothing reaches the log and nothing beeps.
     LoggingWindow f;
     f.fillControls();
-    f.w->setupPage().EditTariff2->clear();
+    setupPage(*f.w).EditTariff2->clear();
     ASSERT_TRUE(QFile::remove(settingPath(f)));
     f.w->logPage().Memo_Terminal->clear();
     f.w->logPage().CheckBox_Terminal->setChecked(false);
@@ -267,8 +268,8 @@ TEST(LocalLogWrite, DecodedValuesAreLoggedAsTheMeterReportedThem)
 {
     LoggingWindow f;
     f.fillControls();
-    for (QLineEdit* field : {f.w->setupPage().LabeledVersion, f.w->setupPage().LabeledNCorrect, f.w->setupPage().LabeledTariff1, f.w->setupPage().LabeledTariff2,
-                             f.w->setupPage().LabeledTariff3, f.w->setupPage().EditTariff1, f.w->setupPage().EditTariff2, f.w->setupPage().EditTariff3})
+    for (QLineEdit* field : {setupPage(*f.w).LabeledVersion, setupPage(*f.w).LabeledNCorrect, setupPage(*f.w).LabeledTariff1, setupPage(*f.w).LabeledTariff2,
+                             setupPage(*f.w).LabeledTariff3, setupPage(*f.w).EditTariff1, setupPage(*f.w).EditTariff2, setupPage(*f.w).EditTariff3})
         field->setText(QStringLiteral("9"));
 
     takeWriteInputs(*f.w);

@@ -12,6 +12,7 @@
 #include <QtWidgets>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "setup_page_driver.h"
 
 TEST(ProductionIdentification, MissingWorkstationOperatorOrPlantEndsTheProgram)
 {
@@ -160,7 +161,7 @@ TEST(ProductionClock, AUsersConfigurationNeverSetsTheMachinesClockTheServersOffs
     // What the program shows and writes into meters follows the server.
     EXPECT_LE(qAbs(w.seams().now().secsTo(QDateTime::currentDateTime())), 5);
     w.Timer3Timer();
-    EXPECT_LE(qAbs(QDateTime(w.setupPage().DatePicker->date(), w.setupPage().TimePicker->time()).secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_LE(qAbs(QDateTime(setupPage(w).DatePicker->date(), setupPage(w).TimePicker->time()).secsTo(QDateTime::currentDateTime())), 5);
     ASSERT_NE(w.statusPanels().StatusBarClock, nullptr);
     EXPECT_EQ(w.statusPanels().StatusBarClock->text(), QStringLiteral("Часы компьютера не переведены"));
     EXPECT_TRUE(w.statusPanels().StatusBarClock->toolTip().contains(QStringLiteral("время сервера БД")));
@@ -343,17 +344,17 @@ TEST(ProductionRestore, StartUpTakesTheNewestScheduleAndDisplaySetFromTheDatabas
     f.exec(QStringLiteral("INSERT INTO set_lentar_dm(operation_id, indicator) VALUES(2, 10)"));
     TFormMain& w = f.start();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
-    EXPECT_FALSE(w.setupPage().CheckOneTarif->isChecked());
-    EXPECT_EQ(w.setupPage().ValueListEditor1->item(0, 1)->text(), QStringLiteral("2"));
-    EXPECT_EQ(w.setupPage().ValueListEditor1->item(5, 1)->text(), QStringLiteral("1"));
-    EXPECT_EQ(w.setupPage().Picker_Zone2->time(), QTime(9, 15));
-    EXPECT_EQ(w.setupPage().Picker_Zone5->time(), QTime(22, 45));
+    EXPECT_FALSE(setupPage(w).CheckOneTarif->isChecked());
+    EXPECT_EQ(setupPage(w).ValueListEditor1->item(0, 1)->text(), QStringLiteral("2"));
+    EXPECT_EQ(setupPage(w).ValueListEditor1->item(5, 1)->text(), QStringLiteral("1"));
+    EXPECT_EQ(setupPage(w).Picker_Zone2->time(), QTime(9, 15));
+    EXPECT_EQ(setupPage(w).Picker_Zone5->time(), QTime(22, 45));
     // The display set of the newest row that has one: 10 = "На расч. день" and "Время".
-    EXPECT_FALSE(w.setupPage().CheckBox1->isChecked());
-    EXPECT_TRUE(w.setupPage().CheckBox2->isChecked());
-    EXPECT_FALSE(w.setupPage().CheckBox3->isChecked());
-    EXPECT_TRUE(w.setupPage().CheckBox4->isChecked());
-    EXPECT_TRUE(w.setupPage().LabeledPass1->text().isEmpty());  // the password is not restored
+    EXPECT_FALSE(setupPage(w).CheckBox1->isChecked());
+    EXPECT_TRUE(setupPage(w).CheckBox2->isChecked());
+    EXPECT_FALSE(setupPage(w).CheckBox3->isChecked());
+    EXPECT_TRUE(setupPage(w).CheckBox4->isChecked());
+    EXPECT_TRUE(setupPage(w).LabeledPass1->text().isEmpty());  // the password is not restored
 }
 
 TEST(ProductionRestore, OneTariffScheduleTicksOneTariffAndLeavesTheZones)
@@ -364,9 +365,9 @@ TEST(ProductionRestore, OneTariffScheduleTicksOneTariffAndLeavesTheZones)
     f.exec(QStringLiteral("INSERT INTO operation(type_id, electro_id, plant_id, person_id, success) VALUES(3,1,1,1,1)"));
     f.exec(QStringLiteral("INSERT INTO set_lentar_dm(operation_id, zone_0) VALUES(1, 0)"));
     TFormMain& w = f.start();
-    EXPECT_TRUE(w.setupPage().CheckOneTarif->isChecked());
-    EXPECT_EQ(w.setupPage().ValueListEditor1->item(0, 1)->text(), QStringLiteral("1"));  // design-time schedule
-    EXPECT_EQ(w.setupPage().Picker_Zone1->time(), QTime(6, 30));
+    EXPECT_TRUE(setupPage(w).CheckOneTarif->isChecked());
+    EXPECT_EQ(setupPage(w).ValueListEditor1->item(0, 1)->text(), QStringLiteral("1"));  // design-time schedule
+    EXPECT_EQ(setupPage(w).Picker_Zone1->time(), QTime(6, 30));
 }
 
 namespace {
@@ -376,8 +377,8 @@ void finishedWrite(TFormMain& w, int number, std::uint32_t readNumber, bool type
 {
     w.meter().engine->setMeterTypeId(8);
     w.session().data().ReadNumber = readNumber;
-    w.setupPage().SpinEdit_Number->setValue(number);
-    w.marks().setMark(w.setupPage().SpinEdit_Number, typed ? 1 : 0);
+    setupPage(w).SpinEdit_Number->setValue(number);
+    setupPage(w).marks().setMark(setupPage(w).SpinEdit_Number, typed ? 1 : 0);
     w.session().data().identity.emplace().versionText = QStringLiteral("2.14");
     w.session().data().readings.emplace().currentText = {QStringLiteral("12,5"), QStringLiteral("1"), QStringLiteral("0")};
 }
@@ -424,7 +425,7 @@ TEST(ProductionLog, FailedInsertAlwaysShowsItsBoxEvenWithoutBillingReadings)
     ProductionWindow f;
     TFormMain& w = f.identifiedWithMeter(500);
     finishedWrite(w, 500, 0, true);
-    w.setupPage().LabeledTariff1->clear();  // no billing-day reading
+    setupPage(w).LabeledTariff1->clear();  // no billing-day reading
     w.production().PlantId = 77;             // a plant the database does not know: the operation is refused
     takeWriteInputs(w);
     w.recordFinishedWrite();
@@ -462,15 +463,15 @@ TEST(ProductionNumber, PlusProposesTheSmallestUnprogrammedNumberOfTheType)
     TFormMain& w = f.start();
     w.meter().engine->setMeterTypeId(8);
     w.BitBtn1Click();
-    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 1001);
-    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 1);
+    EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 1001);
+    EXPECT_EQ(setupPage(w).marks().mark(setupPage(w).SpinEdit_Number), 1);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 
     // Every meter of the one-tariff type programmed: the status bar says so.
     f.exec(QStringLiteral("INSERT INTO operation(type_id, electro_id, plant_id, person_id) VALUES(3, 3, 1, 1)"));
     w.meter().engine->setMeterTypeId(6);
     w.BitBtn1Click();
-    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 1001);
+    EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 1001);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     EXPECT_EQ(w.statusPanels().StatusBarWrite->text(),
               QStringLiteral("Все счетчики этого типа в БД уже запрограммированы: номер не предложен"));

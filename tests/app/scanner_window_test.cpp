@@ -4,6 +4,7 @@
 #include "serial/vacomm.h"
 #include "window_fixture.h"
 #include <termios.h>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -33,10 +34,10 @@ struct ScannerWindow {
     // Puts a number in the field as the meter would, without an edit mark.
     void showNumber(int n)
     {
-        w->setupPage().SpinEdit_Number->setValue(n);
-        w->marks().setMark(w->setupPage().SpinEdit_Number, 0);
+        setupPage(*w).SpinEdit_Number->setValue(n);
+        setupPage(*w).marks().setMark(setupPage(*w).SpinEdit_Number, 0);
     }
-    int mark() const { return w->marks().mark(w->setupPage().SpinEdit_Number); }
+    int mark() const { return setupPage(*w).marks().mark(setupPage(*w).SpinEdit_Number); }
 };
 
 } // namespace
@@ -65,7 +66,7 @@ TEST(ScannerWindow, NoScanerKeepsThePortClosed)
 TEST(ScannerWindow, CodesBecomeTheFactoryNumberWithItsEditMark)
 {
     ScannerWindow s;
-    ASSERT_TRUE(s.w->setupPage().SpinEdit_Number->isReadOnly());  // the operator's view: scans still go in
+    ASSERT_TRUE(setupPage(*s.w).SpinEdit_Number->isReadOnly());  // the operator's view: scans still go in
 
     struct Case {
         const char* name;
@@ -84,7 +85,7 @@ TEST(ScannerWindow, CodesBecomeTheFactoryNumberWithItsEditMark)
         s.showNumber(1);
         for (const QByteArray& piece : c.pieces)
             s.scan(piece);
-        EXPECT_EQ(s.w->setupPage().SpinEdit_Number->value(), c.number) << c.name;
+        EXPECT_EQ(setupPage(*s.w).SpinEdit_Number->value(), c.number) << c.name;
         EXPECT_EQ(s.mark(), 1) << c.name;
         EXPECT_TRUE(s.w->ports().ScanText.isEmpty()) << c.name;
     }
@@ -98,7 +99,7 @@ TEST(ScannerWindow, ABadCodeLeavesTheNumberAndIsReported)
     for (const char* code : {"12a45", "200000", "0"}) {
         s.showNumber(321);
         s.scan(QByteArray(code) + "\r");
-        EXPECT_EQ(s.w->setupPage().SpinEdit_Number->value(), 321) << code;
+        EXPECT_EQ(setupPage(*s.w).SpinEdit_Number->value(), 321) << code;
         EXPECT_EQ(s.mark(), 0) << code;
         EXPECT_TRUE(s.w->statusPanels().ScanStatus->text().contains(QLatin1String(code))) << s.w->statusPanels().ScanStatus->text().toStdString();
         EXPECT_EQ(s.w->statusPanels().ScanStatus->text(), scanRejectText(code, readScanNumber(code))) << code;
@@ -107,7 +108,7 @@ TEST(ScannerWindow, ABadCodeLeavesTheNumberAndIsReported)
     EXPECT_GE(s.f.beeps, 2);  // outside master mode every log line beeps
     // A good code afterwards clears the report.
     s.scan("5\r");
-    EXPECT_EQ(s.w->setupPage().SpinEdit_Number->value(), 5);
+    EXPECT_EQ(setupPage(*s.w).SpinEdit_Number->value(), 5);
     EXPECT_TRUE(s.w->statusPanels().ScanStatus->text().isEmpty());
 }
 
@@ -117,12 +118,12 @@ TEST(ScannerWindow, TheNumberFieldTakesTheFocusWhenTheMeterIsCleared)
     // window's focus on "Установка", so that a number typed or entered by a keyboard
     // scanner goes there; on another page the focus stays where the operator put it.
     ScannerWindow s;
-    QWidget* number = s.w->setupPage().SpinEdit_Number;
+    QWidget* number = setupPage(*s.w).SpinEdit_Number;
     const auto numberHasFocus = [&] {
         QWidget* focus = s.w->focusWidget();
         return focus == number || number->isAncestorOf(focus);
     };
-    s.w->setupPage().LabeledPass1->setFocus();
+    setupPage(*s.w).LabeledPass1->setFocus();
     ASSERT_FALSE(numberHasFocus());
     s.w->ClearMeterData();
     EXPECT_TRUE(numberHasFocus());
@@ -139,7 +140,7 @@ TEST(ScannerWindow, TheShownNumberAgainChangesNothing)
     ScannerWindow s;
     s.showNumber(4321);
     s.scan("4321\r");
-    EXPECT_EQ(s.w->setupPage().SpinEdit_Number->value(), 4321);
+    EXPECT_EQ(setupPage(*s.w).SpinEdit_Number->value(), 4321);
     EXPECT_EQ(s.mark(), 0);
 }
 
@@ -150,7 +151,7 @@ TEST(ScannerWindow, OnSwitchesThePortOffAndOn)
     EXPECT_FALSE(s.w->ports().VaComm2->Active());
     s.scanner.send("999\r");
     QTest::qWait(100);
-    EXPECT_NE(s.w->setupPage().SpinEdit_Number->value(), 999);
+    EXPECT_NE(setupPage(*s.w).SpinEdit_Number->value(), 999);
     s.w->toolBar().CheckBox5->click();
     EXPECT_TRUE(s.w->ports().VaComm2->Active());
     EXPECT_TRUE(s.f.presenter.boxes.isEmpty());
@@ -168,7 +169,7 @@ TEST(ScannerWindow, ChangingPortsReopensAndTellsWhyAMissingOneFails)
     s.w->ComboScanerChange();
     EXPECT_TRUE(s.w->ports().VaComm2->Active());
     s.scan("100\r");
-    EXPECT_EQ(s.w->setupPage().SpinEdit_Number->value(), 100);
+    EXPECT_EQ(setupPage(*s.w).SpinEdit_Number->value(), 100);
 
     s.w->toolBar().ComboScaner->setCurrentIndex(s.w->toolBar().ComboScaner->findText("COM3"));
     s.w->ComboScanerChange();

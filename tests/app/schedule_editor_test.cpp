@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QtTest/QTest>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ namespace {
 std::string pickerTimes(const TFormMain& w)
 {
     QStringList times;
-    for (QTimeEdit* p : w.setupPage().Picker_Zone)
+    for (QTimeEdit* p : setupPage(w).Picker_Zone)
         times << p->time().toString(QStringLiteral("HH:mm"));
     return times.join(u' ').toStdString();
 }
@@ -26,7 +27,7 @@ std::string tariffs(const TFormMain& w)
 {
     QString text;
     for (int row = 0; row < 6; ++row)
-        text += w.setupPage().ValueListEditor1->item(row, 1)->text();
+        text += setupPage(w).ValueListEditor1->item(row, 1)->text();
     return text.toStdString();
 }
 
@@ -51,13 +52,13 @@ TEST_P(ScheduleShift, OperatorEditPushesLaterZonesFromTheDesignSchedule)
     ASSERT_EQ(pickerTimes(*w), "00:00 06:30 08:30 11:30 17:30 20:30");
     ASSERT_EQ(tariffs(*w), "123232");
 
-    w->setupPage().Picker_Zone[c.zone]->setTime(c.moveTo);
+    setupPage(*w).Picker_Zone[c.zone]->setTime(c.moveTo);
 
     EXPECT_EQ(pickerTimes(*w), c.times);
     EXPECT_EQ(tariffs(*w), c.tariffs);
     // The pickers' slots still hold their zone numbers.
     for (int zone = 0; zone < 6; ++zone)
-        EXPECT_EQ(w->marks().mark(w->setupPage().Picker_Zone[zone]), zone);
+        EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).Picker_Zone[zone]), zone);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,7 +82,7 @@ TEST(ScheduleEditor, AScheduleReplyIsShownAsTheMeterHasItWithoutShift)
 {
     WindowFixture f;
     auto w = f.start();
-    w->setupPage().CheckReadTarif->setChecked(false);
+    setupPage(*w).CheckReadTarif->setChecked(false);
     // Zone 0 at 22:00 would push every later zone; zone 2's start is no time of day,
     // so its picker keeps 08:30, and zone 1 before it falls back to 01:00.
     w->meter().engine->dispatch.dispatch(FnReadSchedule, buildRequest(FnReadSchedule, hexBytes("03 22 00  01 01 00  02 25 00  "
@@ -90,7 +91,7 @@ TEST(ScheduleEditor, AScheduleReplyIsShownAsTheMeterHasItWithoutShift)
     EXPECT_EQ(tariffs(*w), "312232");
 
     // The operator's next edit shifts again.
-    w->setupPage().Picker_Zone1->setTime(QTime(9, 0));
+    setupPage(*w).Picker_Zone1->setTime(QTime(9, 0));
     EXPECT_EQ(pickerTimes(*w), "22:00 09:00 09:01 11:30 17:30 20:30");
     EXPECT_EQ(tariffs(*w), "311232");
 }
@@ -99,26 +100,26 @@ TEST(ScheduleEditor, AnyRowChangeMarksTheTable)
 {
     WindowFixture f;
     auto w = f.start();
-    w->ClearEditMarks(w->pages().TabSheet1);
-    ASSERT_EQ(w->marks().mark(w->setupPage().ValueListEditor1), 0);
+    w->ClearEditMarks(&setupPage(*w).page());
+    ASSERT_EQ(setupPage(*w).marks().mark(setupPage(*w).ValueListEditor1), 0);
 
     // A shift that moves a tariff marks it.
-    w->setupPage().Picker_Zone1->setTime(QTime(9, 0));
-    EXPECT_EQ(w->marks().mark(w->setupPage().ValueListEditor1), 1);
+    setupPage(*w).Picker_Zone1->setTime(QTime(9, 0));
+    EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).ValueListEditor1), 1);
 
     // So does a change made by the program.
-    w->ClearEditMarks(w->pages().TabSheet1);
-    w->setupPage().ValueListEditor1->item(4, 1)->setText(QStringLiteral("1"));
-    EXPECT_EQ(w->marks().mark(w->setupPage().ValueListEditor1), 1);
+    w->ClearEditMarks(&setupPage(*w).page());
+    setupPage(*w).ValueListEditor1->item(4, 1)->setText(QStringLiteral("1"));
+    EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).ValueListEditor1), 1);
     for (int zone = 0; zone < 6; ++zone)
-        EXPECT_EQ(w->marks().mark(w->setupPage().Picker_Zone[zone]), zone);
+        EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).Picker_Zone[zone]), zone);
 }
 
 TEST(ScheduleEditor, TariffCellsArePickedFromOneTwoThree)
 {
     WindowFixture f;
     auto w = f.start();
-    QTableWidget* table = w->setupPage().ValueListEditor1;
+    QTableWidget* table = setupPage(*w).ValueListEditor1;
     const QModelIndex cell = table->model()->index(2, 1);
 
     // The keys cannot be edited at all; the tariffs only through the drop-down list.
@@ -136,18 +137,18 @@ TEST(ScheduleEditor, TariffCellsArePickedFromOneTwoThree)
 
     delegate->setEditorData(combo, cell);
     EXPECT_EQ(combo->currentText(), QStringLiteral("3"));
-    w->ClearEditMarks(w->pages().TabSheet1);
+    w->ClearEditMarks(&setupPage(*w).page());
     combo->setCurrentIndex(0);
     delegate->setModelData(combo, table->model(), cell);
     EXPECT_EQ(table->item(2, 1)->text(), QStringLiteral("1"));
-    EXPECT_EQ(w->marks().mark(table), 1);
+    EXPECT_EQ(setupPage(*w).marks().mark(table), 1);
 }
 
 TEST(ScheduleEditor, TypedTimePushesLaterZonesOnceWhenCommitted)
 {
     WindowFixture f;
     auto w = f.start();
-    QTimeEdit* picker = w->setupPage().Picker_Zone0;
+    QTimeEdit* picker = setupPage(*w).Picker_Zone0;
     picker->setSelectedSection(QDateTimeEdit::HourSection);  // as a click into the hours
     QTest::keyClicks(picker, QStringLiteral("2358"));
     ASSERT_EQ(picker->text(), "23:58");

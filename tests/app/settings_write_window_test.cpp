@@ -11,6 +11,7 @@
 #include <QtTest/QTest>
 #include <stdexcept>
 #include <vector>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ struct WriteWindow : WindowFixture {
         w->session().setConnected(true);
         w->actionList().ActionConnect->setEnabled(false);
         w->actionList().ActionSetting->setEnabled(true);
-        w->setupPage().DatePicker->setDate(QDate(2009, 12, 31));
-        w->setupPage().TimePicker->setTime(QTime(23, 59, 59));
+        setupPage(*w).DatePicker->setDate(QDate(2009, 12, 31));
+        setupPage(*w).TimePicker->setTime(QTime(23, 59, 59));
     }
 
     QList<QByteArray> queued() const { return w->meter().engine->commands().frames(); }
@@ -91,29 +92,29 @@ TEST(SettingsWriteWindow, EveryGroupTickedQueuesTheExactFrames)
 {
     WriteWindow f(true);
     TFormMain& w = *f.w;
-    w.setupPage().LabeledPass2->setText(QStringLiteral("111111"));
-    w.setupPage().LabeledPass1->setText(QStringLiteral("пароль"));
-    w.setupPage().CheckPassword->setChecked(true);
-    w.setupPage().CheckBoxClock->setChecked(false);
-    w.setupPage().SpinEdit_Number->setValue(123456);  // the operator's change marks it
-    w.setupPage().CheckCorrect->setChecked(true);
-    w.setupPage().SpinClock->setValue(-5);
-    w.setupPage().CheckShedule->setChecked(true);
-    w.setupPage().CheckOneTarif->setChecked(false);
+    setupPage(w).LabeledPass2->setText(QStringLiteral("111111"));
+    setupPage(w).LabeledPass1->setText(QStringLiteral("пароль"));
+    setupPage(w).CheckPassword->setChecked(true);
+    setupPage(w).CheckBoxClock->setChecked(false);
+    setupPage(w).SpinEdit_Number->setValue(123456);  // the operator's change marks it
+    setupPage(w).CheckCorrect->setChecked(true);
+    setupPage(w).SpinClock->setValue(-5);
+    setupPage(w).CheckShedule->setChecked(true);
+    setupPage(w).CheckOneTarif->setChecked(false);
     const int tariffs[6] = {1, 2, 3, 1, 2, 3};
     const QTime starts[6] = {QTime(0, 0), QTime(7, 0), QTime(9, 15), QTime(12, 0), QTime(18, 45), QTime(23, 0)};
     for (int zone = 0; zone < 6; ++zone) {
-        w.setupPage().ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
-        w.setPickerTime(w.setupPage().Picker_Zone[zone], starts[zone]);
+        setupPage(w).ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
+        w.setPickerTime(setupPage(w).Picker_Zone[zone], starts[zone]);
     }
-    w.setupPage().SpinDay->setValue(25);
-    w.setupPage().SpinHour->setValue(13);
-    w.setupPage().CheckIndi->setChecked(true);
-    w.setupPage().CheckBox1->setChecked(false);
-    w.setupPage().CheckBox2->setChecked(false);
-    w.setupPage().CheckBox3->setChecked(true);
-    w.setupPage().CheckBox4->setChecked(true);
-    w.setupPage().CheckReset->setChecked(true);
+    setupPage(w).SpinDay->setValue(25);
+    setupPage(w).SpinHour->setValue(13);
+    setupPage(w).CheckIndi->setChecked(true);
+    setupPage(w).CheckBox1->setChecked(false);
+    setupPage(w).CheckBox2->setChecked(false);
+    setupPage(w).CheckBox3->setChecked(true);
+    setupPage(w).CheckBox4->setChecked(true);
+    setupPage(w).CheckReset->setChecked(true);
 
     w.actionList().ActionSetting->trigger();
     EXPECT_EQ(f.queued(), (QList<QByteArray>{
@@ -135,12 +136,12 @@ TEST(SettingsWriteWindow, F12WhileAStartTimeIsTypedWritesItShiftedOnce)
 {
     WriteWindow f;
     TFormMain& w = *f.w;
-    w.setupPage().CheckTime->setChecked(false);
-    w.setupPage().CheckShedule->setChecked(true);
-    w.setupPage().CheckOneTarif->setChecked(false);
-    w.setupPage().Picker_Zone0->setSelectedSection(QDateTimeEdit::HourSection);  // as a click into the hours
-    QTest::keyClicks(w.setupPage().Picker_Zone0, QStringLiteral("2358"));
-    ASSERT_EQ(w.setupPage().Picker_Zone0->text(), "23:58");
+    setupPage(w).CheckTime->setChecked(false);
+    setupPage(w).CheckShedule->setChecked(true);
+    setupPage(w).CheckOneTarif->setChecked(false);
+    setupPage(w).Picker_Zone0->setSelectedSection(QDateTimeEdit::HourSection);  // as a click into the hours
+    QTest::keyClicks(setupPage(w).Picker_Zone0, QStringLiteral("2358"));
+    ASSERT_EQ(setupPage(w).Picker_Zone0->text(), "23:58");
 
     w.actionList().ActionSetting->trigger();
     // Zone 0 as typed, zone 1 pushed one minute behind it with zone 0's tariff, the rest
@@ -160,11 +161,11 @@ TEST(SettingsWriteWindow, ANewPasswordEndingWithABlankIsRefusedWithAHint)
     for (const Case& c : cases) {
         WriteWindow f;
         TFormMain& w = *f.w;
-        w.setupPage().CheckPassword->setChecked(true);
-        w.setupPage().LabeledPass1->clear();
-        typeInto(w.setupPage().LabeledPass1, QString::fromLatin1(c.typed));
-        ASSERT_EQ(w.setupPage().LabeledPass1->text(), QString::fromLatin1(c.typed));
-        EXPECT_EQ(w.setupPage().LabeledPass1->hasAcceptableInput(), !c.refused) << c.typed;
+        setupPage(w).CheckPassword->setChecked(true);
+        setupPage(w).LabeledPass1->clear();
+        typeInto(setupPage(w).LabeledPass1, QString::fromLatin1(c.typed));
+        ASSERT_EQ(setupPage(w).LabeledPass1->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(setupPage(w).LabeledPass1->hasAcceptableInput(), !c.refused) << c.typed;
 
         w.actionList().ActionSetting->trigger();
         EXPECT_EQ(f.queued().isEmpty(), c.refused) << c.typed;
@@ -177,8 +178,8 @@ TEST(SettingsWriteWindow, ANewPasswordEndingWithABlankIsRefusedWithAHint)
     }
     // Without the new password ticked the field is not written, so nothing is refused.
     WriteWindow f;
-    f.w->setupPage().LabeledPass1->setText(QStringLiteral("ab "));
-    f.w->setupPage().CheckPassword->setChecked(false);
+    setupPage(*f.w).LabeledPass1->setText(QStringLiteral("ab "));
+    setupPage(*f.w).CheckPassword->setChecked(false);
     f.w->actionList().ActionSetting->trigger();
     EXPECT_TRUE(f.w->meter().engine->writeInProgress());
 }
@@ -191,40 +192,40 @@ TEST(SettingsWriteWindow, GroupsFollowTheirBoxesAndMarks)
         QList<int> tail;  // codes after 1, 17, 20
     };
     const std::vector<Case> cases = {
-        {"nothing ticked", [](TFormMain& w) { w.setupPage().CheckTime->setChecked(false); }, {}},
+        {"nothing ticked", [](TFormMain& w) { setupPage(w).CheckTime->setChecked(false); }, {}},
         {"one-tariff schedule",
          [](TFormMain& w) {
-             w.setupPage().CheckTime->setChecked(false);
-             w.setupPage().CheckShedule->setChecked(true);
-             w.setupPage().CheckOneTarif->setChecked(true);
+             setupPage(w).CheckTime->setChecked(false);
+             setupPage(w).CheckShedule->setChecked(true);
+             setupPage(w).CheckOneTarif->setChecked(true);
          },
          {FnWriteSchedule, FnWriteBilling}},
         {"equal passwords send no code 21",
          [](TFormMain& w) {
-             w.setupPage().CheckTime->setChecked(false);
-             w.setupPage().CheckPassword->setChecked(true);
-             w.setupPage().LabeledPass1->setText(QStringLiteral("abc"));
-             w.setupPage().LabeledPass2->setText(QStringLiteral("abc"));
+             setupPage(w).CheckTime->setChecked(false);
+             setupPage(w).CheckPassword->setChecked(true);
+             setupPage(w).LabeledPass1->setText(QStringLiteral("abc"));
+             setupPage(w).LabeledPass2->setText(QStringLiteral("abc"));
          },
          {}},
         {"new password not ticked",
          [](TFormMain& w) {
-             w.setupPage().CheckTime->setChecked(false);
-             w.setupPage().LabeledPass1->setText(QStringLiteral("abc"));
+             setupPage(w).CheckTime->setChecked(false);
+             setupPage(w).LabeledPass1->setText(QStringLiteral("abc"));
          },
          {}},
         {"number set from the program carries no mark",
          [](TFormMain& w) {
-             w.setupPage().CheckTime->setChecked(false);
-             w.setupPage().SpinEdit_Number->setValue(77);
-             w.marks().setMark(w.setupPage().SpinEdit_Number, 0);
+             setupPage(w).CheckTime->setChecked(false);
+             setupPage(w).SpinEdit_Number->setValue(77);
+             setupPage(w).marks().setMark(setupPage(w).SpinEdit_Number, 0);
          },
          {}},
         {"hidden reset box is not written",
          [](TFormMain& w) {
-             w.setupPage().CheckTime->setChecked(false);
-             w.setupPage().CheckReset->setChecked(true);
-             w.setupPage().CheckReset->setVisible(false);
+             setupPage(w).CheckTime->setChecked(false);
+             setupPage(w).CheckReset->setChecked(true);
+             setupPage(w).CheckReset->setVisible(false);
          },
          {}},
     };
@@ -258,9 +259,9 @@ TEST(SettingsWriteWindow, F12DuringAWriteOrWithoutConnectionQueuesNothing)
 TEST(SettingsWriteWindow, BadZoneTariffQueuesNothing)
 {
     WriteWindow f;
-    f.w->setupPage().CheckShedule->setChecked(true);
-    f.w->setupPage().CheckOneTarif->setChecked(false);
-    f.w->setupPage().ValueListEditor1->item(4, 1)->setText(QStringLiteral("x"));
+    setupPage(*f.w).CheckShedule->setChecked(true);
+    setupPage(*f.w).CheckOneTarif->setChecked(false);
+    setupPage(*f.w).ValueListEditor1->item(4, 1)->setText(QStringLiteral("x"));
     f.w->actionList().ActionSetting->trigger();
     EXPECT_TRUE(f.queued().isEmpty());
     EXPECT_FALSE(f.w->meter().engine->writeInProgress());
@@ -292,9 +293,9 @@ TEST(SettingsWriteWindow, PasswordIsFilledInOnlyInTheFrameBeingSent)
 {
     WriteWindow f;
     TFormMain& w = *f.w;
-    w.setupPage().LabeledPass2->setText(QStringLiteral("abc"));
-    w.setupPage().LabeledPass1->setText(QStringLiteral("пар"));
-    w.setupPage().CheckPassword->setChecked(true);
+    setupPage(w).LabeledPass2->setText(QStringLiteral("abc"));
+    setupPage(w).LabeledPass1->setText(QStringLiteral("пар"));
+    setupPage(w).CheckPassword->setChecked(true);
     w.actionList().ActionSetting->trigger();
     ExchangeEngine& e = *w.meter().engine;
 
@@ -323,39 +324,39 @@ TEST(SettingsWriteWindow, NewPasswordReplyMakesItTheAccessPassword)
 {
     WriteWindow f;
     TFormMain& w = *f.w;
-    w.setupPage().LabeledPass2->setText(QStringLiteral("old"));
-    w.setupPage().LabeledPass1->setText(QStringLiteral("new"));
+    setupPage(w).LabeledPass2->setText(QStringLiteral("old"));
+    setupPage(w).LabeledPass1->setText(QStringLiteral("new"));
     w.meter().engine->dispatch.dispatch(FnNewPassword, buildRequest(FnNewPassword));
-    EXPECT_EQ(w.setupPage().LabeledPass2->text(), "old");  // "Записать новый пароль" not ticked
-    w.setupPage().CheckPassword->setChecked(true);
+    EXPECT_EQ(setupPage(w).LabeledPass2->text(), "old");  // "Записать новый пароль" not ticked
+    setupPage(w).CheckPassword->setChecked(true);
     w.meter().engine->dispatch.dispatch(FnNewPassword, buildRequest(FnNewPassword));
-    EXPECT_EQ(w.setupPage().LabeledPass2->text(), "new");
-    EXPECT_EQ(w.setupPage().LabeledPass1->text(), "new");
+    EXPECT_EQ(setupPage(w).LabeledPass2->text(), "new");
+    EXPECT_EQ(setupPage(w).LabeledPass1->text(), "new");
 }
 
 TEST(SettingsWriteWindow, PasswordHintsAndInputCheck)
 {
     WriteWindow f;
     TFormMain& w = *f.w;
-    EXPECT_EQ(w.setupPage().LabeledPass1->toolTip(), "00 00 00 00 00 00");  // the design-time hint
-    w.setupPage().LabeledPass1->setText(QStringLiteral("ab"));
-    EXPECT_EQ(w.setupPage().LabeledPass1->toolTip(), "61 62 00 00 00 00 ");
-    w.setupPage().LabeledPass1->clear();
-    EXPECT_EQ(w.setupPage().LabeledPass1->toolTip(), "00 00 00 00 00 00 ");
-    w.setupPage().LabeledPass2->setText(QStringLiteral("Я1"));
-    EXPECT_EQ(w.setupPage().LabeledPass2->toolTip(), "DF 31 00 00 00 00 ");
+    EXPECT_EQ(setupPage(w).LabeledPass1->toolTip(), "00 00 00 00 00 00");  // the design-time hint
+    setupPage(w).LabeledPass1->setText(QStringLiteral("ab"));
+    EXPECT_EQ(setupPage(w).LabeledPass1->toolTip(), "61 62 00 00 00 00 ");
+    setupPage(w).LabeledPass1->clear();
+    EXPECT_EQ(setupPage(w).LabeledPass1->toolTip(), "00 00 00 00 00 00 ");
+    setupPage(w).LabeledPass2->setText(QStringLiteral("Я1"));
+    EXPECT_EQ(setupPage(w).LabeledPass2->toolTip(), "DF 31 00 00 00 00 ");
 
     // Typed characters: one without a Windows-1251 byte is refused with a reason.
     w.show();
     QToolTip::hideText();
-    w.setupPage().LabeledPass2->clear();
-    typeInto(w.setupPage().LabeledPass2, QStringLiteral("aЯω"));
-    EXPECT_EQ(w.setupPage().LabeledPass2->text(), "aЯ");
+    setupPage(w).LabeledPass2->clear();
+    typeInto(setupPage(w).LabeledPass2, QStringLiteral("aЯω"));
+    EXPECT_EQ(setupPage(w).LabeledPass2->text(), "aЯ");
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), PasswordCharacterHint);
     // At most six characters.
-    typeInto(w.setupPage().LabeledPass1, QStringLiteral("1234567"));
-    EXPECT_EQ(w.setupPage().LabeledPass1->text(), "123456");
+    typeInto(setupPage(w).LabeledPass1, QStringLiteral("1234567"));
+    EXPECT_EQ(setupPage(w).LabeledPass1->text(), "123456");
     QToolTip::hideText();
 }
 
@@ -366,31 +367,31 @@ TEST(SettingsWriteWindow, PlusProposesTheNextLoggedNumberInLocalMode)
     // No table, then an empty one: number 1.
     const SettingTable table = SettingTable::inDirectory(w.workDir());
     QFile::remove(table.path());
-    w.setupPage().BitBtn1->click();
-    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 1);
-    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 1);
+    setupPage(w).BitBtn1->click();
+    EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 1);
+    EXPECT_EQ(setupPage(w).marks().mark(setupPage(w).SpinEdit_Number), 1);
     ASSERT_TRUE(table.createIfMissing().ok());
-    w.setupPage().SpinEdit_Number->setValue(50);
-    w.setupPage().BitBtn1->click();
-    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 1);
+    setupPage(w).SpinEdit_Number->setValue(50);
+    setupPage(w).BitBtn1->click();
+    EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 1);
 
     for (double number : {41.0, 7.0}) {
         DbParams row = settingInsertParams();
         row.set(QStringLiteral("c_number"), number);
         ASSERT_TRUE(table.QueryInsert(row).ok());
     }
-    w.marks().setMark(w.setupPage().SpinEdit_Number, 0);
-    w.setupPage().BitBtn1->click();
-    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 42);
-    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 1);
+    setupPage(w).marks().setMark(setupPage(w).SpinEdit_Number, 0);
+    setupPage(w).BitBtn1->click();
+    EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 42);
+    EXPECT_EQ(setupPage(w).marks().mark(setupPage(w).SpinEdit_Number), 1);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 
     // The field's last number is taken: the operator is told, the field stays.
     DbParams last = settingInsertParams();
     last.set(QStringLiteral("c_number"), 131071.0);
     ASSERT_TRUE(table.QueryInsert(last).ok());
-    w.setupPage().BitBtn1->click();
-    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 42);
+    setupPage(w).BitBtn1->click();
+    EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 42);
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Warning);
     EXPECT_TRUE(f.presenter.boxes[0].text.contains("131071"));
@@ -403,9 +404,9 @@ TEST(SettingsWriteWindow, PlusShowsATableReadErrorAndKeepsTheNumber)
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("not a table");
     damaged.close();
-    f.w->setupPage().SpinEdit_Number->setValue(9);
-    f.w->setupPage().BitBtn1->click();
-    EXPECT_EQ(f.w->setupPage().SpinEdit_Number->value(), 9);
+    setupPage(*f.w).SpinEdit_Number->setValue(9);
+    setupPage(*f.w).BitBtn1->click();
+    EXPECT_EQ(setupPage(*f.w).SpinEdit_Number->value(), 9);
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка БД");
@@ -431,23 +432,23 @@ TEST(SettingsWriteWindow, PlusTakesTheSmallestUnprogrammedNumberInSqlMode)
             rows.append(QVariantList{answer});
         return rows;
     };
-    w.setupPage().SpinEdit_Number->setValue(5);
-    w.marks().setMark(w.setupPage().SpinEdit_Number, 0);
-    w.setupPage().BitBtn1->click();  // no row
+    setupPage(w).SpinEdit_Number->setValue(5);
+    setupPage(w).marks().setMark(setupPage(w).SpinEdit_Number, 0);
+    setupPage(w).BitBtn1->click();  // no row
     EXPECT_EQ(askedType, 6);
-    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 5);
-    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 0);
+    EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 5);
+    EXPECT_EQ(setupPage(w).marks().mark(setupPage(w).SpinEdit_Number), 0);
     answer = QVariant(QMetaType(QMetaType::Int));  // NULL: none left
-    w.setupPage().BitBtn1->click();
-    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 5);
+    setupPage(w).BitBtn1->click();
+    EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 5);
     answer = 777;
-    w.setupPage().BitBtn1->click();
-    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 777);
-    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 1);
+    setupPage(w).BitBtn1->click();
+    EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 777);
+    EXPECT_EQ(setupPage(w).marks().mark(setupPage(w).SpinEdit_Number), 1);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     fail = true;
-    w.setupPage().BitBtn1->click();
-    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 777);
+    setupPage(w).BitBtn1->click();
+    EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 777);
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка БД");
     EXPECT_EQ(f.presenter.boxes[0].text, "Следующий номер не получен из БД, номер не изменен. Проверьте сервер БД и "

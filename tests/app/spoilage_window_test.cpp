@@ -8,6 +8,7 @@
 #include "never_activated.h"
 #include <QtTest>
 #include <QtWidgets>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ struct RejectFixture : ProductionWindow {
         w.windows().FormSpoilage = spoilage;
         w.IdentifyWorkstation();
         w.meter().engine->setMeterTypeId(8);
-        w.setupPage().SpinEdit_Number->setValue(number);
+        setupPage(w).SpinEdit_Number->setValue(number);
         return w;
     }
     // Runs the reject command (by `via`, F4's action by default); `inside` acts on the
@@ -49,7 +50,7 @@ TEST(RejectCommand, UnlistedNumberIsRefusedWithoutOpeningTheWindow)
 {
     RejectFixture f;
     TFormMain& w = f.startWithMeter(4242);
-    w.setupPage().SpinEdit_Number->setValue(4243);
+    setupPage(w).SpinEdit_Number->setValue(4243);
     EXPECT_FALSE(f.reject(w, [] {}));
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
@@ -74,7 +75,7 @@ TEST(RejectCommand, UnidentifiedWorkstationIsIdentifiedFirstOrStopped)
         NeverActivated kiosk(w);
         w.show();
         w.meter().engine->setMeterTypeId(8);
-        w.setupPage().SpinEdit_Number->setValue(4242);
+        setupPage(w).SpinEdit_Number->setValue(4242);
         const bool opened = f.reject(w, [&] {
             f.spoilage->LabeledEdit2->setText(QStringLiteral("K1"));
             f.spoilage->BitBtn1->click();

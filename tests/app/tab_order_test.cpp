@@ -4,6 +4,7 @@
 // gives Tab on instead of walking its cells).
 #include "window_fixture.h"
 #include <QTest>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(TabOrder, MasterModeAddsTheNumberAndTheCorrection)
     WindowFixture f;
     f.writeConfig("Master=\n");
     auto w = f.start();
-    w->setupPage().EditCorrect->setText(QStringLiteral("1000"));  // the recalculation button comes alive
+    setupPage(*w).EditCorrect->setText(QStringLiteral("1000"));  // the recalculation button comes alive
     const QString walked = QString::fromStdString(names(tabWalk(*w)));
     const QStringList expectedStart{"SpinEdit_Number", "BitBtn1",     "TimePicker", "DatePicker", "CheckBoxClock",
                                     "SpinClock",       "EditCorrect", "BitBtn2",    "LabeledPass2", "CheckShedule",

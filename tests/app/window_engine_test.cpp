@@ -15,6 +15,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <vector>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -61,48 +62,48 @@ TEST(WindowMeterData, ActionResetClearsTheMeterDataAndTheMarksOfTheSetupPage)
 {
     WindowFixture f;
     auto w = f.start();
-    w->setupPage().SpinEdit_Number->setValue(4711);
-    w->setupPage().SpinEdit_Number->setEnabled(false);
-    w->setupPage().BitBtn1->setEnabled(false);
-    for (QLineEdit* e : {w->setupPage().LabeledCurTime, w->setupPage().LabeledNCorrect, w->setupPage().LabeledOff, w->setupPage().LabeledVersion, w->setupPage().LabeledDelta,
-                         w->setupPage().EditType})
+    setupPage(*w).SpinEdit_Number->setValue(4711);
+    setupPage(*w).SpinEdit_Number->setEnabled(false);
+    setupPage(*w).BitBtn1->setEnabled(false);
+    for (QLineEdit* e : {setupPage(*w).LabeledCurTime, setupPage(*w).LabeledNCorrect, setupPage(*w).LabeledOff, setupPage(*w).LabeledVersion, setupPage(*w).LabeledDelta,
+                         setupPage(*w).EditType})
         e->setText(QStringLiteral("x"));
-    w->setupPage().EditTariff1->setText(QStringLiteral("12,5"));
-    w->setupPage().CheckSummer->setChecked(true);
-    w->setupPage().Memo1->setPlainText(QStringLiteral("Неисправность таймера календаря."));
+    setupPage(*w).EditTariff1->setText(QStringLiteral("12,5"));
+    setupPage(*w).CheckSummer->setChecked(true);
+    setupPage(*w).Memo1->setPlainText(QStringLiteral("Неисправность таймера календаря."));
     w->session().data().LastSettingTime = QDateTime::currentDateTime();
     w->session().data().StatusByte = 0x60;
     w->session().data().ReadNumber = 200000;
     w->session().data().OperatingSeconds = 3725;
     w->session().data().DriftSum = 4.5;
     w->session().data().DriftCount = 3;
-    w->marks().setMark(w->setupPage().SpinClock, 1);
-    w->marks().setMark(w->setupPage().Picker_Zone3, 9);
-    w->marks().setMark(w->databasePage().SpinFilter, 1);  // not on the setup page
+    setupPage(*w).marks().setMark(setupPage(*w).SpinClock, 1);
+    setupPage(*w).marks().setMark(setupPage(*w).Picker_Zone3, 9);
+    setupPage(*w).marks().setMark(w->databasePage().SpinFilter, 1);  // not on the setup page
 
     w->actionList().ActionReset->trigger();
 
-    EXPECT_EQ(w->setupPage().SpinEdit_Number->value(), 0);
-    for (QLineEdit* e : {w->setupPage().LabeledCurTime, w->setupPage().LabeledNCorrect, w->setupPage().LabeledOff, w->setupPage().LabeledVersion, w->setupPage().LabeledDelta,
-                         w->setupPage().EditType})
+    EXPECT_EQ(setupPage(*w).SpinEdit_Number->value(), 0);
+    for (QLineEdit* e : {setupPage(*w).LabeledCurTime, setupPage(*w).LabeledNCorrect, setupPage(*w).LabeledOff, setupPage(*w).LabeledVersion, setupPage(*w).LabeledDelta,
+                         setupPage(*w).EditType})
         EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
-    EXPECT_EQ(w->setupPage().EditTariff1->text(), QStringLiteral("12,5"));  // readings stay
+    EXPECT_EQ(setupPage(*w).EditTariff1->text(), QStringLiteral("12,5"));  // readings stay
     EXPECT_FALSE(w->session().data().LastSettingTime.isValid());
-    EXPECT_FALSE(w->setupPage().CheckSummer->isChecked());
-    EXPECT_TRUE(w->setupPage().SpinEdit_Number->isEnabled());
-    EXPECT_TRUE(w->setupPage().BitBtn1->isEnabled());
+    EXPECT_FALSE(setupPage(*w).CheckSummer->isChecked());
+    EXPECT_TRUE(setupPage(*w).SpinEdit_Number->isEnabled());
+    EXPECT_TRUE(setupPage(*w).BitBtn1->isEnabled());
     EXPECT_EQ(w->session().data().StatusByte, 0);
     EXPECT_EQ(w->session().data().ReadNumber, 0u);
     EXPECT_EQ(w->session().data().DriftSum, 0.0);
     EXPECT_EQ(w->session().data().DriftCount, 0);
     EXPECT_EQ(w->session().data().OperatingSeconds, 3725u);  // not part of the reset
-    EXPECT_TRUE(w->setupPage().Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(setupPage(*w).Memo1->toPlainText().isEmpty());
     // The setting of the values above marked their controls; the reset cleared them.
-    for (QWidget* c : std::initializer_list<QWidget*>{w->setupPage().SpinEdit_Number, w->setupPage().LabeledDelta, w->setupPage().CheckSummer, w->setupPage().SpinClock})
-        EXPECT_EQ(w->marks().mark(c), 0) << c->objectName().toStdString();
+    for (QWidget* c : std::initializer_list<QWidget*>{setupPage(*w).SpinEdit_Number, setupPage(*w).LabeledDelta, setupPage(*w).CheckSummer, setupPage(*w).SpinClock})
+        EXPECT_EQ(setupPage(*w).marks().mark(c), 0) << c->objectName().toStdString();
     for (int zone = 0; zone < 6; ++zone)
-        EXPECT_EQ(w->marks().mark(w->setupPage().Picker_Zone[zone]), zone);
-    EXPECT_EQ(w->marks().mark(w->databasePage().SpinFilter), 1);
+        EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).Picker_Zone[zone]), zone);
+    EXPECT_EQ(setupPage(*w).marks().mark(w->databasePage().SpinFilter), 1);
 }
 
 TEST(WindowTerminal, LogKeepsAtMost1500LinesAndBeepsOutsideMasterMode)
@@ -169,8 +170,8 @@ TEST(WindowExchange, FinishedWriteShowsGreenAndClearsTheMeterData)
     EngineWindow e;
     auto& w = *e.w;
     w.meter().engine->startAfterConnect();
-    w.setupPage().SpinEdit_Number->setValue(77);  // marked by the change
-    for (QLineEdit* reading : {w.setupPage().EditTariff1, w.setupPage().EditTariff2, w.setupPage().EditTariff3})
+    setupPage(w).SpinEdit_Number->setValue(77);  // marked by the change
+    for (QLineEdit* reading : {setupPage(w).EditTariff1, setupPage(w).EditTariff2, setupPage(w).EditTariff3})
         reading->setText(QStringLiteral("0"));  // the local log records the readings
     w.meter().engine->setWriteInProgress(true);
     e.exchange();  // the queue runs dry: the write is over
@@ -179,8 +180,8 @@ TEST(WindowExchange, FinishedWriteShowsGreenAndClearsTheMeterData)
     EXPECT_FALSE(w.toolBar().Shape1->isHidden());
     EXPECT_EQ(w.toolBar().Shape1->fill(), QColor(0, 255, 0));
     EXPECT_TRUE(w.timers().TimerShape->isActive());
-    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 0);
-    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 0);
+    EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 0);
+    EXPECT_EQ(setupPage(w).marks().mark(setupPage(w).SpinEdit_Number), 0);
     EXPECT_TRUE(e.presenter.boxes.isEmpty());
     EXPECT_TRUE(w.actionList().ActionSetting->isEnabled());  // a byte came in
 }
@@ -208,30 +209,30 @@ TEST(WindowClock, PickersFollowTheClockUntilEditedAndAgainAfterReset)
     EXPECT_EQ(w->timers().Timer3->interval(), 500);
 
     w->Timer3Timer();
-    EXPECT_EQ(w->setupPage().DatePicker->date(), clock.date());
-    EXPECT_EQ(w->setupPage().TimePicker->time(), clock.time());
-    EXPECT_EQ(w->marks().mark(w->setupPage().DatePicker), 0);
-    EXPECT_EQ(w->marks().mark(w->setupPage().TimePicker), 0);
+    EXPECT_EQ(setupPage(*w).DatePicker->date(), clock.date());
+    EXPECT_EQ(setupPage(*w).TimePicker->time(), clock.time());
+    EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).DatePicker), 0);
+    EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).TimePicker), 0);
 
     // The operator sets a time: it stays; the date keeps following.
-    w->setupPage().TimePicker->setTime(QTime(10, 0, 0));
-    EXPECT_EQ(w->marks().mark(w->setupPage().TimePicker), 1);
+    setupPage(*w).TimePicker->setTime(QTime(10, 0, 0));
+    EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).TimePicker), 1);
     clock = QDateTime(QDate(2024, 3, 1), QTime(0, 0, 3));
     w->Timer3Timer();
-    EXPECT_EQ(w->setupPage().TimePicker->time(), QTime(10, 0, 0));
-    EXPECT_EQ(w->setupPage().DatePicker->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(setupPage(*w).TimePicker->time(), QTime(10, 0, 0));
+    EXPECT_EQ(setupPage(*w).DatePicker->date(), QDate(2024, 3, 1));
 
     // After a reset both follow again.
     w->actionList().ActionReset->trigger();
     clock = QDateTime(QDate(2024, 3, 1), QTime(0, 0, 4));
     w->Timer3Timer();
-    EXPECT_EQ(w->setupPage().TimePicker->time(), QTime(0, 0, 4));
-    EXPECT_EQ(w->marks().mark(w->setupPage().TimePicker), 0);
+    EXPECT_EQ(setupPage(*w).TimePicker->time(), QTime(0, 0, 4));
+    EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).TimePicker), 0);
 
     // An edited date stops the date, not the time.
-    w->setupPage().DatePicker->setDate(QDate(2025, 1, 1));
+    setupPage(*w).DatePicker->setDate(QDate(2025, 1, 1));
     clock = QDateTime(QDate(2024, 3, 2), QTime(1, 2, 3));
     w->Timer3Timer();
-    EXPECT_EQ(w->setupPage().DatePicker->date(), QDate(2025, 1, 1));
-    EXPECT_EQ(w->setupPage().TimePicker->time(), QTime(1, 2, 3));
+    EXPECT_EQ(setupPage(*w).DatePicker->date(), QDate(2025, 1, 1));
+    EXPECT_EQ(setupPage(*w).TimePicker->time(), QTime(1, 2, 3));
 }

@@ -11,6 +11,7 @@
 #include "meter/meter_format.h"
 #include "window_fixture.h"
 #include <limits>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -39,23 +40,23 @@ QString widestOf(const QWidget* w, const QStringList& texts)
 // the longest entries an operator can type.
 void fillWidest(TFormMain& w)
 {
-    w.setupPage().LabeledCurTime->setText(clockText(QDate(2028, 12, 28), QTime(23, 58, 58)));
-    w.setupPage().LabeledVersion->setText(versionText(255, 255));
+    setupPage(w).LabeledCurTime->setText(clockText(QDate(2028, 12, 28), QTime(23, 58, 58)));
+    setupPage(w).LabeledVersion->setText(versionText(255, 255));
     QStringList codes;
     for (QChar digit : QStringLiteral("0123456789ABCDEF"))
         codes << QString(6, digit);
-    w.setupPage().EditType->setText(widestOf(w.setupPage().EditType, codes));
-    w.setupPage().LabeledNCorrect->setText(QStringLiteral("255"));
-    w.setupPage().LabeledOff->setText(operatingTimeText(std::numeric_limits<std::uint32_t>::max()));
-    w.setupPage().LabeledDelta->setText(driftText(-99999));
-    for (QLineEdit* reading : {w.setupPage().LabeledTariff1, w.setupPage().LabeledTariff2, w.setupPage().LabeledTariff3, w.setupPage().EditTariff1, w.setupPage().EditTariff2,
-                               w.setupPage().EditTariff3})
+    setupPage(w).EditType->setText(widestOf(setupPage(w).EditType, codes));
+    setupPage(w).LabeledNCorrect->setText(QStringLiteral("255"));
+    setupPage(w).LabeledOff->setText(operatingTimeText(std::numeric_limits<std::uint32_t>::max()));
+    setupPage(w).LabeledDelta->setText(driftText(-99999));
+    for (QLineEdit* reading : {setupPage(w).LabeledTariff1, setupPage(w).LabeledTariff2, setupPage(w).LabeledTariff3, setupPage(w).EditTariff1, setupPage(w).EditTariff2,
+                               setupPage(w).EditTariff3})
         reading->setText(energyText(std::numeric_limits<std::int32_t>::min()));
     w.plcPage().EditGroup->setText(QStringLiteral("255"));
     w.plcPage().EditAddress->setText(QStringLiteral("255"));
-    w.setupPage().LabeledPass1->setText(QStringLiteral("888888"));
-    w.setupPage().LabeledPass2->setText(QStringLiteral("888888"));
-    w.setupPage().EditCorrect->setText(QStringLiteral("1874"));
+    setupPage(w).LabeledPass1->setText(QStringLiteral("888888"));
+    setupPage(w).LabeledPass2->setText(QStringLiteral("888888"));
+    setupPage(w).EditCorrect->setText(QStringLiteral("1874"));
     w.plcPage().EditNumb->setText(QStringLiteral("16777215"));
     w.toolBar().ComboPort->addItems({QStringLiteral("COM1"), QStringLiteral("COM12")});
     w.toolBar().ComboScaner->addItems({QStringLiteral("COM2"), QStringLiteral("COM16")});
@@ -108,7 +109,7 @@ TEST_P(WindowFit, MasterWindowWithEveryControlShown)
 {
     f.writeConfig("Master=\n");
     auto w = f.start();
-    w->setupPage().LabeledDelta->setVisible(true);
+    setupPage(*w).LabeledDelta->setVisible(true);
     w->toolBar().Panel5->setVisible(true);
     w->actionList().ActionSpoilage->setVisible(true);
     fillWidest(*w);

@@ -21,6 +21,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -58,20 +59,20 @@ TEST_F(WindowLayout, GroupBoxesOfTheSetupPage)
         const char* caption;
     };
     const Group groups[] = {
-        {w->setupPage().GroupBox1, " О счетчике "},
-        {w->setupPage().GroupStatus, " Статус : "},
-        {w->setupPage().GroupCalendar, " Календарь : "},
-        {w->setupPage().GroupBox2, " Установки для записи "},
-        {w->setupPage().GroupBoxCounts, " Показания (на расч. день/тек.) : "},
-        {w->setupPage().GroupSchedule, " Расписание : "},
-        {w->setupPage().GroupBox4, " Индикация "},
+        {setupPage(*w).GroupBox1, " О счетчике "},
+        {setupPage(*w).GroupStatus, " Статус : "},
+        {setupPage(*w).GroupCalendar, " Календарь : "},
+        {setupPage(*w).GroupBox2, " Установки для записи "},
+        {setupPage(*w).GroupBoxCounts, " Показания (на расч. день/тек.) : "},
+        {setupPage(*w).GroupSchedule, " Расписание : "},
+        {setupPage(*w).GroupBox4, " Индикация "},
     };
     for (const Group& g : groups) {
         SCOPED_TRACE(g.caption);
         EXPECT_EQ(g.box->parentWidget(), w->pages().TabSheet1);
         EXPECT_EQ(g.box->title(), QString::fromUtf8(g.caption));
     }
-    EXPECT_EQ(w->setupPage().GroupBox3->title(), QStringLiteral(" Пересчет коррекции "));
+    EXPECT_EQ(setupPage(*w).GroupBox3->title(), QStringLiteral(" Пересчет коррекции "));
     EXPECT_EQ(w->plcPage().GroupBox5->title(), QStringLiteral(" Группа и адрес "));
     EXPECT_EQ(w->plcPage().GroupBox13->title(), QStringLiteral(" Маршруты ретрансляции "));
 
@@ -80,16 +81,16 @@ TEST_F(WindowLayout, GroupBoxesOfTheSetupPage)
     w->show();
     QCoreApplication::processEvents();
     auto g = [](const QWidget* box) { return box->geometry(); };
-    EXPECT_LT(g(w->setupPage().GroupBox1).right(), g(w->setupPage().GroupCalendar).left());
-    EXPECT_LT(g(w->setupPage().GroupCalendar).right(), g(w->setupPage().GroupBoxCounts).left());
-    EXPECT_LT(g(w->setupPage().GroupBox1).bottom(), g(w->setupPage().GroupStatus).top());
-    EXPECT_LT(g(w->setupPage().GroupCalendar).bottom(), g(w->setupPage().GroupBox2).top());
-    EXPECT_LT(g(w->setupPage().GroupBoxCounts).bottom(), g(w->setupPage().GroupSchedule).top());
-    EXPECT_LT(g(w->setupPage().GroupStatus).bottom(), g(w->setupPage().GroupBox4).top());
-    EXPECT_LT(g(w->setupPage().GroupBox2).bottom(), g(w->setupPage().GroupBox4).top());
-    EXPECT_EQ(g(w->setupPage().GroupBox4).left(), g(w->setupPage().GroupBox1).left());
-    EXPECT_EQ(g(w->setupPage().GroupBox4).right(), g(w->setupPage().GroupCalendar).right());
-    EXPECT_EQ(g(w->setupPage().GroupSchedule).bottom(), g(w->setupPage().GroupBox4).bottom());
+    EXPECT_LT(g(setupPage(*w).GroupBox1).right(), g(setupPage(*w).GroupCalendar).left());
+    EXPECT_LT(g(setupPage(*w).GroupCalendar).right(), g(setupPage(*w).GroupBoxCounts).left());
+    EXPECT_LT(g(setupPage(*w).GroupBox1).bottom(), g(setupPage(*w).GroupStatus).top());
+    EXPECT_LT(g(setupPage(*w).GroupCalendar).bottom(), g(setupPage(*w).GroupBox2).top());
+    EXPECT_LT(g(setupPage(*w).GroupBoxCounts).bottom(), g(setupPage(*w).GroupSchedule).top());
+    EXPECT_LT(g(setupPage(*w).GroupStatus).bottom(), g(setupPage(*w).GroupBox4).top());
+    EXPECT_LT(g(setupPage(*w).GroupBox2).bottom(), g(setupPage(*w).GroupBox4).top());
+    EXPECT_EQ(g(setupPage(*w).GroupBox4).left(), g(setupPage(*w).GroupBox1).left());
+    EXPECT_EQ(g(setupPage(*w).GroupBox4).right(), g(setupPage(*w).GroupCalendar).right());
+    EXPECT_EQ(g(setupPage(*w).GroupSchedule).bottom(), g(setupPage(*w).GroupBox4).bottom());
 }
 
 TEST_F(WindowLayout, EverythingFitsTheFixedWindow)
@@ -192,8 +193,8 @@ TEST_F(WindowLayout, ControlDefaults)
         int minimum, maximum, value;
     };
     const Spin spins[] = {
-        {w->setupPage().SpinEdit_Number, 0, 131071, 0}, {w->setupPage().SpinClock, -31, 31, 1}, {w->setupPage().SpinDay, 1, 31, 1},
-        {w->setupPage().SpinHour, 0, 23, 0},            {w->plcPage().SpinGroup, 0, 255, 0},  {w->plcPage().SpinAddress, 0, 255, 0},
+        {setupPage(*w).SpinEdit_Number, 0, 131071, 0}, {setupPage(*w).SpinClock, -31, 31, 1}, {setupPage(*w).SpinDay, 1, 31, 1},
+        {setupPage(*w).SpinHour, 0, 23, 0},            {w->plcPage().SpinGroup, 0, 255, 0},  {w->plcPage().SpinAddress, 0, 255, 0},
         {w->plcPage().SpinRoute, 0, 3, 0},            {w->plcPage().SpinAddr, 0, 255, 0},   {w->databasePage().SpinFilter, 0, INT_MAX, 0},
     };
     for (const Spin& s : spins) {
@@ -203,34 +204,34 @@ TEST_F(WindowLayout, ControlDefaults)
         EXPECT_EQ(s.box->value(), s.value);
     }
     // CheckOneTarif: ticked by the restore of the last settings at start-up.
-    const QList<QCheckBox*> checked{w->setupPage().CheckBoxClock, w->setupPage().CheckTime, w->setupPage().CheckReadTarif, w->setupPage().CheckNoIndi, w->toolBar().CheckBox5,
-                                    w->setupPage().CheckOneTarif};
+    const QList<QCheckBox*> checked{setupPage(*w).CheckBoxClock, setupPage(*w).CheckTime, setupPage(*w).CheckReadTarif, setupPage(*w).CheckNoIndi, w->toolBar().CheckBox5,
+                                    setupPage(*w).CheckOneTarif};
     for (QCheckBox* box : w->findChildren<QCheckBox*>()) {
-        if (box == w->setupPage().CheckCorrect || box == w->logPage().CheckBox_Terminal)
+        if (box == setupPage(*w).CheckCorrect || box == w->logPage().CheckBox_Terminal)
             continue;  // these follow the mode
         EXPECT_EQ(box->isChecked(), checked.contains(box)) << box->objectName().toStdString();
     }
-    EXPECT_FALSE(w->setupPage().CheckSummer->isEnabled());
+    EXPECT_FALSE(setupPage(*w).CheckSummer->isEnabled());
     EXPECT_TRUE(w->toolBar().Shape1->isHidden());
     EXPECT_TRUE(w->journalPage().Gauge1->isHidden());
     EXPECT_TRUE(w->journalPage().Gauge2->isHidden());
 
-    for (QLineEdit* pass : {w->setupPage().LabeledPass1, w->setupPage().LabeledPass2}) {
+    for (QLineEdit* pass : {setupPage(*w).LabeledPass1, setupPage(*w).LabeledPass2}) {
         EXPECT_EQ(pass->maxLength(), 6);
         EXPECT_EQ(pass->toolTip(), QStringLiteral("00 00 00 00 00 00"));
     }
-    for (QLineEdit* field : {w->setupPage().LabeledCurTime, w->setupPage().LabeledVersion, w->setupPage().EditType, w->setupPage().LabeledNCorrect, w->setupPage().LabeledOff,
-                             w->setupPage().LabeledDelta, w->setupPage().LabeledTariff1, w->setupPage().LabeledTariff2, w->setupPage().LabeledTariff3, w->setupPage().EditTariff1,
-                             w->setupPage().EditTariff2, w->setupPage().EditTariff3, w->plcPage().EditGroup, w->plcPage().EditAddress})
+    for (QLineEdit* field : {setupPage(*w).LabeledCurTime, setupPage(*w).LabeledVersion, setupPage(*w).EditType, setupPage(*w).LabeledNCorrect, setupPage(*w).LabeledOff,
+                             setupPage(*w).LabeledDelta, setupPage(*w).LabeledTariff1, setupPage(*w).LabeledTariff2, setupPage(*w).LabeledTariff3, setupPage(*w).EditTariff1,
+                             setupPage(*w).EditTariff2, setupPage(*w).EditTariff3, w->plcPage().EditGroup, w->plcPage().EditAddress})
         EXPECT_TRUE(field->isReadOnly()) << field->objectName().toStdString();
-    EXPECT_EQ(w->setupPage().LabeledCurTimeLabel->text(), QStringLiteral("Время : "));
-    EXPECT_EQ(w->setupPage().LabeledTariff2Label->text(), QStringLiteral("2-й тариф "));
+    EXPECT_EQ(setupPage(*w).LabeledCurTimeLabel->text(), QStringLiteral("Время : "));
+    EXPECT_EQ(setupPage(*w).LabeledTariff2Label->text(), QStringLiteral("2-й тариф "));
     EXPECT_EQ(w->toolBar().ComboBaud->count(), 4);
 }
 
 TEST_F(WindowLayout, ScheduleEditor)
 {
-    QTableWidget* table = w->setupPage().ValueListEditor1;
+    QTableWidget* table = setupPage(*w).ValueListEditor1;
     EXPECT_EQ(table->horizontalHeaderItem(0)->text(), QStringLiteral("Зона"));
     EXPECT_EQ(table->horizontalHeaderItem(1)->text(), QStringLiteral("Тариф"));
     const QStringList tariffs{"1", "2", "3", "2", "3", "2"};
@@ -239,11 +240,11 @@ TEST_F(WindowLayout, ScheduleEditor)
         EXPECT_EQ(table->item(row, 0)->text(), QString::number(row));
         EXPECT_FALSE(table->item(row, 0)->flags() & Qt::ItemIsEditable);
         EXPECT_EQ(table->item(row, 1)->text(), tariffs[row]);
-        EXPECT_EQ(w->setupPage().Picker_Zone[row]->time().toString(QStringLiteral("HH:mm")), times[row]);
-        EXPECT_EQ(w->setupPage().Picker_Zone[row]->displayFormat(), QStringLiteral("HH:mm"));
-        EXPECT_EQ(w->marks().mark(w->setupPage().Picker_Zone[row]), row);
+        EXPECT_EQ(setupPage(*w).Picker_Zone[row]->time().toString(QStringLiteral("HH:mm")), times[row]);
+        EXPECT_EQ(setupPage(*w).Picker_Zone[row]->displayFormat(), QStringLiteral("HH:mm"));
+        EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).Picker_Zone[row]), row);
     }
-    EXPECT_EQ(w->setupPage().Picker_Zone3, w->setupPage().Picker_Zone[3]);
+    EXPECT_EQ(setupPage(*w).Picker_Zone3, setupPage(*w).Picker_Zone[3]);
 
     // Tariff cells: picked from a fixed list, never typed.
     QAbstractItemDelegate* delegate = table->itemDelegateForColumn(1);

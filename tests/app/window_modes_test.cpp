@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -38,17 +39,17 @@ void expectShaped(TFormMain& w, const ModeCase& c)
     // Master mode.
     EXPECT_EQ(w.pages().PageControl1->tabText(w.pages().PageControl1->indexOf(w.pages().TabSheet4)),
               c.master ? QStringLiteral("Терминал") : QStringLiteral("Протокол"));
-    for (QSpinBox* box : {w.setupPage().SpinEdit_Number, w.setupPage().SpinClock}) {
+    for (QSpinBox* box : {setupPage(w).SpinEdit_Number, setupPage(w).SpinClock}) {
         SCOPED_TRACE(box->objectName().toStdString());
         EXPECT_EQ(box->isReadOnly(), !c.master);
         EXPECT_EQ(onParentBackground(box), !c.master);
     }
-    EXPECT_EQ(w.setupPage().BitBtn1->isHidden(), !c.master);
-    EXPECT_EQ(w.setupPage().CheckCorrect->isHidden(), !c.master);
-    EXPECT_EQ(w.setupPage().CheckCorrect->isChecked(), c.master);
+    EXPECT_EQ(setupPage(w).BitBtn1->isHidden(), !c.master);
+    EXPECT_EQ(setupPage(w).CheckCorrect->isHidden(), !c.master);
+    EXPECT_EQ(setupPage(w).CheckCorrect->isChecked(), c.master);
     EXPECT_EQ(w.logPage().CheckBox_Terminal->isChecked(), !c.master);
     EXPECT_EQ(w.session().engine().logsTraffic(), c.master);  // the traffic in the terminal log
-    EXPECT_EQ(w.setupPage().GroupBox3->isHidden(), !c.master);
+    EXPECT_EQ(setupPage(w).GroupBox3->isHidden(), !c.master);
 
     // Production-database mode.
     EXPECT_EQ(isPageVisible(w.pages().PageControl1, w.pages().TabSheet5), !c.sql);
@@ -61,8 +62,8 @@ void expectShaped(TFormMain& w, const ModeCase& c)
     EXPECT_EQ(w.modes().ScannerAllowed, !c.config.contains("NoScaner"));
     EXPECT_EQ(w.actionList().ActionOpen->isEnabled(), !c.sql);
     EXPECT_EQ(w.menu().N12->isEnabled(), !c.sql);
-    EXPECT_EQ(w.setupPage().LabeledDelta->isHidden(), !c.sql);
-    EXPECT_EQ(w.setupPage().LabeledDeltaLabel->isHidden(), !c.sql);
+    EXPECT_EQ(setupPage(w).LabeledDelta->isHidden(), !c.sql);
+    EXPECT_EQ(setupPage(w).LabeledDeltaLabel->isHidden(), !c.sql);
 
     // The same in every mode.
     EXPECT_EQ(w.pages().PageControl1->currentWidget(), w.pages().TabSheet1);

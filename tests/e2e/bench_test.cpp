@@ -29,6 +29,7 @@
 #include <array>
 #include <map>
 #include <set>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -101,8 +102,8 @@ struct BenchFixture {
     // What every meter is to get: the clock, with the password that opens it.
     void chooseSettings()
     {
-        window->setupPage().LabeledPass2->setText(QString::fromLatin1(Password));
-        window->setupPage().CheckTime->setChecked(true);
+        setupPage(*window).LabeledPass2->setText(QString::fromLatin1(Password));
+        setupPage(*window).CheckTime->setChecked(true);
     }
 
     QJsonArray loggedRows() const { return dbfreadRecords(SettingTable::inDirectory(window->workDir()).path()); }
@@ -163,8 +164,8 @@ TEST(BenchE2e, WriteAllProgramsFourMetersAndLogsARowForEachWithItsOwnNumber)
     f.chooseSettings();
     // The number on "Установка" is the operator's, marked as typed: the bench still
     // leaves every meter its own.
-    f.window->setupPage().SpinEdit_Number->setValue(777);
-    f.window->marks().setMark(f.window->setupPage().SpinEdit_Number, 1);
+    setupPage(*f.window).SpinEdit_Number->setValue(777);
+    setupPage(*f.window).marks().setMark(setupPage(*f.window).SpinEdit_Number, 1);
     bench.writeAllAction()->trigger();
     ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); }, 20000))
         << bench.statusLine()->text().toStdString();
@@ -258,12 +259,12 @@ TEST(BenchE2e, TheConveyorWritesEveryMeterOfALineOnce)
     f.chooseSettings();
     // Every meter of the line comes with the same password and gets a new one: the
     // page's access password stays the one the next meter opens with.
-    f.window->setupPage().CheckPassword->setChecked(true);
-    f.window->setupPage().LabeledPass1->setText(QStringLiteral("new777"));
+    setupPage(*f.window).CheckPassword->setChecked(true);
+    setupPage(*f.window).LabeledPass1->setText(QStringLiteral("new777"));
     bench.automaticBox()->setChecked(true);
     bench.connectAllButton()->click();
     ASSERT_TRUE(waitUntil([&] { return f.loggedRows().size() >= 3; }, 40000)) << f.loggedRows().size();
-    EXPECT_EQ(f.window->setupPage().LabeledPass2->text(), QString::fromLatin1(Password));
+    EXPECT_EQ(setupPage(*f.window).LabeledPass2->text(), QString::fromLatin1(Password));
     // Polling on until the line is empty writes nobody twice.
     waitUntil([] { return false; }, 2000);
     EXPECT_EQ(loggedNumbers(f.loggedRows()), (std::multiset<double>{4001, 4002, 4003}));
@@ -296,7 +297,7 @@ TEST(BenchE2e, TheConveyorWritesAGaplessLineOfMetersThreeSecondsEach)
     f.startMeters();
     BenchWindow& bench = f.openBench();
     f.chooseSettings();
-    SetupPage& page = f.window->setupPage();
+    const SetupPageDriver page = setupPage(*f.window);
     page.CheckPassword->setChecked(true);
     page.LabeledPass1->setText(QStringLiteral("new777"));
     page.CheckCorrect->setChecked(true);
@@ -369,10 +370,10 @@ TEST(BenchE2e, AMeterLeavingMidWriteLeavesALineSayingWhatItTook)
 
     f.chooseSettings();
     // The time as the pickers show it: the clock goes first, where it is queued.
-    f.window->marks().setMark(f.window->setupPage().TimePicker, 1);
-    f.window->setupPage().CheckPassword->setChecked(true);
-    f.window->setupPage().LabeledPass1->setText(QStringLiteral("new777"));
-    f.window->setupPage().CheckShedule->setChecked(true);
+    setupPage(*f.window).marks().setMark(setupPage(*f.window).TimePicker, 1);
+    setupPage(*f.window).CheckPassword->setChecked(true);
+    setupPage(*f.window).LabeledPass1->setText(QStringLiteral("new777"));
+    setupPage(*f.window).CheckShedule->setChecked(true);
     bench.writeAllButton()->click();
     ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); }, 20000))
         << bench.statusLine()->text().toStdString();
@@ -393,14 +394,14 @@ TEST(BenchE2e, AMeterLeavingMidWriteLeavesALineSayingWhatItTook)
     EXPECT_EQ(failed[0][LogAsked], QStringLiteral("время и дата, новый пароль, расписание, расчетный день и час"));
     EXPECT_EQ(failed[0][LogTaken], QStringLiteral("время и дата, новый пароль"));
     // The new password opens the meters now, as after a single write.
-    EXPECT_EQ(f.window->setupPage().LabeledPass2->text(), QStringLiteral("new777"));
+    EXPECT_EQ(setupPage(*f.window).LabeledPass2->text(), QStringLiteral("new777"));
     EXPECT_EQ(loggedNumbers(f.loggedRows()), (std::multiset<double>{5001}));
 
     // "Повторить ошибки" writes only the failed meter again, opening it with the
     // password it took; the written one is left alone.
     f.meters[1]->clearFaults();
     f.meters[0]->clearReceived();
-    f.window->setupPage().CheckPassword->setChecked(false);
+    setupPage(*f.window).CheckPassword->setChecked(false);
     ASSERT_TRUE(waitUntil([&] { return readingsIn(bench.positions()[1]); }, 15000));
     bench.retryFailedButton()->click();
     ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("«Повторить ошибки» завершено")); }, 20000))
@@ -503,10 +504,10 @@ TEST(BenchE2e, WriteAllPressedAgainWithinTheIndicatorsTwoSecondsGivesEveryMeterT
     // After each write: the indicator's clear falls at another moment of the next one.
     const int spacingsMs[] = {1200, 1400, 1600, 1800, 0};
     for (int round = 0; round < typed.size(); ++round) {
-        f.window->setupPage().LabeledPass2->setText(access);
-        f.window->setupPage().LabeledPass1->setText(typed[round]);
-        f.window->setupPage().CheckPassword->setChecked(true);
-        f.window->setupPage().CheckTime->setChecked(false);
+        setupPage(*f.window).LabeledPass2->setText(access);
+        setupPage(*f.window).LabeledPass1->setText(typed[round]);
+        setupPage(*f.window).CheckPassword->setChecked(true);
+        setupPage(*f.window).CheckTime->setChecked(false);
         // All three first; then the first again, each time 1.2 to 1.8 s after its last
         // write ended ("Записать все" leaves meters already written alone).
         if (round == 0)
@@ -537,16 +538,16 @@ TEST(BenchE2e, AnEditDuringASlowWriteAllChangesNeitherTheMetersNorTheirRows)
     for (auto& meter : f.meters)
         meter->setReplyDelay(120);
     f.chooseSettings();
-    f.window->setupPage().CheckShedule->setChecked(true);
-    f.window->setupPage().CheckOneTarif->setChecked(true);
-    f.window->setupPage().SpinDay->setValue(12);
-    f.window->setupPage().SpinHour->setValue(3);
+    setupPage(*f.window).CheckShedule->setChecked(true);
+    setupPage(*f.window).CheckOneTarif->setChecked(true);
+    setupPage(*f.window).SpinDay->setValue(12);
+    setupPage(*f.window).SpinHour->setValue(3);
 
     bench.writeAllButton()->click();
     waitUntil([] { return false; }, 300);
     // The operator changes "Установка" while the meters are still being written.
-    f.window->setupPage().SpinDay->setValue(20);
-    f.window->setupPage().SpinHour->setValue(7);
+    setupPage(*f.window).SpinDay->setValue(20);
+    setupPage(*f.window).SpinHour->setValue(7);
     ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); }, 20000))
         << bench.statusLine()->text().toStdString();
 
@@ -610,9 +611,9 @@ TEST(BenchE2e, MetersThatKeepTheirOldScheduleFailInTheirRowsAndTheOthersAreRecor
     ASSERT_TRUE(waitUntil([&] { return std::all_of(bench.positions().begin(), bench.positions().end(), readingsIn); }, 15000));
 
     f.chooseSettings();
-    f.window->setupPage().CheckOneTarif->setChecked(false);
-    f.window->setPickerTime(f.window->setupPage().Picker_Zone[2], QTime(9, 15));
-    f.window->setupPage().CheckShedule->setChecked(true);
+    setupPage(*f.window).CheckOneTarif->setChecked(false);
+    f.window->setPickerTime(setupPage(*f.window).Picker_Zone[2], QTime(9, 15));
+    setupPage(*f.window).CheckShedule->setChecked(true);
     bench.writeAllButton()->click();
     ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); }, 20000))
         << bench.statusLine()->text().toStdString();
@@ -662,8 +663,8 @@ TEST(BenchE2e, TheConveyorCountsAMeterThatKeepsItsOldBillingDayAsFailed)
     f.startMeters();
     BenchWindow& bench = f.openBench();
     f.chooseSettings();
-    f.window->setupPage().SpinDay->setValue(15);
-    f.window->setupPage().CheckShedule->setChecked(true);
+    setupPage(*f.window).SpinDay->setValue(15);
+    setupPage(*f.window).CheckShedule->setChecked(true);
     bench.automaticBox()->setChecked(true);
     bench.connectAllButton()->click();
     ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("Записано: 2, ошибок: 1")); }, 40000))

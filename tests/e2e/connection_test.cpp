@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QLabel>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ TEST(Connection, DisconnectUnlocksClearsAndConnectWorksAgain)
     EXPECT_TRUE(w.toolBar().ComboPort->isEnabled());
     EXPECT_TRUE(w.menu().NBaud->isEnabled());
     EXPECT_TRUE(w.meter().engine->commands().isEmpty());
-    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 0);
-    EXPECT_TRUE(w.setupPage().LabeledVersion->text().isEmpty());
+    EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 0);
+    EXPECT_TRUE(setupPage(w).LabeledVersion->text().isEmpty());
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 
     const auto before = f.meter.receivedFrames().size();

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -42,41 +43,41 @@ TEST(LocalLogE2e, ASettingsWriteLogsOneRowOfWhatTheWindowHeldAndTheBrowsePageSho
     TFormMain& w = f.start();
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 1));
-    ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled() && w.setupPage().SpinEdit_Number->value() == 31415; }));
+    ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled() && setupPage(w).SpinEdit_Number->value() == 31415; }));
     const QString logPath = SettingTable::inDirectory(w.workDir()).path();
     ASSERT_EQ(dbfreadRecords(logPath).size(), 0);
 
     // What to write: clock, password, schedule and display set.
-    w.setupPage().LabeledPass2->setText(QStringLiteral("ab12cd"));
-    w.setupPage().CheckTime->setChecked(true);
-    w.setupPage().DatePicker->setDate(QDate::currentDate());
-    w.setupPage().TimePicker->setTime(QTime(12, 34));
-    w.setupPage().CheckBoxClock->setChecked(false);
-    w.setupPage().CheckPassword->setChecked(true);
-    w.setupPage().LabeledPass1->setText(QStringLiteral("0Zx9y8"));
-    w.setupPage().CheckShedule->setChecked(true);
-    w.setupPage().CheckOneTarif->setChecked(false);
+    setupPage(w).LabeledPass2->setText(QStringLiteral("ab12cd"));
+    setupPage(w).CheckTime->setChecked(true);
+    setupPage(w).DatePicker->setDate(QDate::currentDate());
+    setupPage(w).TimePicker->setTime(QTime(12, 34));
+    setupPage(w).CheckBoxClock->setChecked(false);
+    setupPage(w).CheckPassword->setChecked(true);
+    setupPage(w).LabeledPass1->setText(QStringLiteral("0Zx9y8"));
+    setupPage(w).CheckShedule->setChecked(true);
+    setupPage(w).CheckOneTarif->setChecked(false);
     const int tariffs[6] = {1, 3, 2, 3, 2, 1};
     const QTime starts[6] = {QTime(0, 0), QTime(6, 0), QTime(9, 0), QTime(13, 0), QTime(19, 0), QTime(22, 30)};
     for (int zone = 0; zone < 6; ++zone) {
-        w.setupPage().ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
-        w.setPickerTime(w.setupPage().Picker_Zone[zone], starts[zone]);
+        setupPage(w).ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
+        w.setPickerTime(setupPage(w).Picker_Zone[zone], starts[zone]);
     }
-    w.setupPage().SpinDay->setValue(20);
-    w.setupPage().SpinHour->setValue(5);
-    w.setupPage().CheckIndi->setChecked(true);
-    w.setupPage().CheckBox1->setChecked(true);
-    w.setupPage().CheckBox2->setChecked(true);
-    w.setupPage().CheckBox3->setChecked(false);
-    w.setupPage().CheckBox4->setChecked(false);
+    setupPage(w).SpinDay->setValue(20);
+    setupPage(w).SpinHour->setValue(5);
+    setupPage(w).CheckIndi->setChecked(true);
+    setupPage(w).CheckBox1->setChecked(true);
+    setupPage(w).CheckBox2->setChecked(true);
+    setupPage(w).CheckBox3->setChecked(false);
+    setupPage(w).CheckBox4->setChecked(false);
 
     // What the window shows of the meter as the write starts.
-    const QString version = w.setupPage().LabeledVersion->text();
-    const int corrections = w.setupPage().LabeledNCorrect->text().toInt();
+    const QString version = setupPage(w).LabeledVersion->text();
+    const int corrections = setupPage(w).LabeledNCorrect->text().toInt();
     const std::uint8_t status = w.session().data().StatusByte;
     const std::uint32_t operating = w.session().data().OperatingSeconds;
-    const double billing[3] = {shownNumber(w.setupPage().LabeledTariff1), shownNumber(w.setupPage().LabeledTariff2), shownNumber(w.setupPage().LabeledTariff3)};
-    const double current[3] = {shownNumber(w.setupPage().EditTariff1), shownNumber(w.setupPage().EditTariff2), shownNumber(w.setupPage().EditTariff3)};
+    const double billing[3] = {shownNumber(setupPage(w).LabeledTariff1), shownNumber(setupPage(w).LabeledTariff2), shownNumber(setupPage(w).LabeledTariff3)};
+    const double current[3] = {shownNumber(setupPage(w).EditTariff1), shownNumber(setupPage(w).EditTariff2), shownNumber(setupPage(w).EditTariff3)};
     ASSERT_EQ(version, QStringLiteral("2.7"));
 
     // The browse view is open on today while the write runs.

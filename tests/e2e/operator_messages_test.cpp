@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QTimeEdit>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -49,9 +50,9 @@ struct MessagesE2e : E2eFixture {
 
 QList<QWidget*> meterDataFields(const TFormMain& w)
 {
-    return {w.setupPage().LabeledCurTime, w.setupPage().LabeledVersion,  w.setupPage().EditType,       w.setupPage().LabeledNCorrect, w.setupPage().LabeledOff,
-            w.setupPage().LabeledTariff1, w.setupPage().LabeledTariff2,  w.setupPage().LabeledTariff3, w.setupPage().EditTariff1,     w.setupPage().EditTariff2,
-            w.setupPage().EditTariff3,    w.plcPage().EditGroup,       w.plcPage().EditAddress};
+    return {setupPage(w).LabeledCurTime, setupPage(w).LabeledVersion,  setupPage(w).EditType,       setupPage(w).LabeledNCorrect, setupPage(w).LabeledOff,
+            setupPage(w).LabeledTariff1, setupPage(w).LabeledTariff2,  setupPage(w).LabeledTariff3, setupPage(w).EditTariff1,     setupPage(w).EditTariff2,
+            setupPage(w).EditTariff3,    w.plcPage().EditGroup,       w.plcPage().EditAddress};
 }
 
 bool allEnabled(const TFormMain& w, bool enabled)
@@ -74,12 +75,12 @@ TEST(OperatorMessagesE2e, MeterDataLookLiveOnlyWhileConnectedAndStayReadable)
 
     ASSERT_TRUE(f.connect());
     EXPECT_TRUE(allEnabled(w, true));
-    ASSERT_TRUE(f.waitUntil([&] { return !w.setupPage().EditTariff1->text().isEmpty(); }, 10000));
-    const QString reading = w.setupPage().EditTariff1->text();
+    ASSERT_TRUE(f.waitUntil([&] { return !setupPage(w).EditTariff1->text().isEmpty(); }, 10000));
+    const QString reading = setupPage(w).EditTariff1->text();
 
     w.actionList().ActionDisconnect->trigger();
     EXPECT_TRUE(allEnabled(w, false));
-    EXPECT_EQ(w.setupPage().EditTariff1->text(), reading);  // the last value can still be read
+    EXPECT_EQ(setupPage(w).EditTariff1->text(), reading);  // the last value can still be read
 }
 
 TEST(OperatorMessagesE2e, ALostPortDisconnectsAndSaysHowToReconnect)
@@ -152,14 +153,14 @@ TEST(OperatorMessagesE2e, AFailedWriteSaysWhyAndWhatTheMeterAlreadyHolds)
         fault.functionCode = c.code;
         fault.count = 1;
         f.meter.injectFault(fault);
-        w.setupPage().CheckTime->setChecked(true);
+        setupPage(w).CheckTime->setChecked(true);
         // The time as the pickers show it: the clock goes first, where it is queued (one
         // that follows the workstation lets the writes behind it go while it waits for
         // its second, and what the meter took before the fault would depend on that).
-        w.marks().setMark(w.setupPage().TimePicker, 1);
-        w.setupPage().CheckCorrect->setChecked(true);
-        w.setupPage().SpinClock->setValue(-3);
-        w.setupPage().CheckIndi->setChecked(true);
+        setupPage(w).marks().setMark(setupPage(w).TimePicker, 1);
+        setupPage(w).CheckCorrect->setChecked(true);
+        setupPage(w).SpinClock->setValue(-3);
+        setupPage(w).CheckIndi->setChecked(true);
 
         w.actionList().ActionSetting->trigger();
         EXPECT_EQ(w.statusPanels().StatusBarWrite->text(), QStringLiteral("Запись…"));

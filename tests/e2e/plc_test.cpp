@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(PlcE2e, AddressAndRouteWritesReachTheMeterAndShowAfterTheNextPoll)
     TFormMain& w = f.ready();
     ASSERT_TRUE(f.routesShow({"5|123", "|", "|", "|"}));
     ASSERT_EQ(w.plcPage().EditGroup->text(), "100");
-    w.setupPage().LabeledPass2->setText(QStringLiteral("Ключ1"));
+    setupPage(w).LabeledPass2->setText(QStringLiteral("Ключ1"));
 
     // Group and address.
     w.plcPage().SpinGroup->setValue(12);
@@ -111,7 +112,7 @@ TEST(PlcE2e, ARefusedPasswordChangesNothingAndPollingGoesOn)
     PlcE2e f(meterWithPassword(QStringLiteral("secret")));
     TFormMain& w = f.ready();
     const MeterState before = f.meter.state();
-    w.setupPage().LabeledPass2->setText(QStringLiteral("secreT"));
+    setupPage(w).LabeledPass2->setText(QStringLiteral("secreT"));
 
     w.plcPage().SpinGroup->setValue(1);
     w.plcPage().SpinAddress->setValue(2);

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTimeEdit>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -90,29 +91,29 @@ TEST(PollDisplay, EveryMeterDataFieldAfterOnePollCycle)
     E2eFixture f(knownState());
     TFormMain& w = f.start();
     // Read the schedule, billing day and display set too.
-    w.setupPage().CheckReadTarif->setChecked(false);
-    w.setupPage().CheckNoIndi->setChecked(false);
+    setupPage(w).CheckReadTarif->setChecked(false);
+    setupPage(w).CheckNoIndi->setChecked(false);
     const QDateTime before = QDateTime::currentDateTime();
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(E2eFixture::waitUntil([&] { return everyStepAnswered(f.meter); }, 20000));
     // The meter's clock and operating time are shown at the workstation clock's next second.
-    ASSERT_TRUE(E2eFixture::waitUntil([&] { return !w.setupPage().LabeledCurTime->text().isEmpty() && !w.setupPage().LabeledOff->text().isEmpty(); }, 3000));
+    ASSERT_TRUE(E2eFixture::waitUntil([&] { return !setupPage(w).LabeledCurTime->text().isEmpty() && !setupPage(w).LabeledOff->text().isEmpty(); }, 3000));
     const QDateTime after = QDateTime::currentDateTime();
 
-    EXPECT_EQ(w.setupPage().LabeledVersion->text(), QStringLiteral("1.12"));
-    EXPECT_EQ(w.setupPage().EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (3т.)"));
+    EXPECT_EQ(setupPage(w).LabeledVersion->text(), QStringLiteral("1.12"));
+    EXPECT_EQ(setupPage(w).EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (3т.)"));
     EXPECT_EQ(w.meter().engine->meterTypeId(), 8);
-    EXPECT_EQ(w.setupPage().SpinEdit_Number->text(), QStringLiteral("4711"));
+    EXPECT_EQ(setupPage(w).SpinEdit_Number->text(), QStringLiteral("4711"));
     EXPECT_EQ(w.session().data().ReadNumber, 4711u);
-    EXPECT_FALSE(w.setupPage().SpinEdit_Number->isEnabled());
-    EXPECT_FALSE(w.setupPage().BitBtn1->isEnabled());
+    EXPECT_FALSE(setupPage(w).SpinEdit_Number->isEnabled());
+    EXPECT_FALSE(setupPage(w).BitBtn1->isEnabled());
 
-    EXPECT_TRUE(meterClockTexts(before, after).contains(w.setupPage().LabeledCurTime->text())) << w.setupPage().LabeledCurTime->text().toStdString();
-    EXPECT_TRUE(w.setupPage().CheckSummer->isChecked());
+    EXPECT_TRUE(meterClockTexts(before, after).contains(setupPage(w).LabeledCurTime->text())) << setupPage(w).LabeledCurTime->text().toStdString();
+    EXPECT_TRUE(setupPage(w).CheckSummer->isChecked());
     EXPECT_EQ(w.session().data().StatusByte, 0xE0);
-    EXPECT_EQ(w.setupPage().Memo1->toPlainText(),
+    EXPECT_EQ(setupPage(w).Memo1->toPlainText(),
               QStringLiteral("Дата и время таймера не установлены.\nНеисправность таймера календаря."));
-    EXPECT_EQ(w.setupPage().LabeledDelta->text(), QString());  // drift only with the production database
+    EXPECT_EQ(setupPage(w).LabeledDelta->text(), QString());  // drift only with the production database
 
     const std::uint32_t s = w.session().data().OperatingSeconds;
     EXPECT_GE(s, 3725u);
@@ -122,32 +123,32 @@ TEST(PollDisplay, EveryMeterDataFieldAfterOnePollCycle)
         const std::uint32_t now = w.session().data().OperatingSeconds;
         return QStringLiteral("%1:%2:%3").arg(now / 3600).arg(now % 3600 / 60, 2, 10, QChar('0')).arg(now % 60, 2, 10, QChar('0'));
     };
-    E2eFixture::waitUntil([&] { return w.setupPage().LabeledOff->text() == operating(); }, 3000);
-    EXPECT_EQ(w.setupPage().LabeledOff->text(), operating());
-    EXPECT_EQ(w.setupPage().LabeledNCorrect->text(), QStringLiteral("3"));
+    E2eFixture::waitUntil([&] { return setupPage(w).LabeledOff->text() == operating(); }, 3000);
+    EXPECT_EQ(setupPage(w).LabeledOff->text(), operating());
+    EXPECT_EQ(setupPage(w).LabeledNCorrect->text(), QStringLiteral("3"));
 
-    EXPECT_EQ(w.setupPage().SpinClock->text(), QStringLiteral("-7"));
-    EXPECT_FALSE(w.setupPage().CheckOneTarif->isChecked());
+    EXPECT_EQ(setupPage(w).SpinClock->text(), QStringLiteral("-7"));
+    EXPECT_FALSE(setupPage(w).CheckOneTarif->isChecked());
     QStringList zones;
     for (int z = 0; z < 6; ++z)
-        zones << w.setupPage().ValueListEditor1->item(z, 0)->text() + '=' + w.setupPage().ValueListEditor1->item(z, 1)->text() + ' ' +
-                     w.setupPage().Picker_Zone[z]->text();
+        zones << setupPage(w).ValueListEditor1->item(z, 0)->text() + '=' + setupPage(w).ValueListEditor1->item(z, 1)->text() + ' ' +
+                     setupPage(w).Picker_Zone[z]->text();
     EXPECT_EQ(zones, QStringList({"0=1 00:00", "1=2 07:00", "2=3 09:15", "3=2 12:00", "4=3 18:45", "5=1 22:00"}));
-    EXPECT_EQ(w.setupPage().SpinDay->text(), QStringLiteral("15"));
-    EXPECT_EQ(w.setupPage().SpinHour->text(), QStringLiteral("7"));
-    EXPECT_EQ(QString("%1%2%3%4").arg(w.setupPage().CheckBox1->isChecked()).arg(w.setupPage().CheckBox2->isChecked())
-                  .arg(w.setupPage().CheckBox3->isChecked()).arg(w.setupPage().CheckBox4->isChecked()),
+    EXPECT_EQ(setupPage(w).SpinDay->text(), QStringLiteral("15"));
+    EXPECT_EQ(setupPage(w).SpinHour->text(), QStringLiteral("7"));
+    EXPECT_EQ(QString("%1%2%3%4").arg(setupPage(w).CheckBox1->isChecked()).arg(setupPage(w).CheckBox2->isChecked())
+                  .arg(setupPage(w).CheckBox3->isChecked()).arg(setupPage(w).CheckBox4->isChecked()),
               QStringLiteral("1010"));
     EXPECT_EQ(w.plcPage().EditGroup->text(), QStringLiteral("47"));
     EXPECT_EQ(w.plcPage().EditAddress->text(), QStringLiteral("11"));
 
-    EXPECT_EQ(lineTexts({w.setupPage().EditTariff1, w.setupPage().EditTariff2, w.setupPage().EditTariff3}), QStringLiteral("2,500|-0,001|30864,197"));
-    EXPECT_EQ(lineTexts({w.setupPage().LabeledTariff1, w.setupPage().LabeledTariff2, w.setupPage().LabeledTariff3}), QStringLiteral("1,000|0,000|0,000"));
+    EXPECT_EQ(lineTexts({setupPage(w).EditTariff1, setupPage(w).EditTariff2, setupPage(w).EditTariff3}), QStringLiteral("2,500|-0,001|30864,197"));
+    EXPECT_EQ(lineTexts({setupPage(w).LabeledTariff1, setupPage(w).LabeledTariff2, setupPage(w).LabeledTariff3}), QStringLiteral("1,000|0,000|0,000"));
 
     // Polled values leave no edit marks behind.
-    for (QWidget* c : std::initializer_list<QWidget*>{w.setupPage().SpinEdit_Number, w.setupPage().SpinClock, w.setupPage().SpinDay, w.setupPage().SpinHour, w.setupPage().CheckSummer,
-                                                      w.setupPage().CheckBox1, w.setupPage().CheckBox3, w.setupPage().LabeledDelta})
-        EXPECT_EQ(w.marks().mark(c), 0) << c->objectName().toStdString();
+    for (QWidget* c : std::initializer_list<QWidget*>{setupPage(w).SpinEdit_Number, setupPage(w).SpinClock, setupPage(w).SpinDay, setupPage(w).SpinHour, setupPage(w).CheckSummer,
+                                                      setupPage(w).CheckBox1, setupPage(w).CheckBox3, setupPage(w).LabeledDelta})
+        EXPECT_EQ(setupPage(w).marks().mark(c), 0) << c->objectName().toStdString();
     const QString log = w.logPage().Memo_Terminal->toPlainText();
     for (const char* warning : {"ошибоч", "Некорректный", "короче"})
         EXPECT_FALSE(log.contains(QString::fromUtf8(warning))) << log.toStdString();
@@ -161,21 +162,21 @@ TEST(PollDisplay, AnOperatorNumberSurvivesTheNextPoll)
     TFormMain& w = f.start();
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(E2eFixture::waitUntil([&] { return everyStepAnswered(f.meter); }, 20000));
-    ASSERT_TRUE(w.setupPage().SpinEdit_Number->isEnabled());
-    ASSERT_EQ(w.setupPage().SpinEdit_Number->value(), 0);
+    ASSERT_TRUE(setupPage(w).SpinEdit_Number->isEnabled());
+    ASSERT_EQ(setupPage(w).SpinEdit_Number->value(), 0);
 
-    w.setupPage().SpinEdit_Number->selectAll();
-    QTest::keyClicks(w.setupPage().SpinEdit_Number, QStringLiteral("12345"));
-    ASSERT_EQ(w.setupPage().SpinEdit_Number->value(), 12345);
+    setupPage(w).SpinEdit_Number->selectAll();
+    QTest::keyClicks(setupPage(w).SpinEdit_Number, QStringLiteral("12345"));
+    ASSERT_EQ(setupPage(w).SpinEdit_Number->value(), 12345);
 
     const qsizetype edited = f.meter.receivedFrames().size();
     ASSERT_TRUE(E2eFixture::waitUntil([&] { return answeredSince(f.meter, {FnReadNumber, FnReadCounters}, edited); }, 20000));
-    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 12345);
-    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 1);
+    EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 12345);
+    EXPECT_EQ(setupPage(w).marks().mark(setupPage(w).SpinEdit_Number), 1);
     EXPECT_EQ(w.session().data().ReadNumber, 0u);
     // The rest of the cycle still comes in.
-    EXPECT_EQ(w.setupPage().EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (3т.)"));
-    EXPECT_EQ(w.setupPage().LabeledNCorrect->text(), QStringLiteral("3"));
+    EXPECT_EQ(setupPage(w).EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (3т.)"));
+    EXPECT_EQ(setupPage(w).LabeledNCorrect->text(), QStringLiteral("3"));
 }
 
 TEST(PollDisplay, AOneTariffMeterIsOnlyAskedForItsIdentification)
@@ -189,8 +190,8 @@ TEST(PollDisplay, AOneTariffMeterIsOnlyAskedForItsIdentification)
     ASSERT_GE(frames.size(), 8);
     for (const QByteArray& frame : frames)
         EXPECT_EQ(frame.toHex(' ').toStdString(), buildRequest(FnIdentification).toHex(' ').toStdString());
-    EXPECT_EQ(w.setupPage().EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (1т.)"));
-    EXPECT_EQ(w.setupPage().LabeledVersion->text(), QString());
+    EXPECT_EQ(setupPage(w).EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (1т.)"));
+    EXPECT_EQ(setupPage(w).LabeledVersion->text(), QString());
     EXPECT_EQ(w.meter().engine->meterTypeId(), 0);
 }
 
@@ -208,8 +209,8 @@ QString readingsShownAt1200Baud()
     w.ComboBaudChange();
     if (w.toolBar().ComboBaud->currentText() != QStringLiteral("1200") || !f.connect())
         return {};
-    E2eFixture::waitUntil([&] { return !w.setupPage().EditTariff1->text().isEmpty(); }, 20000);
-    return lineTexts({w.setupPage().EditTariff1, w.setupPage().EditTariff2, w.setupPage().EditTariff3});
+    E2eFixture::waitUntil([&] { return !setupPage(w).EditTariff1->text().isEmpty(); }, 20000);
+    return lineTexts({setupPage(w).EditTariff1, setupPage(w).EditTariff2, setupPage(w).EditTariff3});
 }
 
 const QString ReadingsOfTheKnownMeter = QStringLiteral("2,500|-0,001|30864,197");

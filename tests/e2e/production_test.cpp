@@ -20,6 +20,7 @@
 #include <QTest>
 #include <pwd.h>
 #include <unistd.h>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -116,12 +117,12 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 1));
     ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled() && w.meter().engine->meterTypeId() == 8; }));
-    ASSERT_EQ(w.setupPage().SpinEdit_Number->value(), 0);
+    ASSERT_EQ(setupPage(w).SpinEdit_Number->value(), 0);
 
     // "+" proposes the smallest number of the type that was never programmed.
-    QTest::mouseClick(w.setupPage().BitBtn1, Qt::LeftButton);
-    ASSERT_EQ(w.setupPage().SpinEdit_Number->value(), 1001);
-    w.setupPage().CheckTime->setChecked(true);
+    QTest::mouseClick(setupPage(w).BitBtn1, Qt::LeftButton);
+    ASSERT_EQ(setupPage(w).SpinEdit_Number->value(), 1001);
+    setupPage(w).CheckTime->setChecked(true);
     w.actionList().ActionSetting->trigger();
     ASSERT_TRUE(f.waitUntil([&] { return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == QColor(0, 255, 0); }, 10000));
     EXPECT_TRUE(f.presenter.boxes.isEmpty()) << f.presenter.boxes.value(0).text.toStdString();
@@ -159,7 +160,7 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     EXPECT_EQ(dm.first(QStringLiteral("plm_number")).asInteger(), 1001);
 
     // The meter shows its new number; F4 records it as a reject of today's programming.
-    ASSERT_TRUE(f.waitUntil([&] { return w.setupPage().SpinEdit_Number->value() == 1001 && !w.setupPage().SpinEdit_Number->isEnabled(); }));
+    ASSERT_TRUE(f.waitUntil([&] { return setupPage(w).SpinEdit_Number->value() == 1001 && !setupPage(w).SpinEdit_Number->isEnabled(); }));
     auto* spoilage = static_cast<TFormSpoilage*>(w.windows().FormSpoilage);
     bool stored = false;
     QTimer::singleShot(0, [&] {

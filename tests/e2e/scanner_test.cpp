@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -143,15 +144,15 @@ TEST(ScannerE2e, AScannedNumberIsProgrammedIntoTheMeterByF12)
 
     f.scan("bad-code\n");  // not a number: nothing changes, the operator is told
     ASSERT_TRUE(f.waitUntil([&] { return w.statusPanels().ScanStatus->text().contains("bad-code"); }));
-    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 0);
+    EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 0);
 
     f.scan("54321\n");
-    ASSERT_TRUE(f.waitUntil([&] { return w.setupPage().SpinEdit_Number->value() == 54321; }));
-    EXPECT_EQ(w.marks().mark(w.setupPage().SpinEdit_Number), 1);
+    ASSERT_TRUE(f.waitUntil([&] { return setupPage(w).SpinEdit_Number->value() == 54321; }));
+    EXPECT_EQ(setupPage(w).marks().mark(setupPage(w).SpinEdit_Number), 1);
     EXPECT_TRUE(w.statusPanels().ScanStatus->text().isEmpty());
     // The meter's own number (none yet) does not overwrite the scanned one.
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps));
-    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 54321);
+    EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 54321);
 
     w.actionList().ActionSetting->trigger();
     ASSERT_TRUE(f.waitUntil([&] { return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == QColor(0, 255, 0); }, 10000))
@@ -192,7 +193,7 @@ TEST(ScannerE2e, ACodeThatIsMarkupIsShownAsTextAndOpensNothing)
         const QString expected = scanRejectText(code, readScanNumber(code));
         EXPECT_EQ(shownText(status->text(), status->textFormat()), expected);
         EXPECT_EQ(shownText(status->toolTip(), Qt::AutoText), expected);
-        EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), 0);
+        EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 0);
     }
     EXPECT_EQ(releaser.released(), 0) << "the window opened the FIFO named in a scanned code";
     for (const auto& box : f.presenter.boxes)

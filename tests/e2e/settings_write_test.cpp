@@ -19,6 +19,7 @@
 #include <QTimeEdit>
 #include <algorithm>
 #include <iostream>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -81,33 +82,33 @@ TEST(SettingsWriteE2e, EveryGroupProgramsTheMeterLogsOnceAndIsReadBack)
     TFormMain& w = f.ready();
     ASSERT_EQ(loggedRows(w.workDir()), 0);
 
-    w.setupPage().LabeledPass2->setText(QStringLiteral("Ключ1"));
-    w.setupPage().LabeledPass1->setText(QStringLiteral("qwerty"));
-    w.setupPage().CheckPassword->setChecked(true);
+    setupPage(w).LabeledPass2->setText(QStringLiteral("Ключ1"));
+    setupPage(w).LabeledPass1->setText(QStringLiteral("qwerty"));
+    setupPage(w).CheckPassword->setChecked(true);
     const QDateTime target = QDateTime::currentDateTime().addDays(3).addSecs(5 * 3600);
-    w.setupPage().DatePicker->setDate(target.date());
-    w.setupPage().TimePicker->setTime(target.time());
-    w.setupPage().CheckBoxClock->setChecked(true);
-    w.setupPage().CheckTime->setChecked(true);
-    w.setupPage().SpinEdit_Number->setValue(123456);
-    w.setupPage().CheckCorrect->setChecked(true);
-    w.setupPage().SpinClock->setValue(-5);
-    w.setupPage().CheckShedule->setChecked(true);
-    w.setupPage().CheckOneTarif->setChecked(false);
+    setupPage(w).DatePicker->setDate(target.date());
+    setupPage(w).TimePicker->setTime(target.time());
+    setupPage(w).CheckBoxClock->setChecked(true);
+    setupPage(w).CheckTime->setChecked(true);
+    setupPage(w).SpinEdit_Number->setValue(123456);
+    setupPage(w).CheckCorrect->setChecked(true);
+    setupPage(w).SpinClock->setValue(-5);
+    setupPage(w).CheckShedule->setChecked(true);
+    setupPage(w).CheckOneTarif->setChecked(false);
     const int tariffs[6] = {2, 1, 3, 1, 2, 3};
     const QTime starts[6] = {QTime(0, 0), QTime(7, 0), QTime(9, 15), QTime(12, 0), QTime(18, 45), QTime(23, 0)};
     for (int zone = 0; zone < 6; ++zone) {
-        w.setupPage().ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
-        w.setPickerTime(w.setupPage().Picker_Zone[zone], starts[zone]);
+        setupPage(w).ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
+        w.setPickerTime(setupPage(w).Picker_Zone[zone], starts[zone]);
     }
-    w.setupPage().SpinDay->setValue(25);
-    w.setupPage().SpinHour->setValue(13);
-    w.setupPage().CheckIndi->setChecked(true);
-    w.setupPage().CheckBox1->setChecked(false);
-    w.setupPage().CheckBox2->setChecked(false);
-    w.setupPage().CheckBox3->setChecked(true);
-    w.setupPage().CheckBox4->setChecked(true);
-    w.setupPage().CheckReset->setChecked(true);
+    setupPage(w).SpinDay->setValue(25);
+    setupPage(w).SpinHour->setValue(13);
+    setupPage(w).CheckIndi->setChecked(true);
+    setupPage(w).CheckBox1->setChecked(false);
+    setupPage(w).CheckBox2->setChecked(false);
+    setupPage(w).CheckBox3->setChecked(true);
+    setupPage(w).CheckBox4->setChecked(true);
+    setupPage(w).CheckReset->setChecked(true);
 
     const QDateTime written = QDateTime::currentDateTime();
     ASSERT_TRUE(f.write(w, Green));
@@ -137,16 +138,16 @@ TEST(SettingsWriteE2e, EveryGroupProgramsTheMeterLogsOnceAndIsReadBack)
     EXPECT_EQ(frozen(now), frozen(expected));
 
     // The new password is now the access password.
-    EXPECT_EQ(w.setupPage().LabeledPass2->text(), "qwerty");
+    EXPECT_EQ(setupPage(w).LabeledPass2->text(), "qwerty");
     EXPECT_EQ(loggedRows(w.workDir()), 1);
 
     // Polling resumes and shows the meter's new values.
     // A numbered meter keeps its number: the field is locked for it.
-    EXPECT_TRUE(f.waitUntil([&] { return w.setupPage().SpinEdit_Number->value() == 123456 && !w.setupPage().SpinEdit_Number->isEnabled(); }));
+    EXPECT_TRUE(f.waitUntil([&] { return setupPage(w).SpinEdit_Number->value() == 123456 && !setupPage(w).SpinEdit_Number->isEnabled(); }));
     EXPECT_TRUE(f.waitUntil([&] {
-        return w.setupPage().SpinClock->value() == -5 && w.setupPage().SpinDay->value() == 25 && w.setupPage().SpinHour->value() == 13 &&
-               w.plcPage().EditGroup->text() == "34" && w.plcPage().EditAddress->text() == "56" && w.setupPage().LabeledTariff1->text().isEmpty() &&
-               !w.setupPage().CheckBox1->isChecked() && w.setupPage().CheckBox4->isChecked();
+        return setupPage(w).SpinClock->value() == -5 && setupPage(w).SpinDay->value() == 25 && setupPage(w).SpinHour->value() == 13 &&
+               w.plcPage().EditGroup->text() == "34" && w.plcPage().EditAddress->text() == "56" && setupPage(w).LabeledTariff1->text().isEmpty() &&
+               !setupPage(w).CheckBox1->isChecked() && setupPage(w).CheckBox4->isChecked();
     }));
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps));
     EXPECT_EQ(loggedRows(w.workDir()), 1);  // logged exactly once
@@ -161,13 +162,13 @@ TEST(SettingsWriteE2e, WrongAccessPasswordChangesNothing)
     TFormMain& w = f.ready();
     const MeterState before = f.meter.state();
 
-    w.setupPage().LabeledPass2->setText(QStringLiteral("secreT"));
-    w.setupPage().CheckTime->setChecked(true);
-    w.setupPage().DatePicker->setDate(QDate(2031, 5, 5));
-    w.setupPage().CheckCorrect->setChecked(true);
-    w.setupPage().SpinClock->setValue(7);
-    w.setupPage().CheckIndi->setChecked(true);
-    w.setupPage().CheckReset->setChecked(true);
+    setupPage(w).LabeledPass2->setText(QStringLiteral("secreT"));
+    setupPage(w).CheckTime->setChecked(true);
+    setupPage(w).DatePicker->setDate(QDate(2031, 5, 5));
+    setupPage(w).CheckCorrect->setChecked(true);
+    setupPage(w).SpinClock->setValue(7);
+    setupPage(w).CheckIndi->setChecked(true);
+    setupPage(w).CheckReset->setChecked(true);
     w.logPage().CheckBox_Terminal->setChecked(true);
     ASSERT_TRUE(f.write(w, Red));
     // The meter refused the password itself.
@@ -197,13 +198,13 @@ TEST(SettingsWriteE2e, TimeOutInTheMiddleDropsTheRestAndPollingResumes)
     silence.functionCode = FnWriteCorrection;
     silence.count = 1;
     f.meter.injectFault(silence);
-    w.setupPage().CheckTime->setChecked(false);
-    w.setupPage().CheckCorrect->setChecked(true);
-    w.setupPage().SpinClock->setValue(-9);
-    w.setupPage().CheckIndi->setChecked(true);
-    w.setupPage().CheckBox1->setChecked(false);
-    w.setupPage().CheckShedule->setChecked(true);
-    w.setupPage().CheckOneTarif->setChecked(true);
+    setupPage(w).CheckTime->setChecked(false);
+    setupPage(w).CheckCorrect->setChecked(true);
+    setupPage(w).SpinClock->setValue(-9);
+    setupPage(w).CheckIndi->setChecked(true);
+    setupPage(w).CheckBox1->setChecked(false);
+    setupPage(w).CheckShedule->setChecked(true);
+    setupPage(w).CheckOneTarif->setChecked(true);
     f.meter.clearReceived();
     ASSERT_TRUE(f.write(w, Red));
     EXPECT_EQ(f.presenter.boxes.size(), 1);
@@ -240,13 +241,13 @@ TEST(SettingsWriteE2e, LateReplyWhileTheFailureBoxIsOpenProgramsNothingMore)
     late.delayMs = 400;
     f.meter.injectFault(late);
     f.presenter.openMs = 1500;
-    w.setupPage().CheckTime->setChecked(false);
-    w.setupPage().CheckCorrect->setChecked(true);
-    w.setupPage().SpinClock->setValue(-9);
-    w.setupPage().CheckIndi->setChecked(true);
-    w.setupPage().CheckBox1->setChecked(false);
-    w.setupPage().CheckShedule->setChecked(true);
-    w.setupPage().CheckOneTarif->setChecked(true);
+    setupPage(w).CheckTime->setChecked(false);
+    setupPage(w).CheckCorrect->setChecked(true);
+    setupPage(w).SpinClock->setValue(-9);
+    setupPage(w).CheckIndi->setChecked(true);
+    setupPage(w).CheckBox1->setChecked(false);
+    setupPage(w).CheckShedule->setChecked(true);
+    setupPage(w).CheckOneTarif->setChecked(true);
     w.actionList().ActionSetting->trigger();
     ASSERT_TRUE(f.waitUntil([&] { return f.presenter.boxes.size() == 1; }, 10000));
     f.presenter.openMs = 0;
@@ -272,22 +273,22 @@ TEST(SettingsWriteE2e, AnEditDuringASlowWriteChangesNeitherTheMeterNorItsRow)
     initial.password = passwordBytes(QStringLiteral("old111"));
     WriteE2e f(initial);
     TFormMain& w = f.ready();
-    w.setupPage().LabeledPass2->setText(QStringLiteral("old111"));
-    w.setupPage().LabeledPass1->setText(QStringLiteral("new222"));
-    w.setupPage().CheckPassword->setChecked(true);
-    w.setupPage().CheckShedule->setChecked(true);
-    w.setupPage().CheckOneTarif->setChecked(true);
-    w.setupPage().SpinDay->setValue(12);
-    w.setupPage().SpinHour->setValue(3);
+    setupPage(w).LabeledPass2->setText(QStringLiteral("old111"));
+    setupPage(w).LabeledPass1->setText(QStringLiteral("new222"));
+    setupPage(w).CheckPassword->setChecked(true);
+    setupPage(w).CheckShedule->setChecked(true);
+    setupPage(w).CheckOneTarif->setChecked(true);
+    setupPage(w).SpinDay->setValue(12);
+    setupPage(w).SpinHour->setValue(3);
     f.meter.setReplyDelay(120);  // a slow meter: the write takes about a second
 
     w.actionList().ActionSetting->trigger();
     f.waitUntil([] { return false; }, 300);
     ASSERT_TRUE(w.meter().engine->writeInProgress());
     // The operator changes "Установка" while the meter is still being written.
-    w.setupPage().LabeledPass1->setText(QStringLiteral("edit33"));
-    w.setupPage().SpinDay->setValue(20);
-    w.setupPage().SpinHour->setValue(7);
+    setupPage(w).LabeledPass1->setText(QStringLiteral("edit33"));
+    setupPage(w).SpinDay->setValue(20);
+    setupPage(w).SpinHour->setValue(7);
     ASSERT_TRUE(f.waitUntil([&] { return indicatorShows(w, Green); }, 10000));
 
     // The meter holds what was chosen at the press, and so does its row.
@@ -303,7 +304,7 @@ TEST(SettingsWriteE2e, AnEditDuringASlowWriteChangesNeitherTheMeterNorItsRow)
     EXPECT_EQ(row.value("account_h").toDouble(), 3);
     EXPECT_EQ(row.value("c_number").toDouble(), 5150);
     // The password the meter took is now the access password.
-    EXPECT_EQ(w.setupPage().LabeledPass2->text(), "new222");
+    EXPECT_EQ(setupPage(w).LabeledPass2->text(), "new222");
 }
 
 // F12 pressed again 1.2 to 1.8 s after the last write ended, each time with a new
@@ -318,22 +319,22 @@ TEST(SettingsWriteE2e, F12PressedAgainWithinTheIndicatorsTwoSecondsGivesTheMeter
     initial.password = passwordBytes(QStringLiteral("old111"));
     WriteE2e f(initial);
     TFormMain& w = f.ready();
-    w.setupPage().CheckTime->setChecked(false);
-    w.setupPage().CheckPassword->setChecked(true);
-    w.setupPage().LabeledPass2->setText(QStringLiteral("old111"));
-    w.setupPage().CheckCorrect->setChecked(false);
+    setupPage(w).CheckTime->setChecked(false);
+    setupPage(w).CheckPassword->setChecked(true);
+    setupPage(w).LabeledPass2->setText(QStringLiteral("old111"));
+    setupPage(w).CheckCorrect->setChecked(false);
     f.meter.setReplyDelay(100);
     const int spacingsMs[] = {1200, 1400, 1500, 1600, 1700, 1800, 0};
     QStringList typed;
     for (int spacing : spacingsMs) {
         typed << QStringLiteral("pw%1").arg(typed.size(), 4, 10, QLatin1Char('0'));
         ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));
-        w.setupPage().LabeledPass1->setText(typed.last());
+        setupPage(w).LabeledPass1->setText(typed.last());
         w.actionList().ActionSetting->trigger();
         ASSERT_TRUE(f.waitUntil([&] { return !w.meter().engine->writeInProgress(); }, 10000));
         ASSERT_TRUE(indicatorShows(w, Green)) << typed.last().toStdString() << ": " << f.presenter.boxes.value(0).text.toStdString();
         EXPECT_EQ(f.meter.state().password, passwordBytes(typed.last()));
-        EXPECT_EQ(w.setupPage().LabeledPass2->text(), typed.last());  // it opens the meter next time
+        EXPECT_EQ(setupPage(w).LabeledPass2->text(), typed.last());  // it opens the meter next time
         f.waitUntil([] { return false; }, spacing);
     }
     const QJsonArray rows = dbfreadRecords(SettingTable::inDirectory(w.workDir()).path());
@@ -351,10 +352,10 @@ TEST(SettingsWriteE2e, AMeterNumberBeyondTheFieldIsRecordedAsTheMeterReportedIt)
     WriteE2e f(initial);
     TFormMain& w = f.ready();
     // The field keeps its range and the window says so.
-    EXPECT_EQ(w.setupPage().SpinEdit_Number->value(), w.setupPage().SpinEdit_Number->maximum());
-    EXPECT_FALSE(w.setupPage().LabelNumberRange->isHidden());
-    EXPECT_TRUE(w.setupPage().LabelNumberRange->text().contains("200000"))
-        << w.setupPage().LabelNumberRange->text().toStdString();
+    EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), setupPage(w).SpinEdit_Number->maximum());
+    EXPECT_FALSE(setupPage(w).LabelNumberRange->isHidden());
+    EXPECT_TRUE(setupPage(w).LabelNumberRange->text().contains("200000"))
+        << setupPage(w).LabelNumberRange->text().toStdString();
 
     ASSERT_TRUE(f.write(w, Green));
     const QJsonArray rows = dbfreadRecords(SettingTable::inDirectory(w.workDir()).path());
@@ -374,7 +375,7 @@ TEST(SettingsWriteE2e, TheClockFollowingTheWorkstationReachesTheMeterWithinFifty
     WriteE2e f(defaultMeterState());
     TFormMain& w = f.ready();
     // The start-up state: only the clock, the pickers following the workstation clock.
-    ASSERT_TRUE(w.setupPage().CheckTime->isChecked());
+    ASSERT_TRUE(setupPage(w).CheckTime->isChecked());
     QList<qint64> offsets;
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));

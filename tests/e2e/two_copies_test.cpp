@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QSpinBox>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -85,15 +86,15 @@ TEST(TwoCopiesE2e, EachKeepsItsPortAndBothLogIntoTheSameTable)
     ASSERT_TRUE(b.actionList().ActionDisconnect->isEnabled());
     ASSERT_TRUE(E2eFixture::waitUntil([&] {
         // The readings go into the logged row: a whole poll cycle first.
-        return a.setupPage().SpinEdit_Number->value() == 7001 && b.setupPage().SpinEdit_Number->value() == 7002 &&
-               !a.setupPage().EditTariff1->text().isEmpty() && !b.setupPage().EditTariff1->text().isEmpty() && a.actionList().ActionSetting->isEnabled() &&
+        return setupPage(a).SpinEdit_Number->value() == 7001 && setupPage(b).SpinEdit_Number->value() == 7002 &&
+               !setupPage(a).EditTariff1->text().isEmpty() && !setupPage(b).EditTariff1->text().isEmpty() && a.actionList().ActionSetting->isEnabled() &&
                b.actionList().ActionSetting->isEnabled();
     }, 10000));
 
     // Both meters programmed at once: the correction, logged by each copy.
     for (TFormMain* w : {&a, &b}) {
-        w->setupPage().CheckCorrect->setChecked(true);
-        w->setupPage().SpinClock->setValue(w == &a ? -4 : 6);
+        setupPage(*w).CheckCorrect->setChecked(true);
+        setupPage(*w).SpinClock->setValue(w == &a ? -4 : 6);
     }
     a.actionList().ActionSetting->trigger();
     b.actionList().ActionSetting->trigger();

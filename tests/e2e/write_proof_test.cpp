@@ -21,6 +21,7 @@
 #include <QTimeEdit>
 #include <QJsonDocument>
 #include <functional>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ struct ProofE2e : E2eFixture {
     // Ticks only `group`, with a value the meter does not hold yet.
     static void choose(TFormMain& w, Group group)
     {
-        auto& p = w.setupPage();
+        const auto p = setupPage(w);
         p.LabeledPass2->setText(QStringLiteral("old"));
         for (QCheckBox* box : {p.CheckTime, p.CheckPassword, p.CheckCorrect, p.CheckShedule, p.CheckIndi, p.CheckReset})
             box->setChecked(false);
@@ -223,7 +224,7 @@ TEST(WriteProofE2e, AnHonestMeterIsReadBackAndRecordedOnce)
     ProofE2e f;
     TFormMain& w = f.ready();
     ProofE2e::choose(w, Group::Schedule);
-    w.setupPage().CheckIndi->setChecked(true);
+    setupPage(w).CheckIndi->setChecked(true);
     QStringList statuses;
     QObject::connect(&w.session(), &MeterSession::writeStatusChanged,
                      [&] { statuses << w.session().writeStatus().text; });
@@ -281,7 +282,7 @@ TEST(WriteProofE2e, TheWriteAndTheRowOfAnHonestMeterAreTheSameWithAndWithoutTheR
         ProofE2e f(config);
         TFormMain& w = f.ready();
         ProofE2e::choose(w, Group::Schedule);
-        auto& p = w.setupPage();
+        const auto p = setupPage(w);
         // The clock as set on the pickers: the same bytes in both runs, in the order queued.
         p.DatePicker->setDate(QDate(2031, 5, 6));
         p.TimePicker->setTime(QTime(10, 20, 30));

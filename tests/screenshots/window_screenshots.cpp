@@ -26,6 +26,7 @@
 #include <QThread>
 #include <cstdio>
 #include <functional>
+#include "setup_page_driver.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ int main(int argc, char** argv)
         save(&w, out, QStringLiteral("setup"));
 
         // F12 with the default groups (the time): the green light and a row in the log.
-        w.setupPage().LabeledPass2->setText(QStringLiteral("123456"));
+        setupPage(w).LabeledPass2->setText(QStringLiteral("123456"));
         w.actionList().ActionSetting->trigger();
         waitFor("the write's indicator", [&] { return w.toolBar().Shape1->isVisible(); }, 10000);
         save(&w, out, QStringLiteral("setup-written"));
@@ -194,7 +195,7 @@ int main(int argc, char** argv)
         // Engineering mode, with the controls of the production-database mode shown.
         Session s(dir, "Master=\n");
         TFormMain& w = *s.window;
-        w.setupPage().LabeledDelta->setVisible(true);
+        setupPage(w).LabeledDelta->setVisible(true);
         w.toolBar().Panel5->setVisible(true);
         w.actionList().ActionSpoilage->setVisible(true);
         w.toolBar().ComboScaner->addItem(QStringLiteral("COM2"));
