@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSettings>
-#include <exception>
 
 namespace {
 
@@ -43,7 +42,7 @@ void TFormMain::NBenchClick()
         BenchHost host;
         host.readsSchedule = [this] { return !setupPage().CheckReadTarif->isChecked(); };
         host.readsDisplaySet = [this] { return !setupPage().CheckNoIndi->isChecked(); };
-        host.measuresDrift = [this] { return modes().SqlMode; };
+        host.measuresDrift = [this] { return recorder->measuresDrift(); };
         host.verifiesWrites = [this] { return modes().VerifyWrites; };
         host.now = [this] { return seams().now(); };
         host.baudrate = [this] { return ports().VaComm1->Baudrate(); };  // the speed chosen for the meter port
@@ -52,19 +51,7 @@ void TFormMain::NBenchClick()
                 return {std::nullopt, refusal};
             return settingsWriteInput();
         };
-        host.prepareWrite = [this]() -> QString {
-            // The meters take their time from the workstation, which follows the server.
-            if (!modes().SqlMode)
-                return {};
-            try {
-                seams().syncClockFromServer();
-                return {};
-            } catch (const std::exception& e) {
-                return QString::fromUtf8(e.what());
-            } catch (...) {
-                return QStringLiteral("Не удалось получить время сервера БД");
-            }
-        };
+        host.prepareWrite = [this] { return recorder->prepareWrite(); };
         host.lastProgramming = [this](int number, int typeId) -> std::optional<QDateTime> {
             const LastProgramming last = recorder->lastProgramming(number, typeId);
             // A bench holds up no position with a box: what the recorder says goes to the log.

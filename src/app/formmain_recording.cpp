@@ -52,6 +52,7 @@ void TFormMain::chooseRecorder()
     // Through the window's seams, which tests may answer in place of a server.
     link.smallestUnprogrammed = [this](int typeId) { return seams().queryMaxSql(typeId); };
     link.lastProgramming = [this](int number, int typeId) { return seams().lastProgrammingQuery(number, typeId); };
+    link.syncClock = [this] { seams().syncClockFromServer(); };
     recorder = std::make_unique<ProductionRecorder>(std::move(link));
 }
 

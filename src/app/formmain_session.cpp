@@ -28,7 +28,7 @@ public:
     bool terminalEnabled() const override { return w_.terminalEnabled(); }
     bool readsSchedule() const override { return !w_.setupPage().CheckReadTarif->isChecked(); }
     bool readsDisplaySet() const override { return !w_.setupPage().CheckNoIndi->isChecked(); }
-    bool measuresDrift() const override { return w_.modes().SqlMode; }
+    bool measuresDrift() const override { return w_.recorder->measuresDrift(); }
     bool verifiesWrites() const override { return w_.modes().VerifyWrites; }
     QDateTime now() const override { return w_.seams().now(); }
     void refreshPassword(QByteArray& request) override { w_.RefreshPasswordFrame(request); }

@@ -14,7 +14,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimeEdit>
-#include <exception>
 #include <optional>
 
 namespace {
@@ -50,18 +49,11 @@ void TFormMain::ActionSettingExecute()
         return;
     }
 
-    // 1. The meters take their time from the workstation, which follows the server.
-    if (modes().SqlMode) {
-        try {
-            seams().syncClockFromServer();
-        } catch (const std::exception& e) {
-            if (!ending_)  // a stopped program has said why already
-                presenter().error(QStringLiteral("Ошибка"), QString::fromUtf8(e.what()));
-            return;
-        } catch (...) {
-            presenter().error(QStringLiteral("Ошибка"), QStringLiteral("Не удалось получить время сервера БД"));
-            return;
-        }
+    // 1. What the recorder needs first (the server's clock, in production-database mode).
+    if (const QString refusal = recorder->prepareWrite(); !refusal.isEmpty()) {
+        if (!ending_)  // a stopped program has said why already
+            presenter().error(QStringLiteral("Ошибка"), refusal);
+        return;
     }
 
     const SettingsWriteRead read = settingsWriteInput();

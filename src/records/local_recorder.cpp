@@ -77,6 +77,16 @@ RecordOutcome LocalRecorder::recordProgramming(const FinishedProgramming& done)
     return out;
 }
 
+QString LocalRecorder::prepareWrite()
+{
+    return {};  // the workstation's own clock goes into the meters
+}
+
+bool LocalRecorder::measuresDrift() const
+{
+    return false;  // the local table keeps no drift
+}
+
 ProposalOutcome LocalRecorder::proposeNumber(int)
 {
     ProposalOutcome out;

@@ -10,6 +10,8 @@ public:
     explicit LocalRecorder(QString workDir);
 
     RestoreOutcome restoreLastSettings() override;
+    QString prepareWrite() override;
+    bool measuresDrift() const override;
     RecordOutcome recordProgramming(const FinishedProgramming& done) override;
     ProposalOutcome proposeNumber(int meterTypeId) override;
     LastProgramming lastProgramming(int number, int meterTypeId) override;

@@ -99,6 +99,24 @@ RecordOutcome ProductionRecorder::recordProgramming(const FinishedProgramming& d
     return out;
 }
 
+QString ProductionRecorder::prepareWrite()
+{
+    // The meters take their time from the workstation, which follows the server.
+    try {
+        link_.syncClock();
+        return {};
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Не удалось получить время сервера БД");
+    }
+}
+
+bool ProductionRecorder::measuresDrift() const
+{
+    return true;
+}
+
 ProposalOutcome ProductionRecorder::proposeNumber(int meterTypeId)
 {
     ProposalOutcome out;

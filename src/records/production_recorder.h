@@ -1,8 +1,10 @@
 #pragma once
 // The recorder of a workstation with the production database: programmings, the last
 // settings, number proposals, programming history and rejects live in the plant's
-// database. The connection, the workstation's identity and two queries come from the
-// window through ProductionLink, so tests can answer them.
+// database. The meters take their time from the workstation, which follows the
+// server's clock, and their drift is measured for the record. The connection, the
+// workstation's identity, the clock sync and two queries come through ProductionLink,
+// so tests can answer them.
 #include "records/recorder.h"
 #include "records/sql_database.h"
 
@@ -23,6 +25,9 @@ struct ProductionLink {
     // The date-time of the meter's last recorded programming, null when there is none;
     // throws when the database fails.
     std::function<QDateTime(int number, int typeId)> lastProgramming;
+    // The workstation clock from the server's before a settings write, identifying the
+    // workstation first when needed; throws, with what to tell, when it cannot.
+    std::function<void()> syncClock = [] {};
 };
 
 class ProductionRecorder : public Recorder {
@@ -30,6 +35,8 @@ public:
     explicit ProductionRecorder(ProductionLink link);
 
     RestoreOutcome restoreLastSettings() override;
+    QString prepareWrite() override;
+    bool measuresDrift() const override;
     RecordOutcome recordProgramming(const FinishedProgramming& done) override;
     ProposalOutcome proposeNumber(int meterTypeId) override;
     LastProgramming lastProgramming(int number, int meterTypeId) override;

@@ -1,6 +1,7 @@
 #pragma once
 // What the window needs from storage, whichever storage the mode keeps: the last
-// settings at start-up, a finished programming, the number "+" proposes, the date of
+// settings at start-up, what a settings write needs before it starts, whether drift is
+// measured for the record, a finished programming, the number "+" proposes, the date of
 // a meter's last programming and a reject. The mode picks one recorder at start-up;
 // the window hands it plain values and shows the notices it gives back.
 #include "programming/number_proposal.h"
@@ -76,6 +77,11 @@ class Recorder {
 public:
     virtual ~Recorder() = default;
     virtual RestoreOutcome restoreLastSettings() = 0;
+    // Before a settings write (the window's or the bench's): empty when the write may
+    // start, else why not; nothing is queued then.
+    virtual QString prepareWrite() = 0;
+    // Whether the meter's clock drift is measured while it is polled, to be recorded.
+    virtual bool measuresDrift() const = 0;
     virtual RecordOutcome recordProgramming(const FinishedProgramming& done) = 0;
     virtual ProposalOutcome proposeNumber(int meterTypeId) = 0;
     virtual LastProgramming lastProgramming(int number, int meterTypeId) = 0;

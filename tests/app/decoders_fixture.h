@@ -7,10 +7,14 @@
 #include "setup_page_driver.h"
 
 struct DecoderWindow : WindowFixture {
-    std::unique_ptr<TFormMain> w = start();
+    std::unique_ptr<TFormMain> w;
 
-    DecoderWindow()
+    // In production-database mode when `production`, else on the local table.
+    explicit DecoderWindow(bool production = false)
     {
+        if (production)
+            writeConfig(productionMode());
+        w = start();
         w->logPage().CheckBox_Terminal->setChecked(true);
         w->logPage().Memo_Terminal->clear();
     }

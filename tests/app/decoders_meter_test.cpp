@@ -134,26 +134,27 @@ TEST(DecodersNumber, LastProgrammingIsQueriedInSqlModeWhenTheShownNumberChanges)
     f.reply(FnReadNumber, "67 12 00");
     EXPECT_TRUE(calls.isEmpty()) << "not in SqlMode";
 
-    f.w->modes().SqlMode = true;
-    f.w->chooseRecorder();
-    f.reply(FnReadNumber, "67 12 00");
+    // The same meter on a window in production-database mode, its number shown already.
+    DecoderWindow g(true);
+    g.w->meter().engine->setMeterTypeId(8);
+    g.reply(FnReadNumber, "67 12 00");
+    g.w->seams().lastProgrammingQuery = f.w->seams().lastProgrammingQuery;
+    g.reply(FnReadNumber, "67 12 00");
     EXPECT_TRUE(calls.isEmpty()) << "the shown number did not change";
 
-    f.reply(FnReadNumber, "40 0D 03");
+    g.reply(FnReadNumber, "40 0D 03");
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0], std::make_pair(200000, 8));  // the number the meter reported, beyond the field
-    EXPECT_EQ(f.w->session().data().LastSettingTime, programmed);
+    EXPECT_EQ(g.w->session().data().LastSettingTime, programmed);
 
-    setupPage(*f.w).SpinEdit_Number->setValue(5);  // operator's number: no query at all
-    f.reply(FnReadNumber, "00 00 00");
+    setupPage(*g.w).SpinEdit_Number->setValue(5);  // operator's number: no query at all
+    g.reply(FnReadNumber, "00 00 00");
     EXPECT_EQ(calls.size(), 1);
 }
 
 TEST(DecodersNumber, AFailingQueryLeavesNoDateAndLosesNothingElse)
 {
-    DecoderWindow f;
-    f.w->modes().SqlMode = true;
-    f.w->chooseRecorder();
+    DecoderWindow f(true);
     f.w->session().data().LastSettingTime = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
     f.w->seams().lastProgrammingQuery = [](int, int) -> QDateTime { throw std::runtime_error("server gone"); };
     struct Port : MeterPort {
@@ -296,25 +297,28 @@ TEST(DecodersClock, DriftIsTheMeanOfTheSamplesInSqlModeOnly)
     EXPECT_EQ(setupPage(*f.w).LabeledDelta->text(), QString()) << "not in SqlMode";
     EXPECT_EQ(f.w->session().data().DriftCount, 0);
 
-    f.w->modes().SqlMode = true;
-    f.reply(FnReadClock, ahead20s);
-    EXPECT_EQ(setupPage(*f.w).LabeledDelta->text(), QStringLiteral("2,00"));
-    f.reply(FnReadClock, ahead40s);
-    EXPECT_EQ(setupPage(*f.w).LabeledDelta->text(), QStringLiteral("3,00"));
-    EXPECT_EQ(f.w->session().data().DriftCount, 2);
-    EXPECT_EQ(f.mark(setupPage(*f.w).LabeledDelta), 0);
+    // The same meter on a window in production-database mode.
+    DecoderWindow g(true);
+    g.w->seams().now = [now] { return now; };
+    g.w->session().data().LastSettingTime = now.addDays(-10);
+    g.reply(FnReadClock, ahead20s);
+    EXPECT_EQ(setupPage(*g.w).LabeledDelta->text(), QStringLiteral("2,00"));
+    g.reply(FnReadClock, ahead40s);
+    EXPECT_EQ(setupPage(*g.w).LabeledDelta->text(), QStringLiteral("3,00"));
+    EXPECT_EQ(g.w->session().data().DriftCount, 2);
+    EXPECT_EQ(g.mark(setupPage(*g.w).LabeledDelta), 0);
 
     // No sample from a clock reply without a usable time; the shown mean goes.
-    f.reply(FnReadClock, "20 60 12 01 11 03 24 00");
-    EXPECT_EQ(setupPage(*f.w).LabeledDelta->text(), QString());
-    EXPECT_EQ(f.w->session().data().DriftCount, 2);
+    g.reply(FnReadClock, "20 60 12 01 11 03 24 00");
+    EXPECT_EQ(setupPage(*g.w).LabeledDelta->text(), QString());
+    EXPECT_EQ(g.w->session().data().DriftCount, 2);
 
     // Programmed only four days ago: too soon to measure.
-    f.w->ClearMeterData();
-    f.w->session().data().LastSettingTime = now.addDays(-4);
-    f.reply(FnReadClock, ahead20s);
-    EXPECT_EQ(setupPage(*f.w).LabeledDelta->text(), QString());
-    EXPECT_EQ(f.w->session().data().DriftCount, 0);
+    g.w->ClearMeterData();
+    g.w->session().data().LastSettingTime = now.addDays(-4);
+    g.reply(FnReadClock, ahead20s);
+    EXPECT_EQ(setupPage(*g.w).LabeledDelta->text(), QString());
+    EXPECT_EQ(g.w->session().data().DriftCount, 0);
 }
 
 TEST(DecodersStatusWindow, OpensFromTheMenuAndKeepsItsValue)

@@ -32,10 +32,10 @@ struct WriteWindow : WindowFixture {
     std::unique_ptr<TFormMain> w;
     SilentPort* port = nullptr;
 
-    explicit WriteWindow(bool master = false)
+    explicit WriteWindow(bool master = false, bool production = false)
     {
-        if (master)
-            writeConfig("Master=1\n");
+        if (master || production)
+            writeConfig((master ? QByteArray("Master=1\n") : QByteArray()) + (production ? productionMode() : QByteArray()));
         w = start();
         auto p = std::make_unique<SilentPort>();
         port = p.get();
@@ -271,16 +271,14 @@ TEST(SettingsWriteWindow, BadZoneTariffQueuesNothing)
 
 TEST(SettingsWriteWindow, SqlModeSyncsTheClockFirstAndAFailureQueuesNothing)
 {
-    WriteWindow f;
-    f.w->modes().SqlMode = true;
+    WriteWindow f(false, true);
     qsizetype queuedAtSync = -1;
     f.w->seams().syncClockFromServer = [&] { queuedAtSync = f.queued().size(); };
     f.w->actionList().ActionSetting->trigger();
     EXPECT_EQ(queuedAtSync, 0);
     EXPECT_EQ(f.queued().size(), 4);
 
-    WriteWindow g;
-    g.w->modes().SqlMode = true;
+    WriteWindow g(false, true);
     g.w->seams().syncClockFromServer = [] { throw std::runtime_error("нет связи с сервером"); };
     g.w->actionList().ActionSetting->trigger();
     EXPECT_TRUE(g.queued().isEmpty());
@@ -415,10 +413,8 @@ TEST(SettingsWriteWindow, PlusShowsATableReadErrorAndKeepsTheNumber)
 
 TEST(SettingsWriteWindow, PlusTakesTheSmallestUnprogrammedNumberInSqlMode)
 {
-    WriteWindow f(true);
+    WriteWindow f(true, true);
     TFormMain& w = *f.w;
-    w.modes().SqlMode = true;
-    w.chooseRecorder();
     w.meter().engine->setMeterTypeId(6);
     int askedType = -1;
     QVariant answer;

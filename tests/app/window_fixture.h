@@ -46,6 +46,9 @@ struct WindowFixture {
     // The [Database] group of an empty SQLite production database in the working
     // directory, for a window started in production-database mode.
     QByteArray emptyProductionDatabase() const { return ::emptyProductionDatabase(QDir(dir.path())); }
+    // The configuration that starts the window in production-database mode on such a
+    // database, without the scanner.
+    QByteArray productionMode() const { return "Sql=\nNoScaner=\n" + emptyProductionDatabase(); }
 
     // A machine without serial ports: nothing listed, nothing to probe.
     PortSource noPorts() const { return {dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }}; }
