@@ -1,6 +1,7 @@
 // Construction of the main window: controls, engine, timers, then start-up.
 #include "app/formmain.h"
 #include "app/message_presenter.h"
+#include "session/meter_line.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>

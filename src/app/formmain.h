@@ -36,6 +36,7 @@
 class IndicatorShape;
 struct RestoredSettings;
 class JournalChart;
+class MeterLine;
 class MessagePresenter;
 class TAboutBox;
 class TFormHelp;
@@ -104,8 +105,6 @@ public:
     // The window observes it and hands it the operator's actions.
     MeterSession& session();
     const MeterSession& session() const;
-    // The meter port the engine uses; a closed null port until one is plugged in.
-    void setMeterPort(std::unique_ptr<MeterPort> port);
     // The session's engine, as the window's code reaches it.
     struct Meter {
         ExchangeEngine* engine = nullptr;
@@ -260,7 +259,6 @@ public:
     struct Ports {
         // The ports offered in the two lists, with the device behind each name.
         QList<PortEntry> PortList;
-        TVaComm* VaComm1 = nullptr;  // the meter port
         TVaComm* VaComm2 = nullptr;  // the scanner port
         QString ScanText;            // scanner characters since the last complete code
     };
@@ -551,6 +549,7 @@ private:
     class Operator;  // what the session asks of the window (formmain_session.cpp)
     std::unique_ptr<SessionOperator> operator_;
     std::unique_ptr<MeterSession> session_;
+    std::unique_ptr<MeterLine> line_;  // the meter port, plugged into the session
     std::unique_ptr<JournalReading> journals_;  // the meter's journals, read on the session's line
     bool trimmingLog_ = false;
     QPointer<BenchWindow> benchWindow_;

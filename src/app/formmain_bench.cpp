@@ -1,7 +1,7 @@
 // The bench window opened from the main window: its positions from the configuration,
 // and the main window's choices, clock and recorder as the bench's host.
 #include "app/formmain.h"
-#include "serial/vacomm.h"
+#include "session/meter_line.h"
 #include "app/bench/bench_config.h"
 #include "app/bench/bench_log.h"
 #include "app/bench/bench_window.h"
@@ -45,7 +45,7 @@ void TFormMain::NBenchClick()
         host.measuresDrift = [this] { return recorder->measuresDrift(); };
         host.verifiesWrites = [this] { return modes().VerifyWrites; };
         host.now = [this] { return seams().now(); };
-        host.baudrate = [this] { return ports().VaComm1->Baudrate(); };  // the speed chosen for the meter port
+        host.baudrate = [this] { return line_->baudrate(); };  // the speed chosen for the meter port
         host.settings = [this]() -> SettingsWriteRead {
             if (const QString refusal = passwordRefusal(); !refusal.isEmpty())
                 return {std::nullopt, refusal};

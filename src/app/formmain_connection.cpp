@@ -2,10 +2,7 @@
 #include "app/formmain.h"
 #include "app/plain_text.h"
 #include "app/message_presenter.h"
-#include "app/meter_comm.h"
-#include "app/port_open_error.h"
-#include "app/vacomm_meter_port.h"
-#include "serial/vacomm.h"
+#include "session/meter_line.h"
 #include <QActionGroup>
 #include <QComboBox>
 #include <QLabel>
@@ -45,14 +42,11 @@ void checkFirstItemWith(QActionGroup* group, int value)
 
 void TFormMain::WireConnection()
 {
-    ports().VaComm1 = new TVaComm(this);
-    ports().VaComm1->setObjectName(QStringLiteral("VaComm1"));
-    configureMeterComm(*ports().VaComm1);
-    ports().VaComm1->SetPortNum(1);
-    ports().VaComm1->DevicePathResolver = [this](const QString& name) { return devicePathOf(name); };
-    ports().VaComm1->OnRxChar = [this](TVaCustomComm*, int) { meter().engine->VaComm1RxChar(); };
-    ports().VaComm1->OnBreak = [this](TVaCustomComm*) { meter().engine->VaComm1Break(); };
-    setMeterPort(std::make_unique<VaCommMeterPort>(*ports().VaComm1));
+    // The window owns its line (destroyed before the session it is plugged into); as a
+    // child of the window its port is found by its name.
+    line_.reset(new MeterLine(*session_, QStringLiteral("VaComm1"), this));
+    line_->setDevicePathResolver([this](const QString& name) { return devicePathOf(name); });
+    connect(line_.get(), &MeterLine::lost, this, &TFormMain::PortLost);
 
     // Only the operator's choices change the port or the speed: the program fills and
     // selects these lists itself (at start-up, and to show the port in use), and
@@ -114,19 +108,7 @@ void TFormMain::EnumeratePorts(int meterPort, int scannerPort)
 void TFormMain::probePorts(const std::function<void(const QString&, int, const QString&)>& addPort)
 {
     for (int n = 1; n <= 8; ++n) {
-        bool usable = false;
-        try {
-            ports().VaComm1->SetPortNum(n);
-            ports().VaComm1->Open();
-            usable = ports().VaComm1->WriteChar('\0');
-        } catch (...) {
-            // A port that cannot be opened or refuses the byte is not listed.
-        }
-        try {
-            ports().VaComm1->Close();
-        } catch (...) {
-        }
-        if (usable) {
+        if (line_->probe(n)) {
             const QString name = QStringLiteral("Com%1").arg(n);
             ports().PortList.append({name, n, devicePathOf(name)});
             addPort(name, n, ports().PortList.last().devicePath);
@@ -142,7 +124,7 @@ void TFormMain::ApplyPortSelection()
     modes().ScannerPortNum = selectedPortNumber(toolBar().ComboScaner);
     if (modes().ScannerPortNum == 0)
         modes().ScannerPortNum = 2;
-    ports().VaComm1->SetPortNum(modes().MeterPortNum);
+    line_->setPortNum(modes().MeterPortNum);
     if (ports().VaComm2)
         ports().VaComm2->SetPortNum(modes().ScannerPortNum);
 }
@@ -151,7 +133,7 @@ void TFormMain::PortItemClick(QAction* item)
 {
     item->setChecked(true);
     modes().MeterPortNum = item->data().toInt();
-    ports().VaComm1->SetPortNum(modes().MeterPortNum);
+    line_->setPortNum(modes().MeterPortNum);
     toolBar().ComboPort->setCurrentIndex(toolBar().ComboPort->findText(QStringLiteral("Com%1").arg(modes().MeterPortNum), Qt::MatchFixedString));
 }
 
@@ -161,7 +143,7 @@ void TFormMain::ComboPortChange()
     if (n == 0)
         return;
     modes().MeterPortNum = n;
-    ports().VaComm1->SetPortNum(n);
+    line_->setPortNum(n);
     checkFirstItemWith(menu().NPortGroup, n);
 }
 
@@ -171,7 +153,7 @@ void TFormMain::ComboBaudChange()
     if (index < 0 || index > 3)
         return;
     checkFirstItemWith(menu().NBaudGroup, index);
-    ports().VaComm1->SetBaudrate(SpeedOfIndex[index]);
+    line_->setBaudrate(SpeedOfIndex[index]);
 }
 
 void TFormMain::N12001Click(QAction* item)
@@ -179,7 +161,7 @@ void TFormMain::N12001Click(QAction* item)
     const int index = item->data().toInt();
     item->setChecked(true);
     toolBar().ComboBaud->setCurrentIndex(index);
-    ports().VaComm1->SetBaudrate(SpeedOfIndex[index]);
+    line_->setBaudrate(SpeedOfIndex[index]);
 }
 
 void TFormMain::setConnectedControls(bool connected)
@@ -198,19 +180,18 @@ void TFormMain::ActionConnectExecute()
     statusPanels().StatusBar1Panel1->clear();
     const int n = selectedPortNumber(toolBar().ComboPort);
     modes().MeterPortNum = n > 0 ? n : 1;
-    const QString failure = openMeterComm(*ports().VaComm1, modes().MeterPortNum, toolBar().ComboPort->currentText());
+    const QString failure = line_->open(modes().MeterPortNum, toolBar().ComboPort->currentText());
     if (!failure.isEmpty()) {
         presenter().error(QStringLiteral("Ошибка"), failure);
         return;
     }
-    try {
-        statusPanels().StatusBar1Panel1->setText(ports().VaComm1->GetModemState(2) ? QString() : QStringLiteral("DSR не установлен"));
-    } catch (const std::exception& e) {
-        presenter().error(QStringLiteral("Ошибка"),
-                          portOpenMessage(QStringLiteral("Ошибка открытия порта ") + toolBar().ComboPort->currentText(),
-                                          ports().VaComm1->DevicePath(), e));
+    QString dsrFailure;
+    const bool dsr = line_->dsrSet(toolBar().ComboPort->currentText(), dsrFailure);
+    if (!dsrFailure.isEmpty()) {
+        presenter().error(QStringLiteral("Ошибка"), dsrFailure);
         return;
     }
+    statusPanels().StatusBar1Panel1->setText(dsr ? QString() : QStringLiteral("DSR не установлен"));
     session_->beginConnection();
     setConnectedControls(true);
 }
@@ -221,13 +202,12 @@ void TFormMain::ActionDisconnectExecute()
         return;
     setStatusPanel(0, QString());
     statusPanels().StatusBar1Panel1->clear();
-    try {
-        ports().VaComm1->Close();
-        session_->endConnection(portLost_);
-        actionList().ActionSetting->setEnabled(false);
-        setConnectedControls(false);
-        ClearMeterData();
-    } catch (const std::exception&) {
+    if (!line_->close().isEmpty()) {
         presenter().error(QStringLiteral("Ошибка"), QStringLiteral("Ошибка закрытия порта ") + toolBar().ComboPort->currentText());
+        return;
     }
+    session_->endConnection(portLost_);
+    actionList().ActionSetting->setEnabled(false);
+    setConnectedControls(false);
+    ClearMeterData();
 }

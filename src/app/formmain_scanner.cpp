@@ -3,7 +3,7 @@
 #include "app/formmain.h"
 #include "app/plain_text.h"
 #include "app/message_presenter.h"
-#include "app/port_open_error.h"
+#include "serial/port_open_error.h"
 #include "app/scan_text.h"
 #include "serial/vacomm.h"
 #include <QCheckBox>

@@ -222,8 +222,3 @@ void TFormMain::ObserveSession()
     });
     WireJournals();
 }
-
-void TFormMain::setMeterPort(std::unique_ptr<MeterPort> port)
-{
-    session_->setPort(std::move(port));
-}

@@ -8,7 +8,7 @@
 #include "app/plain_text.h"
 #include "app/message_presenter.h"
 #include "link/frame.h"
-#include "serial/vacomm.h"
+#include "session/meter_line.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,16 +58,6 @@ void TFormMain::WireStatusMessages()
     statusPanels().StatusBarExport->setVisible(false);  // until the first export
     statusPanels().StatusBar1->addWidget(statusPanels().StatusBarExport, 2);
 
-    // A lost device is reported through the port's error event. The handler runs while
-    // the port's watcher waits for it, so the port is closed only after it returns.
-    TVaCommEvents events = ports().VaComm1->MonitorEvents();
-    events.insert(ceError);
-    ports().VaComm1->SetMonitorEvents(events);
-    ports().VaComm1->OnError = [this](TVaCustomComm*, int) {
-        if (ports().VaComm1->DeviceLost())
-            QTimer::singleShot(0, this, [this] { PortLost(); });
-    };
-
     setMeterDataLive(false);
 }
 
@@ -84,9 +74,8 @@ void TFormMain::setMeterDataLive(bool live)
 void TFormMain::meterAnswering(bool answering)
 {
     statusPanels().StatusBarAnswer->setText(answering || !isConnected() ? QString() : NoAnswerText);
-    // A device that refused the requests as gone, without a hang-up of its own.
-    if (!answering && ports().VaComm1->DeviceLost())
-        QTimer::singleShot(0, this, [this] { PortLost(); });
+    if (!answering)
+        line_->noticeSilence();
 }
 
 void TFormMain::showWriteStatus()
@@ -105,7 +94,7 @@ void TFormMain::showWriteFailure(const QString& detail)
     const MeterData& m = session_->data();
     BenchLogEntry entry{seams().now(),
                         SingleWindowPosition,
-                        toolBar().ComboPort->currentText().isEmpty() ? ports().VaComm1->PortName()
+                        toolBar().ComboPort->currentText().isEmpty() ? line_->portName()
                                                                      : toolBar().ComboPort->currentText(),
                         m.ReadNumber != 0 ? std::optional<std::uint32_t>(m.ReadNumber) : std::nullopt,
                         writeRequestNames(writeAsked_),
@@ -121,8 +110,8 @@ void TFormMain::PortLost()
 {
     if (!isConnected())
         return;
-    const QString name = toolBar().ComboPort->currentText().isEmpty() ? ports().VaComm1->PortName() : toolBar().ComboPort->currentText();
-    const QString path = ports().VaComm1->DevicePath();
+    const QString name = toolBar().ComboPort->currentText().isEmpty() ? line_->portName() : toolBar().ComboPort->currentText();
+    const QString path = line_->devicePath();
     portLost_ = true;
     ActionDisconnectExecute();
     portLost_ = false;

@@ -166,7 +166,7 @@ TEST(DecodersNumber, AFailingQueryLeavesNoDateAndLosesNothingElse)
     };
     auto port = std::make_unique<Port>();
     port->incoming = buildRequest(FnReadNumber, hexBytes("67 12 00"));
-    f.w->setMeterPort(std::move(port));
+    f.w->session().setPort(std::move(port));
     // Through the engine, so the request's removal is checked too.
     f.w->actionList().ActionDisconnect->setEnabled(true);
     f.w->session().setConnected(true);

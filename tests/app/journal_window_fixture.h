@@ -65,7 +65,7 @@ struct JournalWindow : WindowFixture {
     {
         auto p = std::make_unique<ScriptPort>();
         port = p.get();
-        w->setMeterPort(std::move(p));
+        w->session().setPort(std::move(p));
         w->meter().engine->setParityPauseMs(0);
         w->actionList().ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
         w->session().setConnected(true);

@@ -1,6 +1,6 @@
 // What the operator is told when the meter port cannot be opened, for each reason.
 #include "../serial/pty_fixture.h"
-#include "app/port_open_error.h"
+#include "serial/port_open_error.h"
 #include "serial/vacomm.h"
 #include "window_fixture.h"
 #include <cerrno>

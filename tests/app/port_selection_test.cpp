@@ -21,6 +21,12 @@ QAction* portItem(TFormMain& w, const QString& caption)
     return nullptr;
 }
 
+// The meter port's component, found by its name as the operator's tools would.
+const TVaComm& meterComm(const TFormMain& w)
+{
+    return dynamic_cast<const TVaComm&>(*w.findChild<QObject*>(QStringLiteral("VaComm1")));
+}
+
 } // namespace
 
 TEST(PortSelection, ConfiguredPortsArePreselected)
@@ -38,12 +44,12 @@ TEST(PortSelection, ConfiguredPortsArePreselected)
     EXPECT_FALSE(portItem(*w, "COM1")->isChecked());
     // The device behind a port is shown to the operator.
     EXPECT_EQ(w->toolBar().ComboPort->itemData(1, Qt::ToolTipRole).toString(), three.slavePath);
-    EXPECT_EQ(w->ports().VaComm1->PortNum(), 3);
+    EXPECT_EQ(meterComm(*w).PortNum(), 3);
 
     // The menu item selects its list entry although the search text is "Com1".
     portItem(*w, "COM1")->trigger();
     EXPECT_EQ(w->toolBar().ComboPort->currentText(), "COM1");
-    EXPECT_EQ(w->ports().VaComm1->PortNum(), 1);
+    EXPECT_EQ(meterComm(*w).PortNum(), 1);
     EXPECT_FALSE(portItem(*w, "COM3")->isChecked());
 }
 
@@ -54,10 +60,10 @@ TEST(PortSelection, TwoDigitPortNumbersAreReadWhole)
     f.writeConfig("Port=12\n[Ports]\nCOM12=" + twelve.slavePath.toUtf8() + "\n");
     auto w = f.start();
     EXPECT_EQ(w->toolBar().ComboPort->currentText(), "COM12");
-    EXPECT_EQ(w->ports().VaComm1->PortNum(), 12);
+    EXPECT_EQ(meterComm(*w).PortNum(), 12);
     w->actionList().ActionConnect->trigger();
-    EXPECT_TRUE(w->ports().VaComm1->Active());
-    EXPECT_EQ(w->ports().VaComm1->DevicePath(), twelve.slavePath);
+    EXPECT_TRUE(meterComm(*w).Active());
+    EXPECT_EQ(meterComm(*w).DevicePath(), twelve.slavePath);
     w->actionList().ActionDisconnect->trigger();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 }
@@ -74,10 +80,10 @@ TEST(PortSelection, WithNothingListedPortsOneToEightAreProbedWithOneZeroByte)
     EXPECT_EQ(entries(w.toolBar().ComboScaner), (QStringList{"Com2", "Com5"}));
     EXPECT_EQ(two.receive(300, 2), QByteArray(1, '\0'));
     EXPECT_EQ(five.receive(300, 2), QByteArray(1, '\0'));
-    EXPECT_FALSE(w.ports().VaComm1->Active());
+    EXPECT_FALSE(meterComm(w).Active());
     // The default meter port 1 is not among them: no selection, port 1 is used.
     EXPECT_EQ(w.toolBar().ComboPort->currentIndex(), -1);
-    EXPECT_EQ(w.ports().VaComm1->PortNum(), 1);
+    EXPECT_EQ(meterComm(w).PortNum(), 1);
 }
 
 TEST(PortSelection, SpeedListAndMenuFollowEachOther)
@@ -85,14 +91,14 @@ TEST(PortSelection, SpeedListAndMenuFollowEachOther)
     WindowFixture f;
     auto w = f.start();
     EXPECT_EQ(w->toolBar().ComboBaud->currentText(), "4800");
-    EXPECT_EQ(w->ports().VaComm1->Baudrate(), br4800);
+    EXPECT_EQ(meterComm(*w).Baudrate(), br4800);
     w->menu().N96001->trigger();
     EXPECT_EQ(w->toolBar().ComboBaud->currentText(), "9600");
-    EXPECT_EQ(w->ports().VaComm1->Baudrate(), br9600);
+    EXPECT_EQ(meterComm(*w).Baudrate(), br9600);
     w->toolBar().ComboBaud->setCurrentIndex(0);
     emit w->toolBar().ComboBaud->activated(0);
     EXPECT_TRUE(w->menu().N12001->isChecked());
-    EXPECT_EQ(w->ports().VaComm1->Baudrate(), br1200);
+    EXPECT_EQ(meterComm(*w).Baudrate(), br1200);
 }
 
 TEST(PortSelection, TheMachinesPortsAreListedWhenTheConfigurationCannotBeOpened)

@@ -39,7 +39,7 @@ struct WriteWindow : WindowFixture {
         w = start();
         auto p = std::make_unique<SilentPort>();
         port = p.get();
-        w->setMeterPort(std::move(p));
+        w->session().setPort(std::move(p));
         w->meter().engine->setParityPauseMs(0);
         // Connected, as far as the engine is concerned, and replies coming in.
         w->actionList().ActionDisconnect->setEnabled(true);

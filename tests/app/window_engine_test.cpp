@@ -41,7 +41,7 @@ struct EngineWindow : WindowFixture {
     {
         auto p = std::make_unique<LinePort>();
         port = p.get();
-        w->setMeterPort(std::move(p));
+        w->session().setPort(std::move(p));
         w->meter().engine->setParityPauseMs(0);
         w->actionList().ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
         w->session().setConnected(true);

@@ -1,7 +1,7 @@
 // The exchange engine on a real line: the serial component on a pseudo-terminal, and
 // the meter's side played by a script that reads the requests and answers at its own
 // times, from a thread of its own.
-#include "app/vacomm_meter_port.h"
+#include "session/vacomm_meter_port.h"
 #include "engine_fixture.h"
 #include "test_support.h"
 #include "wait_until.h"

@@ -1,7 +1,7 @@
 // The session on a real line: the serial component on a pseudo-terminal served by
 // the virtual meter, with the session's own timers. Connecting runs the poll cycle
 // until the meter's data are known; the meter going away is silence.
-#include "app/vacomm_meter_port.h"
+#include "session/vacomm_meter_port.h"
 #include "session/meter_session.h"
 #include "virtual_meter.h"
 #include "wait_until.h"

@@ -1,10 +1,8 @@
 // A position of the bench: the main window's way of running one meter, once per port.
 #include "app/bench/bench_position.h"
-#include "app/meter_comm.h"
-#include "app/vacomm_meter_port.h"
 #include "link/frame.h"
 #include "programming/write_outcome.h"
-#include "serial/vacomm.h"
+#include "session/meter_line.h"
 #include "session/meter_session.h"
 #include <QTimer>
 #include <utility>
@@ -19,38 +17,19 @@ const QString WaitingForData = QStringLiteral("Ждет данных счетч�
 BenchPosition::BenchPosition(const BenchPositionConfig& config, BenchHost& host, QObject* parent)
     : QObject(parent), config_(config), host_(host)
 {
-    comm_ = new TVaComm(this);
-    comm_->setObjectName(QStringLiteral("BenchComm_") + config_.portName);
-    configureMeterComm(*comm_);
+    session_ = std::make_unique<MeterSession>(*this);
+    line_.reset(new MeterLine(*session_, QStringLiteral("BenchComm_") + config_.portName, this));
     // The configuration named the device; the port's own number only labels it.
     const QString path = config_.devicePath;
-    comm_->DevicePathResolver = [path](const QString&) { return path; };
-    session_ = std::make_unique<MeterSession>(*this);
-    session_->setPort(std::make_unique<VaCommMeterPort>(*comm_));
-    comm_->OnRxChar = [this](TVaCustomComm*, int) { session_->engine().VaComm1RxChar(); };
-    comm_->OnBreak = [this](TVaCustomComm*) { session_->engine().VaComm1Break(); };
-    TVaCommEvents events = comm_->MonitorEvents();
-    events.insert(ceError);
-    comm_->SetMonitorEvents(events);
-    comm_->OnError = [this](TVaCustomComm*, int) {
-        if (comm_->DeviceLost())
-            QTimer::singleShot(0, this, [this] { portLost(); });
-    };
+    line_->setDevicePathResolver([path](const QString&) { return path; });
+    connect(line_.get(), &MeterLine::lost, this, &BenchPosition::portLost);
     wireSession();
     setState(config_.problem.isEmpty() ? QStringLiteral("Не подключен") : QStringLiteral("Ошибка настройки"));
     setResult(config_.problem);
 }
 
-BenchPosition::~BenchPosition()
-{
-    // The session's engine stops before the port it writes to goes.
-    session_->setPort(nullptr);
-    try {
-        comm_->Close();
-    } catch (...) {
-        // Closing on the way out: nothing is left to tell the operator.
-    }
-}
+// The line goes first: the session's engine stops writing before the port goes.
+BenchPosition::~BenchPosition() = default;
 
 void BenchPosition::wireSession()
 {
@@ -111,15 +90,15 @@ void BenchPosition::wireSession()
     });
 }
 
-bool BenchPosition::isOpen() const { return comm_->Active(); }
+bool BenchPosition::isOpen() const { return line_->isOpen(); }
 
 bool BenchPosition::connectPort()
 {
     if (!config_.problem.isEmpty() || isOpen())
         return isOpen();
-    comm_->SetBaudrate(host_.baudrate());
+    line_->setBaudrate(host_.baudrate());
     const int number = portNumberOf(config_.portName);
-    const QString failure = openMeterComm(*comm_, number > 0 ? number : 1, config_.portName);
+    const QString failure = line_->open(number > 0 ? number : 1, config_.portName);
     if (!failure.isEmpty()) {
         setState(QStringLiteral("Порт не открыт"));
         setResult(failure);
@@ -140,11 +119,8 @@ void BenchPosition::disconnectPort()
 {
     if (!isOpen())
         return;
-    try {
-        comm_->Close();
-    } catch (const std::exception& e) {
-        setResult(QStringLiteral("Ошибка закрытия порта %1: %2").arg(config_.portName, QString::fromUtf8(e.what())));
-    }
+    if (const QString failure = line_->close(); !failure.isEmpty())
+        setResult(QStringLiteral("Ошибка закрытия порта %1: %2").arg(config_.portName, failure));
     session_->endConnection();
     session_->clearMeterData();
     heard_ = numberIn_ = readingsIn_ = identityIn_ = false;
@@ -158,11 +134,7 @@ void BenchPosition::portLost()
 {
     if (!isOpen())
         return;
-    try {
-        comm_->Close();
-    } catch (...) {
-        // The device is gone already; the row says so below.
-    }
+    line_->close();  // the device is gone already; the row says so below
     // A write under way ends as a failure through the session; a meter owed one and
     // not written is missed.
     session_->endConnection(true);

@@ -1,5 +1,5 @@
 #pragma once
-// One position of the bench: its own serial port and meter session (engine, timers,
+// One position of the bench: its own meter line and session (engine, timers,
 // polling), exactly as the main window runs one meter, and what its row shows. A
 // position's silence, fault or lost port touches no other position.
 #include "app/bench/bench_config.h"
@@ -15,8 +15,8 @@
 #include <memory>
 #include <optional>
 
+class MeterLine;
 class MeterSession;
-class TVaComm;
 
 class BenchPosition : public QObject, public SessionOperator {
     Q_OBJECT
@@ -115,8 +115,8 @@ private:
 
     BenchPositionConfig config_;
     BenchHost& host_;
-    TVaComm* comm_ = nullptr;
     std::unique_ptr<MeterSession> session_;
+    std::unique_ptr<MeterLine> line_;  // the position's port, plugged into its session
     ConveyorState conveyor_;
     bool automatic_ = false;
     bool heard_ = false;

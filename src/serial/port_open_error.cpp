@@ -1,4 +1,4 @@
-#include "app/port_open_error.h"
+#include "serial/port_open_error.h"
 #include "serial/vacomm_error.h"
 #include <cerrno>
 #include <cstring>
