@@ -20,6 +20,7 @@
 #include "link/port_list.h"
 #include "records/db_outcome.h"
 #include "records/db_rows.h"
+#include "records/production_station.h"
 #include "records/recorder.h"
 #include "programming/settings_write.h"
 #include "records/sql_database.h"
@@ -274,15 +275,10 @@ public:
     JournalExport& journalExport() { return journalExport_; }
     const JournalExport& journalExport() const { return journalExport_; }
 
-    // ---- Production database: the connection and who works here --------------------
-    struct Production {
-        std::unique_ptr<SqlConnection> Database1;
-        qint64 ComputerId = 0;
-        qint64 PersonId = 0;
-        qint64 PlantId = 0;
-    };
-    Production& production() { return production_; }
-    const Production& production() const { return production_; }
+    // ---- Production database: who works here (the station's) --------------------
+    using Production = WorkstationIds;
+    Production& production();
+    const Production& production() const;
 
     // ---- Pages ----------------------------------------------------------------------
     // PageControl1 and its pages in tab order; each page owns its controls.
@@ -484,6 +480,8 @@ public:
     void WireLocalLog();
 
     // ---- Production database (formmain_database.cpp) -------------------------------
+    // Identifies the workstation through the station, shows what it found, and stops
+    // the program when it cannot be identified.
     void IdentifyWorkstation();
     // True when the workstation, operator and plant are known; otherwise identifies the
     // workstation first (which ends the program when it cannot) and tells whether it now is.
@@ -491,17 +489,13 @@ public:
     // A database box: what failed and what to do, then the server's own message without
     // its context and codes; the whole text goes to the terminal log as well.
     void databaseError(const QString& caption, const QString& whatToDo, const QString& engineText);
-    // Its text: `whatToDo` and the server's message; when the connection itself could
-    // not be opened, that this mode needs its database, which server and database were
-    // tried, the system's reason and where their settings are.
     QString databaseBoxText(const QString& whatToDo, const QString& engineText);
     // The server's time onto the workstation clock; a failure when the server cannot be
     // asked. When the system refuses to set the clock, `now` keeps the server's offset.
     DbStatus SyncClockFromServer();
-    // The production-database seams of seams(), wired to Database1.
+    // The production-database seams of seams(), wired to the station.
     void WireDatabase();
-    // The connection of the production database from the configuration group
-    // [Database], made on first use; a failure when the group cannot be used.
+    // The station's connection; a failure without the production database.
     DbOutcome<SqlConnection*> productionDatabase();
 
     // ---- Reject recording (formmain_spoilage.cpp) -----------------------------------
@@ -540,7 +534,6 @@ private:
     Pages pages_;
     Ports ports_;
     JournalExport journalExport_;
-    Production production_;
     // Where the meters' programmings are kept: the production database in SqlMode,
     // the local table otherwise. Chosen once the mode is known (start-up step 5); until
     // then the local table.
@@ -559,10 +552,15 @@ private:
     qint64 lastTickSecond_ = -1;  // the workstation's second at the last such tick
 
     bool portLost_ = false;  // the disconnect under way is a lost port's
-    // Production database: the workstation clock before the server's offset, the offset
-    // kept when the clock could not be set, and the activation bookkeeping.
+    // Production database: the station (made with the production recorder), the
+    // workstation clock before the server's offset, and the activation bookkeeping.
+    std::unique_ptr<ProductionStation> station_;
+    std::unique_ptr<ProductionStation> makeStation();
     std::function<QDateTime()> systemClock_;
-    qint64 serverClockOffsetMs_ = 0;
+    // The machine's clock, which the server's offset is kept against.
+    std::function<QDateTime()> machineClock() const;
+    // From the first sync on, the window's clock follows the server's.
+    void followServerClock(const ClockSync& sync);
     bool identifying_ = false;
     bool ending_ = false;
     bool shownBefore_ = false;

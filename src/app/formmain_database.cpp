@@ -1,6 +1,7 @@
-// The production database in the window: the connection from [Database], workstation
-// identification at activation, the server clock, the boxes of database failures, and
-// the queries behind the number field and "+" (recording itself: ProductionRecorder).
+// The production database in the window: the station (connection, identification,
+// the server's clock) made with the production recorder, what identification found
+// shown, the boxes of database failures, and the queries behind the number field and
+// "+" (recording itself: ProductionRecorder).
 #include "app/formmain.h"
 #include "app/machine_clock.h"
 #include "app/plain_text.h"
@@ -8,18 +9,14 @@
 #include "records/hidden_passwords.h"
 #include "records/production_identity.h"
 #include "records/production_queries.h"
-#include "records/server_message.h"
+#include "records/production_station.h"
 #include "records/sql_config.h"
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QSettings>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QWindow>
 #include <pwd.h>
@@ -35,9 +32,6 @@ const QString ClockNotSetDetail = QStringLiteral(
     "с настройками, которые может изменить только root; часы рабочего места держит служба времени "
     "(systemd-timesyncd или chrony), настроенная на сервер времени завода. Программа показывает и записывает "
     "в счетчики время сервера БД.");
-// Closer than this, the workstation's clock counts as the server's: a time service
-// keeps it within milliseconds.
-constexpr qint64 ClockAgreesWithinMs = 1000;
 
 QString hostName()
 {
@@ -52,11 +46,6 @@ QString loginName()
 {
     const passwd* entry = getpwuid(geteuid());
     return entry && entry->pw_name ? QString::fromLocal8Bit(entry->pw_name) : QString();
-}
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 } // namespace
@@ -89,7 +78,7 @@ void TFormMain::WireDatabase()
     seams().syncClockFromServer = [this] {
         // Nothing is programmed for a workstation the database does not know: the write
         // could not be recorded. Identification syncs the clock itself.
-        if (production().ComputerId == 0 || production().PersonId == 0 || production().PlantId == 0) {
+        if (!station_->identified()) {
             if (!ensureWorkstationIdentified())
                 throw std::runtime_error("Рабочее место не опознано, запись не начата");
             return;
@@ -110,6 +99,33 @@ void TFormMain::WireDatabase()
     });
 }
 
+std::unique_ptr<ProductionStation> TFormMain::makeStation()
+{
+    StationEnvironment env;
+    env.configFile = config().fileName();
+    env.settings = [this]() -> DbOutcome<SqlSettings> {
+        if (const std::unique_ptr<QSettings> key = config().open(false))
+            return sqlSettingsFromConfig(*key);
+        return SqlSettings();
+    };
+    // Through the window's seams, which the program entry and tests set.
+    env.computerName = [this] { return seams().computerName(); };
+    env.userName = [this] { return seams().userName(); };
+    env.setSystemClock = [this](const QDateTime& to) { return seams().setSystemClock(to); };
+    env.serverChosenByRootOnly = [this] { return seams().serverChosenByRootOnly(); };
+    return std::make_unique<ProductionStation>(std::move(env));
+}
+
+TFormMain::Production& TFormMain::production()
+{
+    return station_->ids();
+}
+
+const TFormMain::Production& TFormMain::production() const
+{
+    return station_->ids();
+}
+
 bool TFormMain::returnsFromProgramWindow()
 {
     const bool returns = !shownBefore_ || otherWindowActivated_;
@@ -120,17 +136,9 @@ bool TFormMain::returnsFromProgramWindow()
 
 DbOutcome<SqlConnection*> TFormMain::productionDatabase()
 {
-    if (production().Database1)
-        return production().Database1.get();
-    SqlSettings settings;
-    if (const std::unique_ptr<QSettings> key = config().open(false)) {
-        DbOutcome<SqlSettings> configured = sqlSettingsFromConfig(*key);
-        if (!configured.ok())
-            return configured.status();
-        settings = configured.value();
-    }
-    production().Database1 = std::make_unique<SqlConnection>(settings);
-    return production().Database1.get();
+    if (!station_)
+        return DbStatus::failure(QStringLiteral("Рабочее место работает без БД производства"));
+    return station_->database();
 }
 
 void TFormMain::stopProgram(const QString& text)
@@ -140,65 +148,40 @@ void TFormMain::stopProgram(const QString& text)
     seams().endProgram();
 }
 
+std::function<QDateTime()> TFormMain::machineClock() const
+{
+    return systemClock_ ? systemClock_ : seams().now;
+}
+
 void TFormMain::IdentifyWorkstation()
 {
     // One identification at a time; none once the program is ending.
-    if (identifying_ || ending_)
+    if (!station_ || identifying_ || ending_)
         return;
     identifying_ = true;
     const auto done = qScopeGuard([this] { identifying_ = false; });
 
-    const QString computer = seams().computerName();
-    const QString login = seams().userName();
-    DbOutcome<WorkstationIdentity> found = DbStatus::failure(QString());
-    if (const DbOutcome<SqlConnection*> db = productionDatabase(); db.ok())
-        found = identifyWorkstation(*db.value(), computer, login);
-    else
-        found = db.status();
-    // Without the database nothing the operator does could be recorded.
-    if (!found.ok()) {
-        appendLogLine(QStringLiteral("Рабочее место не опознано, ошибка БД: ") + found.error());
-        stopProgram(databaseBoxText(QStringLiteral("Рабочее место не опознано: запрос к БД не выполнен. Проверьте "
-                                                       "сервер БД, затем запустите программу снова."),
-                                        found.error()));
-        return;
+    const StationIdentification found = station_->identify(machineClock());
+    if (!found.logLine.isEmpty())
+        appendLogLine(found.logLine);
+    // The plant's port for the next connect; an open connection stays on its port.
+    if (found.plantPort) {
+        QStringList entries;
+        for (int i = 0; i < toolBar().ComboPort->count(); ++i)
+            entries.append(toolBar().ComboPort->itemText(i));
+        toolBar().ComboPort->setCurrentIndex(plantPortIndex(entries, *found.plantPort));
+        if (toolBar().ComboPort->currentIndex() >= 0 && !isConnected())
+            ComboPortChange();
     }
-
-    // 1-2.
-    production().ComputerId = found->ComputerId;
-    if (production().ComputerId == 0) {
-        stopProgram(QStringLiteral("Компьютер ") + quoted(computer) + QStringLiteral(" не описан в БД."));
-        return;
-    }
-    // 3-4.
-    production().PersonId = found->PersonId;
-    if (production().PersonId == 0) {
-        stopProgram(QStringLiteral("Пользователь ") + quoted(login) + QStringLiteral(" не описан в БД."));
-        return;
-    }
-    // 5. The plant's port for the next connect; an open connection stays on its port.
-    production().PlantId = found->PlantId;
-    QStringList entries;
-    for (int i = 0; i < toolBar().ComboPort->count(); ++i)
-        entries.append(toolBar().ComboPort->itemText(i));
-    toolBar().ComboPort->setCurrentIndex(plantPortIndex(entries, found->port));
-    if (toolBar().ComboPort->currentIndex() >= 0 && !isConnected())
-        ComboPortChange();
-    // 6.
-    if (production().PlantId == 0) {
-        stopProgram(QStringLiteral("Установка не описана в БД."));
-        return;
-    }
-    // 7.
-    if (const DbStatus synced = SyncClockFromServer(); !synced.ok())
-        stopProgram(QStringLiteral("Время сервера БД не получено: %1\nПроверьте сервер БД, затем запустите "
-                                   "программу снова.")
-                        .arg(synced.error()));
+    if (found.clock)
+        followServerClock(*found.clock);
+    if (!found.stopText.isEmpty())
+        stopProgram(found.stopText);
 }
 
 bool TFormMain::ensureWorkstationIdentified()
 {
-    const auto identified = [this] { return !ending_ && production().ComputerId != 0 && production().PersonId != 0 && production().PlantId != 0; };
+    const auto identified = [this] { return !ending_ && station_ && station_->identified(); };
     if (identified())
         return true;
     IdentifyWorkstation();
@@ -207,34 +190,30 @@ bool TFormMain::ensureWorkstationIdentified()
 
 DbStatus TFormMain::SyncClockFromServer()
 {
-    const DbOutcome<SqlConnection*> db = productionDatabase();
-    if (!db.ok())
-        return db.status();
-    const DbOutcome<QDateTime> server = serverTime(*db.value());
-    if (!server.ok())
-        return server.status();
+    if (!station_)
+        return DbStatus::failure(QStringLiteral("Рабочее место работает без БД производства"));
+    const DbOutcome<ClockSync> synced = station_->syncClock(machineClock());
+    if (!synced.ok())
+        return synced.status();
+    followServerClock(synced.value());
+    return DbStatus::success();
+}
 
+void TFormMain::followServerClock(const ClockSync& sync)
+{
     // From the first sync on, the window's clock is the machine's plus the offset.
     if (!systemClock_) {
         systemClock_ = seams().now;
-        seams().now = [this] { return systemClock_().addMSecs(serverClockOffsetMs_); };
+        seams().now = [this] { return systemClock_().addMSecs(station_->clockOffsetMs()); };
     }
-    // The machine's clock is set only to the time of a server no one but root can have
-    // chosen; otherwise the window keeps the server's offset for itself.
-    if (seams().serverChosenByRootOnly() && seams().setSystemClock(server.value())) {
-        serverClockOffsetMs_ = 0;
-    } else {
-        serverClockOffsetMs_ = systemClock_().msecsTo(server.value());
-        if (!statusPanels().StatusBarClock && qAbs(serverClockOffsetMs_) >= ClockAgreesWithinMs) {
-            // Said once, and kept: the other panels of the status bar stay as they are.
-            statusPanels().StatusBarClock = plainLabel(new QLabel(ClockNotSetText, statusPanels().StatusBar1));
-            statusPanels().StatusBarClock->setObjectName(QStringLiteral("StatusBarClock"));
-            statusPanels().StatusBarClock->setAccessibleName(QStringLiteral("Часы компьютера"));
-            statusPanels().StatusBarClock->setToolTip(ClockNotSetDetail);
-            statusPanels().StatusBar1->addPermanentWidget(statusPanels().StatusBarClock);
-        }
+    if (sync.machineClockOff && !statusPanels().StatusBarClock) {
+        // Said once, and kept: the other panels of the status bar stay as they are.
+        statusPanels().StatusBarClock = plainLabel(new QLabel(ClockNotSetText, statusPanels().StatusBar1));
+        statusPanels().StatusBarClock->setObjectName(QStringLiteral("StatusBarClock"));
+        statusPanels().StatusBarClock->setAccessibleName(QStringLiteral("Часы компьютера"));
+        statusPanels().StatusBarClock->setToolTip(ClockNotSetDetail);
+        statusPanels().StatusBar1->addPermanentWidget(statusPanels().StatusBarClock);
     }
-    return DbStatus::success();
 }
 
 void TFormMain::databaseError(const QString& caption, const QString& whatToDo, const QString& engineText)
@@ -245,16 +224,5 @@ void TFormMain::databaseError(const QString& caption, const QString& whatToDo, c
 
 QString TFormMain::databaseBoxText(const QString& whatToDo, const QString& engineText)
 {
-    const QString server = serverMessageForBox(engineText);
-    if (!production().Database1 || production().Database1->isOpen())
-        return whatToDo + QStringLiteral("\nСообщение сервера: ") + server;
-    // The connection itself could not be opened.
-    const SqlSettings& tried = production().Database1->settings();
-    QString where = tried.host.isEmpty() ? QStringLiteral("локальном сервере") : QStringLiteral("сервере ") + tried.host;
-    if (tried.port > 0)
-        where += QStringLiteral(", порт %1").arg(tried.port);
-    return QStringLiteral("Программа работает в режиме БД производства и без этой БД работать не может. "
-                          "Не удалось подключиться к БД %1 на %2 (драйвер %3): %4\n"
-                          "Подключение задается в группе [Database] файла настроек %5.")
-        .arg(quoted(withPasswordsHidden(tried.name)), where, tried.driver, server, config().fileName());
+    return station_ ? station_->boxText(whatToDo, engineText) : ::databaseBoxText(whatToDo, engineText);
 }

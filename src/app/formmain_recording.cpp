@@ -42,12 +42,13 @@ void TFormMain::chooseRecorder()
         recorder = std::make_unique<LocalRecorder>(workDir());
         return;
     }
+    station_ = makeStation();
     ProductionLink link;
-    link.database = [this] { return productionDatabase(); };
+    link.database = [this] { return station_->database(); };
     link.identified = [this]() -> std::optional<Workstation> {
         if (!ensureWorkstationIdentified())
             return std::nullopt;
-        return Workstation{production().PlantId, production().PersonId};
+        return Workstation{station_->ids().PlantId, station_->ids().PersonId};
     };
     // Through the window's seams, which tests may answer in place of a server.
     link.smallestUnprogrammed = [this](int typeId) { return seams().queryMaxSql(typeId); };
