@@ -7,6 +7,7 @@
 #include "app/bench/bench_window.h"
 #include "app/config_store.h"
 #include "app/edit_marks.h"
+#include "app/mode_choice.h"
 #include "app/pages/database_page.h"
 #include "app/pages/journal_page.h"
 #include "app/pages/log_page.h"
@@ -88,10 +89,7 @@ public:
     MessagePresenter& presenter() const { return presenter_; }
     const QString& workDir() const { return workDir_; }
     struct Modes {
-        bool MasterMode = false;
-        bool SqlMode = false;
         bool NtPlatform = true;
-        bool ScannerAllowed = true;  // false when `NoScaner` is present
         int ConfigPort = 1;          // meter port to preselect (`Port`)
         int ConfigScanner = 2;       // scanner port to preselect (`Scaner`)
         int MeterPortNum = 1;        // `PortNum` of the meter port, saved as `Port` at close
@@ -100,6 +98,8 @@ public:
     };
     Modes& modes() { return modes_; }
     const Modes& modes() const { return modes_; }
+    // The mode chosen at start-up (formmain_modes.cpp).
+    const ModeChoice& mode() const { return mode_; }
 
     // ---- The meter session (formmain_session.cpp) -----------------------------------
     // The meter on the meter port: the port, the engine, the meter's data as values.
@@ -145,12 +145,12 @@ public:
         // The names the workstation and the operator are known by in the database.
         std::function<QString()> computerName;
         std::function<QString()> userName;
-        // The last-programming query (QueryDelta), run in SqlMode when a number reply
+        // The last-programming query (QueryDelta), run with the production database when a number reply
         // changes the shown number: the date-time of the meter's last recorded
         // programming, null when there is none. May throw when the database fails.
         // Filled by the production database work; until then no date is known.
         std::function<QDateTime(int number, int typeId)> lastProgrammingQuery = [](int, int) { return QDateTime(); };
-        // SqlMode, before a settings write: the workstation clock from the server; throws
+        // Production database, before a settings write: the workstation clock from the server; throws
         // on failure, and then nothing is queued.
         std::function<void()> syncClockFromServer = [] {};
         // QueryMaxSql with `type_id`: one row with the smallest unprogrammed number, or no row.
@@ -306,13 +306,14 @@ public:
     void FormClose();
     void NExitClick();
     void Timer3Timer();
-    void ShapeForMasterMode();
-    void ShapeForSqlMode();
+    // Start-up step 6: the pages, actions and tool bar for the modes chosen.
+    void shapeForModes();
+    // Start-up step 14: the drift field and the "Plc-модем" page.
+    void finishShapingForModes();
     // Step 13: the last logged settings, from the recorder of the mode.
     void RestoreLastSettings();
 
     // ---- Recording (formmain_recording.cpp) -----------------------------------------
-    void chooseRecorder();
     // Tells the operator what the recorder reported, in its order.
     void showNotices(const RecorderNotices& notices);
     // A finished settings write handed to the recorder.
@@ -522,6 +523,11 @@ private:
     const QString workDir_;
     const PortSource portSource;
     Modes modes_;
+    // The mode and what is chosen with it (formmain_modes.cpp): the recorder of the
+    // mode and, with the production database, its station.
+    ModeChoice mode_;
+    void chooseMode(const StartupConfig& startup);
+    void chooseRecorder();
     Meter meter_;
     Timers timers_;
     EditMarks marks_;
@@ -534,7 +540,7 @@ private:
     Pages pages_;
     Ports ports_;
     JournalExport journalExport_;
-    // Where the meters' programmings are kept: the production database in SqlMode,
+    // Where the meters' programmings are kept: the production database in its mode,
     // the local table otherwise. Chosen once the mode is known (start-up step 5); until
     // then the local table.
     std::unique_ptr<Recorder> recorder;

@@ -22,7 +22,7 @@ void TFormMain::EditCorrectChange()
 
 void TFormMain::ActionCountCorrectExecute()
 {
-    if (!modes().MasterMode)
+    if (!mode_.correctsClock())
         return;
     const auto figure = acceptedMeasuredFigure(setupPage().EditCorrect->text());
     if (!figure)
@@ -34,7 +34,7 @@ void TFormMain::ActionCountCorrectExecute()
 
 void TFormMain::ActionFocusCorrectExecute()
 {
-    if (!modes().MasterMode)
+    if (!mode_.correctsClock())
         return;
     setupPage().EditCorrect->setFocus();
 }

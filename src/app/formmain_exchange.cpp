@@ -58,7 +58,7 @@ void TFormMain::Memo_TerminalChange()
         logPage().Memo_Terminal->setUpdatesEnabled(true);
         trimmingLog_ = false;
     }
-    if (!modes().MasterMode && seams().beep)
+    if (mode_.beepsOnLogLine() && seams().beep)
         seams().beep();
 }
 

@@ -98,6 +98,6 @@ void TFormMain::ActionCloseExecute()
     databasePage().StatusBar2Panel0->clear();
     // The filter dates are set at start-up in either mode; the view is never offered
     // in production-database mode.
-    actionList().ActionOpen->setEnabled(!modes().SqlMode);
+    actionList().ActionOpen->setEnabled(mode_.browsesLocalLog());
     actionList().ActionClose->setEnabled(false);
 }

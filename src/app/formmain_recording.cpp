@@ -1,11 +1,9 @@
-// Recording in the window: the recorder of the mode is chosen once, gets the finished
+// Recording in the window: the recorder of the mode (chosen in formmain_modes.cpp) gets the finished
 // writes, the start-up restore, the last-programming query, "+" and the reject command
 // as plain values, and whatever it reports is shown here.
 #include "app/formmain.h"
 #include "app/message_presenter.h"
 #include "app/window_settings.h"
-#include "records/local_recorder.h"
-#include "records/production_recorder.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -35,27 +33,6 @@ FinishedProgramming finishedProgrammingOf(const TFormMain& w, const MeterSession
 }
 
 } // namespace
-
-void TFormMain::chooseRecorder()
-{
-    if (!modes().SqlMode) {
-        recorder = std::make_unique<LocalRecorder>(workDir());
-        return;
-    }
-    station_ = makeStation();
-    ProductionLink link;
-    link.database = [this] { return station_->database(); };
-    link.identified = [this]() -> std::optional<Workstation> {
-        if (!ensureWorkstationIdentified())
-            return std::nullopt;
-        return Workstation{station_->ids().PlantId, station_->ids().PersonId};
-    };
-    // Through the window's seams, which tests may answer in place of a server.
-    link.smallestUnprogrammed = [this](int typeId) { return seams().queryMaxSql(typeId); };
-    link.lastProgramming = [this](int number, int typeId) { return seams().lastProgrammingQuery(number, typeId); };
-    link.syncClock = [this] { seams().syncClockFromServer(); };
-    recorder = std::make_unique<ProductionRecorder>(std::move(link));
-}
 
 void TFormMain::showNotices(const RecorderNotices& notices)
 {

@@ -27,9 +27,6 @@ void TFormMain::FormCreate()
             journalPage().GridJour->item(row, column)->setText(annual[row][column]);
 
     // 2. Defaults.
-    modes().MasterMode = false;
-    modes().SqlMode = false;
-    modes().ScannerAllowed = true;
     modes().ConfigPort = 1;
     modes().ConfigScanner = 2;
     meter().engine->setMeterTypeId(6);
@@ -41,26 +38,16 @@ void TFormMain::FormCreate()
     const StartupConfig startup = config().readStartup(StartupConfig{modes().ConfigPort, modes().ConfigScanner, false, false, false});
     modes().ConfigPort = startup.port;
     modes().ConfigScanner = startup.scanner;
-    modes().MasterMode = startup.master;
-    modes().SqlMode = startup.sql;
-    modes().ScannerAllowed = !startup.noScanner;
     modes().VerifyWrites = startup.verify;
 
     // Files that others could have planted or can read are named before any is used.
     warnAboutSharedFiles();
 
-    // 5. The marker file switches both modes on; one that another user put there does not.
-    if (markerFilePresent(workDir(), ::geteuid())) {
-        modes().MasterMode = true;
-        modes().SqlMode = true;
-    }
-    chooseRecorder();
-    // Engineering mode: the meter's traffic goes to the terminal log.
-    session().setLogsTraffic(modes().MasterMode);
+    // 5. The mode, and the recorder with it.
+    chooseMode(startup);
 
     // 6. Window shaping.
-    ShapeForMasterMode();
-    ShapeForSqlMode();
+    shapeForModes();
 
     // 7. Port lists, after a short pause.
     QThread::msleep(50);
@@ -85,8 +72,7 @@ void TFormMain::FormCreate()
     RestoreLastSettings();
 
     // 14.
-    setupPage().LabeledDelta->setVisible(modes().SqlMode);
-    setPageVisible(pages().PageControl1, pages().TabSheet6, !modes().SqlMode);
+    finishShapingForModes();
 
     // 15.
     pages().PageControl1->setCurrentWidget(pages().TabSheet1);
@@ -97,7 +83,7 @@ void TFormMain::FormCreate()
     journalPage().BtnDiary->setEnabled(exportable);
 
     // 17. Scanner errors are ignored here by OpenScannerAtStart itself.
-    if (modes().SqlMode && modes().ScannerAllowed)
+    if (mode_.opensScanner())
         OpenScannerAtStart();
 }
 
@@ -114,7 +100,7 @@ void TFormMain::warnAboutSharedFiles()
 void TFormMain::FormActivate()
 {
     // Coming back from another application is no new activation of the program.
-    if (returnsFromProgramWindow() && modes().SqlMode)
+    if (returnsFromProgramWindow() && mode_.identifiesWorkstation())
         IdentifyWorkstation();
 }
 
@@ -124,9 +110,9 @@ void TFormMain::FormClose()
     actionList().ActionDisconnect->trigger();
     actionList().ActionClose->trigger();
     // 2.
-    config().savePorts(modes().MeterPortNum, modes().ScannerPortNum, modes().SqlMode);
+    config().savePorts(modes().MeterPortNum, modes().ScannerPortNum, mode_.keepsScanner());
     // 3.
-    if (modes().SqlMode)
+    if (mode_.keepsScanner())
         CloseScanner();
 }
 

@@ -15,7 +15,7 @@ std::unique_ptr<TFormMain> masterWindow(WindowFixture& f)
 {
     f.writeConfig("Master=\n");
     auto w = f.start();
-    EXPECT_TRUE(w->modes().MasterMode);
+    EXPECT_TRUE(w->mode().MasterMode);
     return w;
 }
 
@@ -70,7 +70,7 @@ TEST(CorrectionWindow, OutsideMasterModeTheKeysDoNothing)
 {
     WindowFixture f;
     auto w = f.start();
-    ASSERT_FALSE(w->modes().MasterMode);
+    ASSERT_FALSE(w->mode().MasterMode);
     EXPECT_FALSE(setupPage(*w).GroupBox3->isVisibleTo(w.get()));
     EXPECT_TRUE(setupPage(*w).SpinClock->isReadOnly());
     setupPage(*w).EditCorrect->setText(QStringLiteral("0"));

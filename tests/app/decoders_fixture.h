@@ -9,11 +9,12 @@
 struct DecoderWindow : WindowFixture {
     std::unique_ptr<TFormMain> w;
 
-    // In production-database mode when `production`, else on the local table.
-    explicit DecoderWindow(bool production = false)
+    // In production-database mode when `production`, else on the local table; in
+    // engineering mode when `master`.
+    explicit DecoderWindow(bool production = false, bool master = false)
     {
-        if (production)
-            writeConfig(productionMode());
+        if (production || master)
+            writeConfig((master ? QByteArray("Master=\n") : QByteArray()) + (production ? productionMode() : QByteArray()));
         w = start();
         w->logPage().CheckBox_Terminal->setChecked(true);
         w->logPage().Memo_Terminal->clear();

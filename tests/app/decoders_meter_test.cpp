@@ -55,8 +55,7 @@ TEST(DecodersIdentification, AnotherMeterTypeLeavesOnlyTheIdentificationInThePol
 
 TEST(DecodersNumber, ClampsToTheFieldAndEnablesNumberingOnlyForAnUnnumberedMeter)
 {
-    DecoderWindow f;
-    f.w->modes().MasterMode = true;
+    DecoderWindow f(false, true);
     const struct {
         const char* payload;
         std::uint32_t read;

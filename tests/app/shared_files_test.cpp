@@ -124,8 +124,8 @@ TEST(SharedWorkDir, PlantedFilesAreNamedInABoxAndThePlantedMarkerIgnored)
     EXPECT_TRUE(text.contains(QStringLiteral("Файл %1 принадлежит другому пользователю").arg(marker))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("sudo chown root:"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("открыт для записи всем"))) << text.toStdString();  // the sticky bit
-    EXPECT_FALSE(w->modes().MasterMode);
-    EXPECT_FALSE(w->modes().SqlMode);
+    EXPECT_FALSE(w->mode().MasterMode);
+    EXPECT_FALSE(w->mode().SqlMode);
 }
 
 TEST(SharedWorkDir, ADirectoryEveryoneMayWriteIsNamedWithTheRemedy)

@@ -33,8 +33,8 @@ bool onParentBackground(const QWidget* w)
 
 void expectShaped(TFormMain& w, const ModeCase& c)
 {
-    EXPECT_EQ(w.modes().MasterMode, c.master);
-    EXPECT_EQ(w.modes().SqlMode, c.sql);
+    EXPECT_EQ(w.mode().MasterMode, c.master);
+    EXPECT_EQ(w.mode().SqlMode, c.sql);
 
     // Master mode.
     EXPECT_EQ(w.pages().PageControl1->tabText(w.pages().PageControl1->indexOf(w.pages().TabSheet4)),
@@ -59,7 +59,7 @@ void expectShaped(TFormMain& w, const ModeCase& c)
     // The tool button shows its action only while the action is visible.
     EXPECT_EQ(w.toolBar().ToolButton11->defaultAction(), w.actionList().ActionSpoilage);
     EXPECT_EQ(w.toolBar().Panel5->isHidden(), !c.scannerPanel);
-    EXPECT_EQ(w.modes().ScannerAllowed, !c.config.contains("NoScaner"));
+    EXPECT_EQ(w.mode().ScannerAllowed, !c.config.contains("NoScaner"));
     EXPECT_EQ(w.actionList().ActionOpen->isEnabled(), !c.sql);
     EXPECT_EQ(w.menu().N12->isEnabled(), !c.sql);
     EXPECT_EQ(setupPage(w).LabeledDelta->isHidden(), !c.sql);
@@ -112,8 +112,8 @@ TEST(WindowStartup, MarkerThatIsAFolderDoesNotCount)
     WindowFixture f;
     ASSERT_TRUE(QDir(f.dir.path()).mkdir(QStringLiteral("SettingSql.kvr")));
     auto w = f.start();
-    EXPECT_FALSE(w->modes().MasterMode);
-    EXPECT_FALSE(w->modes().SqlMode);
+    EXPECT_FALSE(w->mode().MasterMode);
+    EXPECT_FALSE(w->mode().SqlMode);
 }
 
 TEST(WindowStartup, PortsFromTheKey)
@@ -135,8 +135,8 @@ TEST(WindowStartup, UnusableKeyLeavesDefaultsSilently)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     TFormMain w(ConfigStore::iniFile(f.dir.filePath(QStringLiteral("blocker/x.conf"))), f.presenter, f.dir.path(), f.noPorts());
-    EXPECT_FALSE(w.modes().MasterMode);
-    EXPECT_FALSE(w.modes().SqlMode);
+    EXPECT_FALSE(w.mode().MasterMode);
+    EXPECT_FALSE(w.mode().SqlMode);
     w.close();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 }
