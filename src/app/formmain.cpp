@@ -91,7 +91,7 @@ TFormMain::~TFormMain()
     // FormDestroy: the queue goes with the session's engine. Its timers stop first so
     // no tick reaches a window that is half gone.
     session_->startTimer().stop();
-    meter().engine->stopTimers();
+    session_->engine().stopTimers();
 }
 
 void TFormMain::createPages()
@@ -134,11 +134,11 @@ void TFormMain::createPages()
 
 void TFormMain::createTimers()
 {
-    timers().Timer3 = new QTimer(this);
-    timers().Timer3->setObjectName(QStringLiteral("Timer3"));
-    timers().Timer3->setInterval(500);
-    connect(timers().Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
-    timers().Timer3->start();
+    auto* pickersTick = new QTimer(this);  // Timer3: the pickers follow the clock
+    pickersTick->setObjectName(QStringLiteral("Timer3"));
+    pickersTick->setInterval(500);
+    connect(pickersTick, &QTimer::timeout, this, [this] { Timer3Timer(); });
+    pickersTick->start();
 }
 
 bool TFormMain::event(QEvent* e)

@@ -39,11 +39,11 @@ class IndicatorShape;
 struct RestoredSettings;
 class JournalChart;
 class MeterLine;
+class ScannerPort;
 class MessagePresenter;
 class TAboutBox;
 class TFormHelp;
 class ThrottledLabelText;
-class TVaComm;
 class QActionGroup;
 class QCheckBox;
 class QComboBox;
@@ -106,23 +106,6 @@ public:
     // The window observes it and hands it the operator's actions.
     MeterSession& session();
     const MeterSession& session() const;
-    // The session's engine, as the window's code reaches it.
-    struct Meter {
-        ExchangeEngine* engine = nullptr;
-    };
-    Meter& meter() { return meter_; }
-    const Meter& meter() const { return meter_; }
-
-    struct Timers {
-        const QTimer* Timer1 = nullptr;      // the session's send timer
-        const QTimer* Timer2 = nullptr;      // the session's reply time-out
-        const QTimer* TimerShape = nullptr;  // the session's indicator timer
-        QTimer* Timer3 = nullptr;      // pickers follow the clock, 500 ms
-        QTimer* TimerStart = nullptr;  // the session's first request after a connect, 100 ms
-    };
-    Timers& timers() { return timers_; }
-    const Timers& timers() const { return timers_; }
-
     EditMarks& marks() { return marks_; }
     const EditMarks& marks() const { return marks_; }
 
@@ -255,16 +238,6 @@ public:
     };
     StatusPanels& statusPanels() { return statusPanels_; }
     const StatusPanels& statusPanels() const { return statusPanels_; }
-
-    // ---- Ports ----------------------------------------------------------------------
-    struct Ports {
-        // The ports offered in the two lists, with the device behind each name.
-        QList<PortEntry> PortList;
-        TVaComm* VaComm2 = nullptr;  // the scanner port
-        QString ScanText;            // scanner characters since the last complete code
-    };
-    Ports& ports() { return ports_; }
-    const Ports& ports() const { return ports_; }
 
     // ---- Journal export -------------------------------------------------------------
     struct JournalExport {
@@ -404,7 +377,6 @@ public:
     void WireScanner();
     void ComboScanerChange();
     void CheckBox5Click();
-    void VaComm2RxChar(int count);
     // One complete code from the scanner.
     void Scanned(const QString& code);
 
@@ -528,8 +500,6 @@ private:
     ModeChoice mode_;
     void chooseMode(const StartupConfig& startup);
     void chooseRecorder();
-    Meter meter_;
-    Timers timers_;
     EditMarks marks_;
     Seams seams_;
     Windows windows_;
@@ -538,7 +508,9 @@ private:
     ToolBar toolBar_;
     StatusPanels statusPanels_;
     Pages pages_;
-    Ports ports_;
+    // The ports offered in the two lists, with the device behind each name.
+    QList<PortEntry> portList_;
+    ScannerPort* scanner_ = nullptr;  // the scanner's port
     JournalExport journalExport_;
     // Where the meters' programmings are kept: the production database in its mode,
     // the local table otherwise. Chosen once the mode is known (start-up step 5); until

@@ -35,7 +35,7 @@ void TFormMain::NBenchClick()
     if (!benchWindow_) {
         const auto settings = config().open(false);
         QList<BenchPositionConfig> positions = parseBenchPositions(
-            settings ? benchListValue(*settings, QStringLiteral("Bench/Positions")) : QString(), ports().PortList);
+            settings ? benchListValue(*settings, QStringLiteral("Bench/Positions")) : QString(), portList_);
         const QStringList off = namesOf(settings ? benchListValue(*settings, QStringLiteral("Bench/Off")) : QString());
         for (BenchPositionConfig& position : positions)
             position.off = off.contains(position.portName, Qt::CaseInsensitive);

@@ -2,6 +2,7 @@
 #include "app/formmain.h"
 #include "app/plain_text.h"
 #include "app/message_presenter.h"
+#include "app/scanner_port.h"
 #include "session/meter_line.h"
 #include <QActionGroup>
 #include <QComboBox>
@@ -59,7 +60,7 @@ void TFormMain::WireConnection()
 
 QString TFormMain::devicePathOf(const QString& portName) const
 {
-    const QString listed = devicePathOfPort(ports().PortList, portName);
+    const QString listed = devicePathOfPort(portList_, portName);
     if (!listed.isEmpty())
         return listed;
     // A port the lists do not name (the probe of ports 1 to 8).
@@ -92,11 +93,11 @@ void TFormMain::EnumeratePorts(int meterPort, int scannerPort)
     // The machine's own ports are listed whether or not the configuration can be read;
     // only the explicit entries of its group Ports depend on it.
     const auto settings = config().open(false);
-    ports().PortList = buildPortList(scanTtyDevices(portSource.sysClassTty),
+    portList_ = buildPortList(scanTtyDevices(portSource.sysClassTty),
                              settings ? readPortOverrides(*settings) : QList<PortOverride>{});
-    for (const PortEntry& port : ports().PortList)
+    for (const PortEntry& port : portList_)
         addPort(port.name, port.number, port.devicePath);
-    if (ports().PortList.isEmpty())
+    if (portList_.isEmpty())
         probePorts(addPort);
     // A list selects its first entry by itself; only the preselected ports count.
     if (portNumberOf(toolBar().ComboPort->currentText()) != meterPort)
@@ -110,8 +111,8 @@ void TFormMain::probePorts(const std::function<void(const QString&, int, const Q
     for (int n = 1; n <= 8; ++n) {
         if (line_->probe(n)) {
             const QString name = QStringLiteral("Com%1").arg(n);
-            ports().PortList.append({name, n, devicePathOf(name)});
-            addPort(name, n, ports().PortList.last().devicePath);
+            portList_.append({name, n, devicePathOf(name)});
+            addPort(name, n, portList_.last().devicePath);
         }
     }
 }
@@ -125,8 +126,8 @@ void TFormMain::ApplyPortSelection()
     if (modes().ScannerPortNum == 0)
         modes().ScannerPortNum = 2;
     line_->setPortNum(modes().MeterPortNum);
-    if (ports().VaComm2)
-        ports().VaComm2->SetPortNum(modes().ScannerPortNum);
+    if (scanner_)
+        scanner_->setPortNum(modes().ScannerPortNum);
 }
 
 void TFormMain::PortItemClick(QAction* item)

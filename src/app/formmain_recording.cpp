@@ -98,7 +98,7 @@ qint64 TFormMain::meterNumber() const
 
 void TFormMain::fetchLastProgramming(int number)
 {
-    const LastProgramming last = recorder->lastProgramming(number, meter().engine->meterTypeId());
+    const LastProgramming last = recorder->lastProgramming(number, session_->engine().meterTypeId());
     if (!last.asked)
         return;
     showNotices(last.notices);

@@ -3,9 +3,9 @@
 #include "app/formmain.h"
 #include "app/plain_text.h"
 #include "app/message_presenter.h"
-#include "serial/port_open_error.h"
 #include "app/scan_text.h"
-#include "serial/vacomm.h"
+#include "app/scanner_port.h"
+#include "link/port_list.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -15,26 +15,9 @@
 
 void TFormMain::WireScanner()
 {
-    ports().VaComm2 = new TVaComm(this);
-    ports().VaComm2->setObjectName(QStringLiteral("VaComm2"));
-    ports().VaComm2->SetBaudrate(br9600);
-    ports().VaComm2->SetParity(paNone);
-    ports().VaComm2->SetDatabits(db8);
-    ports().VaComm2->SetStopbits(sb1);
-    TVaFlowControl flow;  // no flow control of any kind, DTR and RTS held off
-    flow.SetOutCtsFlow(false);
-    flow.SetOutDsrFlow(false);
-    flow.SetDsrSensitivity(false);
-    flow.SetXonXoffIn(false);
-    flow.SetXonXoffOut(false);
-    flow.SetTxContinueOnXoff(false);
-    flow.SetControlDtr(dtrDisabled);
-    flow.SetControlRts(rtsDisabled);
-    ports().VaComm2->SetFlowControl(flow);
-    ports().VaComm2->SetMonitorEvents({ceRxChar});
-    ports().VaComm2->SetPortNum(2);
-    ports().VaComm2->DevicePathResolver = [this](const QString& name) { return devicePathOf(name); };
-    ports().VaComm2->OnRxChar = [this](TVaCustomComm*, int count) { VaComm2RxChar(count); };
+    scanner_ = new ScannerPort(this);
+    scanner_->setDevicePathResolver([this](const QString& name) { return devicePathOf(name); });
+    connect(scanner_, &ScannerPort::scanned, this, &TFormMain::Scanned);
 
     statusPanels().ScanStatus = plainLabel(new QLabel(statusPanels().StatusBar1));
     statusPanels().ScanStatus->setObjectName(QStringLiteral("ScanStatus"));
@@ -53,21 +36,12 @@ void TFormMain::WireScanner()
 
 void TFormMain::OpenScannerAtStart()
 {
-    // A scanner that cannot be opened or refuses the byte only means no scans arrive.
-    try {
-        ports().VaComm2->Open();
-        ports().VaComm2->WriteChar('\0');
-    } catch (const std::exception&) {
-    }
+    scanner_->openAtStart();
 }
 
 void TFormMain::CloseScanner()
 {
-    try {
-        ports().VaComm2->Close();
-    } catch (const std::exception&) {
-        // The program is closing; nothing is left to tell.
-    }
+    scanner_->close();
 }
 
 void TFormMain::ComboScanerChange()
@@ -77,34 +51,14 @@ void TFormMain::ComboScanerChange()
     const int n = portNumberOf(toolBar().ComboScaner->currentText());
     if (n > 0)
         modes().ScannerPortNum = n;
-    try {
-        ports().VaComm2->SetPortNum(modes().ScannerPortNum);
-        ports().VaComm2->Open();
-    } catch (const EVaCommError& e) {
-        presenter().error(QStringLiteral("Ошибка"), portOpenMessage(e.Message(), ports().VaComm2->DevicePath(), e));
-    } catch (const std::exception& e) {
-        presenter().error(QStringLiteral("Ошибка"), portOpenMessage(QString::fromUtf8(e.what()), ports().VaComm2->DevicePath(), e));
-    }
+    if (const QString failure = scanner_->open(modes().ScannerPortNum); !failure.isEmpty())
+        presenter().error(QStringLiteral("Ошибка"), failure);
 }
 
 void TFormMain::CheckBox5Click()
 {
     // Errors of both are ignored: a scanner that cannot be opened just sends nothing.
-    try {
-        if (toolBar().CheckBox5->isChecked())
-            ports().VaComm2->Open();
-        else
-            ports().VaComm2->Close();
-    } catch (const std::exception&) {
-    }
-}
-
-void TFormMain::VaComm2RxChar(int count)
-{
-    if (count == 0)
-        return;
-    for (const QString& code : takeScans(ports().ScanText, ports().VaComm2->ReadText()))
-        Scanned(code);
+    scanner_->setOpen(toolBar().CheckBox5->isChecked());
 }
 
 void TFormMain::Scanned(const QString& code)

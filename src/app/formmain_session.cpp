@@ -166,11 +166,6 @@ void TFormMain::createSession()
     operator_ = std::make_unique<Operator>(*this);
     session_ = std::make_unique<MeterSession>(*operator_);
     journals_ = std::make_unique<JournalReading>(*session_, [this] { return seams().now().date(); });
-    meter().engine = &session_->engine();
-    timers().Timer1 = &meter().engine->timer1();
-    timers().Timer2 = &meter().engine->timer2();
-    timers().TimerShape = &meter().engine->timerShape();
-    timers().TimerStart = &session_->startTimer();
 }
 
 void TFormMain::ObserveSession()

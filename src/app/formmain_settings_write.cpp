@@ -41,7 +41,7 @@ void TFormMain::ActionSettingExecute()
     // One write at a time: a second sequence behind the first would end the first
     // one's success check early and log the write twice. Without a connection the
     // engine drops whatever is queued, so nothing is started either.
-    if (meter().engine->writeInProgress() || !isConnected())
+    if (session_->engine().writeInProgress() || !isConnected())
         return;
 
     if (const QString refusal = passwordRefusal(); !refusal.isEmpty()) {
@@ -142,7 +142,7 @@ void TFormMain::PasswordReply()
 
 void TFormMain::BitBtn1Click()
 {
-    const ProposalOutcome outcome = recorder->proposeNumber(meter().engine->meterTypeId());
+    const ProposalOutcome outcome = recorder->proposeNumber(session_->engine().meterTypeId());
     showNotices(outcome.notices);
     switch (outcome.proposal.kind) {
     case NumberProposal::Kind::NoNumber:

@@ -15,7 +15,7 @@ void TFormMain::ActionSpoilageExecute()
     // 1-2. The recorder identifies the workstation first and checks the number; only
     // the production database keeps rejects.
     const int number = int(meterNumber());
-    const RejectStart start = recorder->startReject(number, meter().engine->meterTypeId());
+    const RejectStart start = recorder->startReject(number, session_->engine().meterTypeId());
     showNotices(start.notices);
     if (!start.offered)
         return;

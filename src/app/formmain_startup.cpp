@@ -29,7 +29,7 @@ void TFormMain::FormCreate()
     // 2. Defaults.
     modes().ConfigPort = 1;
     modes().ConfigScanner = 2;
-    meter().engine->setMeterTypeId(6);
+    session_->engine().setMeterTypeId(6);
 
     // 3. Linux counts as the NT family: the configuration lives in the user's scope.
     modes().NtPlatform = true;

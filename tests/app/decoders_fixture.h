@@ -30,7 +30,7 @@ struct DecoderWindow : WindowFixture {
     // The same reply, its clock and operating time left for the pickers' next second.
     void replyUntilTick(std::uint8_t code, const char* payloadHex)
     {
-        w->meter().engine->dispatch.dispatch(code, buildRequest(code, hexBytes(payloadHex)));
+        w->session().engine().dispatch.dispatch(code, buildRequest(code, hexBytes(payloadHex)));
     }
 
     // The terminal log lines written since the fixture started.

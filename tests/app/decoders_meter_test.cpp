@@ -32,7 +32,7 @@ TEST(DecodersIdentification, TypeDecidesBetweenKeepingAndClearingTheMeterData)
 
         EXPECT_EQ(setupPage(*f.w).EditType->text(), QString::fromUtf8(c.type)) << c.payload;
         EXPECT_EQ(setupPage(*f.w).LabeledVersion->text(), QString::fromUtf8(c.version)) << c.payload;
-        EXPECT_EQ(f.w->meter().engine->meterTypeId(), c.typeId) << c.payload;
+        EXPECT_EQ(f.w->session().engine().meterTypeId(), c.typeId) << c.payload;
         EXPECT_EQ(setupPage(*f.w).LabeledOff->text().isEmpty(), c.cleared) << c.payload;
         EXPECT_EQ(setupPage(*f.w).SpinEdit_Number->value(), c.cleared ? 0 : 4711) << c.payload;
         EXPECT_EQ(setupPage(*f.w).SpinEdit_Number->isEnabled(), c.cleared) << c.payload;
@@ -46,10 +46,10 @@ TEST(DecodersIdentification, AnotherMeterTypeLeavesOnlyTheIdentificationInThePol
     f.w->actionList().ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
     f.w->session().setConnected(true);
     f.reply(FnIdentification, "05 01 01 60 04");
-    f.w->meter().engine->CommandsChange();  // the queue ran dry: the next poll request
+    f.w->session().engine().CommandsChange();  // the queue ran dry: the next poll request
     for (int step = 0; step < 3; ++step) {
-        EXPECT_EQ(hexText(f.w->meter().engine->commands().head()), hexText(buildRequest(FnIdentification)));
-        ExchangeEngineProbe::answerHead(*f.w->meter().engine);
+        EXPECT_EQ(hexText(f.w->session().engine().commands().head()), hexText(buildRequest(FnIdentification)));
+        ExchangeEngineProbe::answerHead(f.w->session().engine());
     }
 }
 
@@ -128,14 +128,14 @@ TEST(DecodersNumber, LastProgrammingIsQueriedInSqlModeWhenTheShownNumberChanges)
         calls.append({number, typeId});
         return programmed;
     };
-    f.w->meter().engine->setMeterTypeId(8);
+    f.w->session().engine().setMeterTypeId(8);
 
     f.reply(FnReadNumber, "67 12 00");
     EXPECT_TRUE(calls.isEmpty()) << "not in SqlMode";
 
     // The same meter on a window in production-database mode, its number shown already.
     DecoderWindow g(true);
-    g.w->meter().engine->setMeterTypeId(8);
+    g.w->session().engine().setMeterTypeId(8);
     g.reply(FnReadNumber, "67 12 00");
     g.w->seams().lastProgrammingQuery = f.w->seams().lastProgrammingQuery;
     g.reply(FnReadNumber, "67 12 00");
@@ -169,19 +169,19 @@ TEST(DecodersNumber, AFailingQueryLeavesNoDateAndLosesNothingElse)
     // Through the engine, so the request's removal is checked too.
     f.w->actionList().ActionDisconnect->setEnabled(true);
     f.w->session().setConnected(true);
-    ASSERT_TRUE(f.w->meter().engine->commands().isEmpty());
-    f.w->meter().engine->queue(buildRequest(FnReadNumber));
-    f.w->meter().engine->queue(buildRequest(FnReadClock));
-    f.w->meter().engine->setParityPauseMs(0);  // the whole request goes out at once
-    f.w->meter().engine->Timer1Timer();      // the number request goes out
-    EXPECT_NO_THROW(f.w->meter().engine->VaComm1RxChar());
+    ASSERT_TRUE(f.w->session().engine().commands().isEmpty());
+    f.w->session().engine().queue(buildRequest(FnReadNumber));
+    f.w->session().engine().queue(buildRequest(FnReadClock));
+    f.w->session().engine().setParityPauseMs(0);  // the whole request goes out at once
+    f.w->session().engine().Timer1Timer();      // the number request goes out
+    EXPECT_NO_THROW(f.w->session().engine().VaComm1RxChar());
 
     EXPECT_EQ(setupPage(*f.w).SpinEdit_Number->value(), 4711);
     EXPECT_FALSE(setupPage(*f.w).SpinEdit_Number->isEnabled());
     EXPECT_EQ(f.w->session().data().ReadNumber, 4711u);
     EXPECT_TRUE(f.w->session().data().LastSettingTime.isNull());
     EXPECT_TRUE(f.terminal().join('\n').contains(QStringLiteral("server gone")));
-    EXPECT_EQ(hexText(f.w->meter().engine->commands().head()), hexText(buildRequest(FnReadClock)));
+    EXPECT_EQ(hexText(f.w->session().engine().commands().head()), hexText(buildRequest(FnReadClock)));
 }
 
 TEST(DecodersClock, ValidAndInvalidTimesDatesAndWeekdays)
@@ -226,7 +226,7 @@ TEST(DecodersClock, TheMeterClockAndOperatingTimeAreShownWithTheWorkstationClock
     };
     for (const auto& c : cases) {
         DecoderWindow f;
-        f.w->timers().Timer3->stop();
+        f.w->findChild<QTimer*>(QStringLiteral("Timer3"))->stop();
         QDateTime clock(QDate(2024, 3, 1), QTime(9, 0, 0));
         f.w->seams().now = [&clock] { return clock; };
         f.w->Timer3Timer();

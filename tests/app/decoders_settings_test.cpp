@@ -19,7 +19,7 @@ QStringList shownValues(TFormMain& w)
     for (int row = 0; row < setupPage(w).ValueListEditor1->rowCount(); ++row)
         out << setupPage(w).ValueListEditor1->item(row, 0)->text() + ':' + setupPage(w).ValueListEditor1->item(row, 1)->text();
     out << setupPage(w).Memo1->toPlainText() << QString::number(w.session().data().ReadNumber) << QString::number(w.session().data().OperatingSeconds)
-        << QString::number(w.session().data().StatusByte) << QString::number(w.meter().engine->meterTypeId());
+        << QString::number(w.session().data().StatusByte) << QString::number(w.session().engine().meterTypeId());
     return out;
 }
 

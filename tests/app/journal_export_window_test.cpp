@@ -60,7 +60,7 @@ TEST(JournalExport, FullAnnualReadingHasNumericEnergiesAndTextElsewhere)
 {
     JournalWindow f;
     for (int m = 0; m < 12; ++m)
-        f.w->meter().engine->dispatch.dispatch(FnReadAnnualJournal, annualReply(m, 0x07, 10000, -4, m, 5400 + m * 60));
+        f.w->session().engine().dispatch.dispatch(FnReadAnnualJournal, annualReply(m, 0x07, 10000, -4, m, 5400 + m * 60));
     const WorkbookContents book = exported(f, f.w->journalPage().BtnJournal);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
     EXPECT_EQ(book.cell(1, 1), QStringLiteral("s:Годовой журнал"));  // meter number 0
@@ -91,7 +91,7 @@ TEST(JournalExport, Full69PageConsumptionReading)
     JournalWindow f;
     f.w->session().data().ReadNumber = 104711;
     for (int p = 0; p < 69; ++p)
-        f.w->meter().engine->dispatch.dispatch(FnReadConsumptionJournal,
+        f.w->session().engine().dispatch.dispatch(FnReadConsumptionJournal,
                                        consumptionReply(p, p + 1, p == 5 ? "00 10 29 02" : "30 14 05 03", 400 * (p + 1),
                                                         0, 1, 3600));
     const WorkbookContents book = exported(f, f.w->journalPage().BtnDiary);
@@ -114,13 +114,13 @@ TEST(JournalExport, Full69PageConsumptionReading)
 TEST(JournalExport, TheWorkbookTakesTheDecodedJournalsNotTheTablesTexts)
 {
     JournalWindow f;
-    f.w->meter().engine->dispatch.dispatch(FnReadAnnualJournal, annualReply(0, 0x07, 10000, -4, 0, 5400));
-    f.w->meter().engine->dispatch.dispatch(FnReadConsumptionJournal,
+    f.w->session().engine().dispatch.dispatch(FnReadAnnualJournal, annualReply(0, 0x07, 10000, -4, 0, 5400));
+    f.w->session().engine().dispatch.dispatch(FnReadConsumptionJournal,
                                            consumptionReply(0, 1, "30 14 05 03", 400, 0, 1, 3600));
     f.w->journalPage().GridJour->item(1, 1)->setText(QStringLiteral("9,00000"));
     f.w->journalPage().ListView1->topLevelItem(0)->setText(3, QStringLiteral("9,00000"));
     f.w->journalPage().BitBtn5->click();  // a new consumption reading starts empty
-    f.w->meter().engine->dispatch.dispatch(FnReadConsumptionJournal,
+    f.w->session().engine().dispatch.dispatch(FnReadConsumptionJournal,
                                            consumptionReply(0, 2, "30 14 05 03", 800, 0, 1, 3600));
 
     const WorkbookContents annual = exported(f, f.w->journalPage().BtnJournal);
@@ -297,7 +297,7 @@ TEST(JournalExport, TheJournalKeepsTheNumberOfTheMeterItWasReadFrom)
     f.w->journalPage().BitBtn5->click();
     f.exchange(annualReply(0, 0x07, 10000, 0, 0, 60));
     ASSERT_EQ(f.head()[0], char(FnReadAnnualJournal));
-    ExchangeEngineProbe::dropQueue(*f.w->meter().engine);  // the rest is dropped, as after a time-out
+    ExchangeEngineProbe::dropQueue(f.w->session().engine());  // the rest is dropped, as after a time-out
     f.w->ClearMeterData();
     f.w->session().data().ReadNumber = 815;  // another meter answers the next poll
     setupPage(*f.w).SpinEdit_Number->setValue(815);

@@ -23,12 +23,12 @@ TEST(JournalPage, ReadButtonsQueueEveryRequestBehindTheOneInFlight)
     TFormMain& w = *f.w;
     EXPECT_TRUE(w.journalPage().Gauge1->isHidden());
     EXPECT_TRUE(w.journalPage().Gauge2->isHidden());
-    w.meter().engine->queue(buildRequest(FnReadClock));
-    w.meter().engine->Timer1Timer();  // the clock request is on the line
+    w.session().engine().queue(buildRequest(FnReadClock));
+    w.session().engine().Timer1Timer();  // the clock request is on the line
 
     w.journalPage().BitBtn3->click();
     w.journalPage().BitBtn5->click();
-    const QList<QByteArray>& frames = w.meter().engine->commands().frames();
+    const QList<QByteArray>& frames = w.session().engine().commands().frames();
     ASSERT_EQ(frames.size(), 1 + 12 + 69);
     EXPECT_EQ(static_cast<std::uint8_t>(frames[0][0]), FnReadClock);
     for (int m = 0; m < 12; ++m)
@@ -73,13 +73,13 @@ TEST(JournalPage, AFullAnnualReadingFillsTheGridGaugeAndChart)
 
     // A month index of 12 changes no cell, says so, and shows the gauge full.
     w.journalPage().Gauge1->setValue(3);
-    w.meter().engine->dispatch.dispatch(FnReadAnnualJournal, annualReply(12, 0x08, 1, 1, 1, 1));
+    w.session().engine().dispatch.dispatch(FnReadAnnualJournal, annualReply(12, 0x08, 1, 1, 1, 1));
     EXPECT_EQ(f.terminal(), QStringList{QStringLiteral("Некорректный месяц журнала")});
     EXPECT_EQ(f.gridRow(12), (QStringList{"07 дек.", "30,00000", "1,25000", "0,00000", "1:30"}));
     EXPECT_EQ(w.journalPage().Gauge1->value(), 12);
 
     // An empty month: the bare name, the values of the earlier reading stay.
-    w.meter().engine->dispatch.dispatch(FnReadAnnualJournal, buildRequest(FnReadAnnualJournal, QByteArray(1, char(1))));
+    w.session().engine().dispatch.dispatch(FnReadAnnualJournal, buildRequest(FnReadAnnualJournal, QByteArray(1, char(1))));
     EXPECT_EQ(f.gridRow(2), (QStringList{"фев.", "5,00000", "1,25000", "0,00000", "1:30"}));
     EXPECT_EQ(w.journalPage().Gauge1->value(), 2);
 }
@@ -112,12 +112,12 @@ TEST(JournalPage, NotConnectedOnlyEmptiesTheTableAndShowsTheGaugeAtZero)
 {
     JournalWindow f;
     TFormMain& w = *f.w;
-    w.meter().engine->dispatch.dispatch(FnReadAnnualJournal, annualReply(0, 0x07, 4, 4, 4, 60));
+    w.session().engine().dispatch.dispatch(FnReadAnnualJournal, annualReply(0, 0x07, 4, 4, 4, 60));
     w.actionList().ActionDisconnect->setEnabled(false);
     w.session().setConnected(false);
     w.actionList().ActionConnect->setEnabled(true);
     w.journalPage().BitBtn3->click();
-    EXPECT_TRUE(w.meter().engine->commands().isEmpty());
+    EXPECT_TRUE(w.session().engine().commands().isEmpty());
     EXPECT_EQ(f.gridRow(1), (QStringList{"07 янв.", "", "", "", ""}));  // the year prefix stays
     EXPECT_FALSE(w.journalPage().Gauge1->isHidden());
     EXPECT_EQ(w.journalPage().Gauge1->value(), 0);
@@ -184,8 +184,8 @@ TEST(JournalPage, ASecondReadWhileOneRunsChangesNothing)
     ASSERT_NE(poll, FnReadConsumptionJournal);
     f.exchange(buildRequest(poll, QByteArray(longestReplyBytes(poll) - 4, '\0')));
     answerConsumption(3);
-    w.meter().engine->Timer1Timer();
-    w.meter().engine->Timer2Timer();
+    w.session().engine().Timer1Timer();
+    w.session().engine().Timer2Timer();
     EXPECT_EQ(w.journalPage().ListView1->topLevelItemCount(), 3);
     EXPECT_TRUE(w.journalPage().BitBtn5->isEnabled());
 }
@@ -197,16 +197,16 @@ TEST(JournalPage, NoReadingStartsWhileASettingsWriteRuns)
 {
     JournalWindow f;
     TFormMain& w = *f.w;
-    w.meter().engine->setWriteInProgress(true);
-    w.meter().engine->queue(buildRequest(FnReadClock));  // stands for the write's requests
+    w.session().engine().setWriteInProgress(true);
+    w.session().engine().queue(buildRequest(FnReadClock));  // stands for the write's requests
     EXPECT_FALSE(w.journalPage().BitBtn3->isEnabled());
     EXPECT_FALSE(w.journalPage().BitBtn5->isEnabled());
     w.BitBtn3Click();
     w.BitBtn5Click();
-    EXPECT_EQ(w.meter().engine->commands().size(), 1);
-    w.meter().engine->Timer1Timer();
-    w.meter().engine->Timer2Timer();  // the write ends (here by failing)
-    EXPECT_FALSE(w.meter().engine->writeInProgress());
+    EXPECT_EQ(w.session().engine().commands().size(), 1);
+    w.session().engine().Timer1Timer();
+    w.session().engine().Timer2Timer();  // the write ends (here by failing)
+    EXPECT_FALSE(w.session().engine().writeInProgress());
     EXPECT_TRUE(w.journalPage().BitBtn3->isEnabled());
     EXPECT_TRUE(w.journalPage().BitBtn5->isEnabled());
 }

@@ -66,7 +66,7 @@ struct JournalWindow : WindowFixture {
         auto p = std::make_unique<ScriptPort>();
         port = p.get();
         w->session().setPort(std::move(p));
-        w->meter().engine->setParityPauseMs(0);
+        w->session().engine().setParityPauseMs(0);
         w->actionList().ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
         w->session().setConnected(true);
         w->actionList().ActionConnect->setEnabled(false);
@@ -87,12 +87,12 @@ struct JournalWindow : WindowFixture {
     // Sends the head of the queue and answers it with `reply`.
     void exchange(const QByteArray& reply)
     {
-        w->meter().engine->Timer1Timer();
+        w->session().engine().Timer1Timer();
         port->incoming = reply;
-        w->meter().engine->VaComm1RxChar();
+        w->session().engine().VaComm1RxChar();
     }
     // The request the engine has in flight or will send next.
-    QByteArray head() const { return w->meter().engine->commands().isEmpty() ? QByteArray() : w->meter().engine->commands().head(); }
+    QByteArray head() const { return w->session().engine().commands().isEmpty() ? QByteArray() : w->session().engine().commands().head(); }
 
     QStringList gridRow(int row) const
     {

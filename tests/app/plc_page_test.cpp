@@ -25,14 +25,14 @@ struct PlcWindow : WindowFixture {
         w->session().setConnected(true);
         w->actionList().ActionConnect->setEnabled(false);
     }
-    QList<QByteArray> queued() const { return w->meter().engine->commands().frames(); }
+    QList<QByteArray> queued() const { return w->session().engine().commands().frames(); }
     std::string row(int r) const
     {
         return (w->plcPage().ListRoute->item(r, 0)->text() + u'|' + w->plcPage().ListRoute->item(r, 1)->text() + u'|' +
                 w->plcPage().ListRoute->item(r, 2)->text())
             .toStdString();
     }
-    void routeReply(const char* payload) { w->meter().engine->dispatch.dispatch(FnReadRoute, buildRequest(FnReadRoute, hexBytes(payload))); }
+    void routeReply(const char* payload) { w->session().engine().dispatch.dispatch(FnReadRoute, buildRequest(FnReadRoute, hexBytes(payload))); }
 };
 
 // The preamble every write opens with: number, counters, access password as zeros.
@@ -58,7 +58,7 @@ TEST(PlcPage, WriteAddressQueuesPreambleThenGroupAndAddress)
     expectPreamble(frames);
     EXPECT_EQ(hexText(frames[3].chopped(2)).toStdString(), "0B 04 0C 22");
     // Outside the settings write: nothing to log, no write in progress.
-    EXPECT_FALSE(p.w->meter().engine->writeInProgress());
+    EXPECT_FALSE(p.w->session().engine().writeInProgress());
 }
 
 TEST(PlcPage, WriteAndDeleteRoute)
@@ -97,7 +97,7 @@ TEST(PlcPage, WritesWhileDisconnectedQueueNothing)
     w->plcPage().BtnWriteAddress->click();
     w->plcPage().BtnWriteRoute->click();
     w->plcPage().ButtonDelRoute->click();
-    EXPECT_TRUE(w->meter().engine->commands().isEmpty());
+    EXPECT_TRUE(w->session().engine().commands().isEmpty());
 }
 
 TEST(PlcPage, EditNumbTakesWholeNumbersUpTo24Bits)

@@ -375,7 +375,7 @@ namespace {
 // The window after a finished write of meter `number`, as the engine leaves it.
 void finishedWrite(TFormMain& w, int number, std::uint32_t readNumber, bool typed)
 {
-    w.meter().engine->setMeterTypeId(8);
+    w.session().engine().setMeterTypeId(8);
     w.session().data().ReadNumber = readNumber;
     setupPage(w).SpinEdit_Number->setValue(number);
     setupPage(w).marks().setMark(setupPage(w).SpinEdit_Number, typed ? 1 : 0);
@@ -461,7 +461,7 @@ TEST(ProductionNumber, PlusProposesTheSmallestUnprogrammedNumberOfTheType)
     f.seedMeter(1001);
     f.seedMeter(7, 6);
     TFormMain& w = f.start();
-    w.meter().engine->setMeterTypeId(8);
+    w.session().engine().setMeterTypeId(8);
     w.BitBtn1Click();
     EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 1001);
     EXPECT_EQ(setupPage(w).marks().mark(setupPage(w).SpinEdit_Number), 1);
@@ -469,7 +469,7 @@ TEST(ProductionNumber, PlusProposesTheSmallestUnprogrammedNumberOfTheType)
 
     // Every meter of the one-tariff type programmed: the status bar says so.
     f.exec(QStringLiteral("INSERT INTO operation(type_id, electro_id, plant_id, person_id) VALUES(3, 3, 1, 1)"));
-    w.meter().engine->setMeterTypeId(6);
+    w.session().engine().setMeterTypeId(6);
     w.BitBtn1Click();
     EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 1001);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());

@@ -1,12 +1,19 @@
 // The scanner port in the window, on pseudo-terminals standing for the scanner.
 #include "../serial/pty_fixture.h"
 #include "app/scan_text.h"
+#include "app/scanner_port.h"
 #include "serial/vacomm.h"
 #include "window_fixture.h"
 #include <termios.h>
 #include "setup_page_driver.h"
 
 namespace {
+
+// The scanner port's component, found by its name.
+TVaComm& scannerComm(const TFormMain& w)
+{
+    return dynamic_cast<TVaComm&>(*w.findChild<QObject*>(QStringLiteral("VaComm2")));
+}
 
 // A window in production-database mode whose scanner (COM2) is a pseudo-terminal, with
 // COM3 named in the configuration but without a device behind it.
@@ -28,7 +35,7 @@ struct ScannerWindow {
     {
         scanner.send(bytes);
         QTest::qWait(30);
-        waitFor([&] { return w->ports().VaComm2->ReadCount() == 0; });
+        waitFor([&] { return scannerComm(*w).ReadCount() == 0; });
         QCoreApplication::processEvents();
     }
     // Puts a number in the field as the meter would, without an edit mark.
@@ -46,7 +53,7 @@ TEST(ScannerWindow, OpensAtStartWithItsByteAndLineSettings)
 {
     ScannerWindow s;
     EXPECT_FALSE(s.w->toolBar().Panel5->isHidden());
-    EXPECT_TRUE(s.w->ports().VaComm2->Active());
+    EXPECT_TRUE(scannerComm(*s.w).Active());
     EXPECT_EQ(s.scanner.receive(1000, 1), QByteArray(1, '\0'));
     const termios t = s.scanner.slaveSettings();
     EXPECT_EQ(cfgetospeed(&t), speed_t(B9600));
@@ -59,7 +66,7 @@ TEST(ScannerWindow, NoScanerKeepsThePortClosed)
 {
     ScannerWindow s("Scaner=2\nNoScaner=\n");
     EXPECT_TRUE(s.w->toolBar().Panel5->isHidden());
-    EXPECT_FALSE(s.w->ports().VaComm2->Active());
+    EXPECT_FALSE(scannerComm(*s.w).Active());
     EXPECT_TRUE(s.scanner.receive(200).isEmpty());
 }
 
@@ -87,7 +94,7 @@ TEST(ScannerWindow, CodesBecomeTheFactoryNumberWithItsEditMark)
             s.scan(piece);
         EXPECT_EQ(setupPage(*s.w).SpinEdit_Number->value(), c.number) << c.name;
         EXPECT_EQ(s.mark(), 1) << c.name;
-        EXPECT_TRUE(s.w->ports().ScanText.isEmpty()) << c.name;
+        EXPECT_TRUE(s.w->findChild<ScannerPort*>()->pendingText().isEmpty()) << c.name;
     }
     EXPECT_TRUE(s.w->statusPanels().ScanStatus->text().isEmpty());
     EXPECT_TRUE(s.f.presenter.boxes.isEmpty());
@@ -148,12 +155,12 @@ TEST(ScannerWindow, OnSwitchesThePortOffAndOn)
 {
     ScannerWindow s;
     s.w->toolBar().CheckBox5->click();
-    EXPECT_FALSE(s.w->ports().VaComm2->Active());
+    EXPECT_FALSE(scannerComm(*s.w).Active());
     s.scanner.send("999\r");
     QTest::qWait(100);
     EXPECT_NE(setupPage(*s.w).SpinEdit_Number->value(), 999);
     s.w->toolBar().CheckBox5->click();
-    EXPECT_TRUE(s.w->ports().VaComm2->Active());
+    EXPECT_TRUE(scannerComm(*s.w).Active());
     EXPECT_TRUE(s.f.presenter.boxes.isEmpty());
 }
 
@@ -162,18 +169,18 @@ TEST(ScannerWindow, ChangingPortsReopensAndTellsWhyAMissingOneFails)
     // Started on the missing COM3: nothing is said, no scans arrive.
     ScannerWindow s("Scaner=3\n");
     EXPECT_EQ(s.w->toolBar().ComboScaner->currentText(), "COM3");
-    EXPECT_FALSE(s.w->ports().VaComm2->Active());
+    EXPECT_FALSE(scannerComm(*s.w).Active());
     EXPECT_TRUE(s.f.presenter.boxes.isEmpty());
 
     s.w->toolBar().ComboScaner->setCurrentIndex(s.w->toolBar().ComboScaner->findText("COM2"));
     s.w->ComboScanerChange();
-    EXPECT_TRUE(s.w->ports().VaComm2->Active());
+    EXPECT_TRUE(scannerComm(*s.w).Active());
     s.scan("100\r");
     EXPECT_EQ(setupPage(*s.w).SpinEdit_Number->value(), 100);
 
     s.w->toolBar().ComboScaner->setCurrentIndex(s.w->toolBar().ComboScaner->findText("COM3"));
     s.w->ComboScanerChange();
-    EXPECT_FALSE(s.w->ports().VaComm2->Active());
+    EXPECT_FALSE(scannerComm(*s.w).Active());
     ASSERT_EQ(s.f.presenter.boxes.size(), 1);
     const QString text = s.f.presenter.boxes[0].text;
     EXPECT_EQ(s.f.presenter.boxes[0].caption, "Ошибка");

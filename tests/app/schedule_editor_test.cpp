@@ -85,7 +85,7 @@ TEST(ScheduleEditor, AScheduleReplyIsShownAsTheMeterHasItWithoutShift)
     setupPage(*w).CheckReadTarif->setChecked(false);
     // Zone 0 at 22:00 would push every later zone; zone 2's start is no time of day,
     // so its picker keeps 08:30, and zone 1 before it falls back to 01:00.
-    w->meter().engine->dispatch.dispatch(FnReadSchedule, buildRequest(FnReadSchedule, hexBytes("03 22 00  01 01 00  02 25 00  "
+    w->session().engine().dispatch.dispatch(FnReadSchedule, buildRequest(FnReadSchedule, hexBytes("03 22 00  01 01 00  02 25 00  "
                                                                                           "02 11 30  03 17 30  02 20 30")));
     EXPECT_EQ(pickerTimes(*w), "22:00 01:00 08:30 11:30 17:30 20:30");
     EXPECT_EQ(tariffs(*w), "312232");

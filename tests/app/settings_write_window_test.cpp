@@ -40,7 +40,7 @@ struct WriteWindow : WindowFixture {
         auto p = std::make_unique<SilentPort>();
         port = p.get();
         w->session().setPort(std::move(p));
-        w->meter().engine->setParityPauseMs(0);
+        w->session().engine().setParityPauseMs(0);
         // Connected, as far as the engine is concerned, and replies coming in.
         w->actionList().ActionDisconnect->setEnabled(true);
         w->session().setConnected(true);
@@ -50,7 +50,7 @@ struct WriteWindow : WindowFixture {
         setupPage(*w).TimePicker->setTime(QTime(23, 59, 59));
     }
 
-    QList<QByteArray> queued() const { return w->meter().engine->commands().frames(); }
+    QList<QByteArray> queued() const { return w->session().engine().commands().frames(); }
     QList<int> queuedCodes() const
     {
         QList<int> codes;
@@ -80,12 +80,12 @@ TEST(SettingsWriteWindow, StartUpStateWritesOnlyTheClockAfterThePreamble)
 {
     WriteWindow f;
     f.w->actionList().ActionSetting->trigger();
-    EXPECT_TRUE(f.w->meter().engine->writeInProgress());
+    EXPECT_TRUE(f.w->session().engine().writeInProgress());
     EXPECT_EQ(f.queued(), (QList<QByteArray>{f.frame(FnReadNumber), f.frame(FnReadCounters),
                                              buildRequest(FnAccessPassword, ZeroPassword),
                                              f.frame(FnWriteClock, "00 00 00 05 01 01 10 80")}));
     // The head is the request about to be sent.
-    EXPECT_EQ(f.w->meter().engine->request(), f.frame(FnReadNumber));
+    EXPECT_EQ(f.w->session().engine().request(), f.frame(FnReadNumber));
 }
 
 TEST(SettingsWriteWindow, EveryGroupTickedQueuesTheExactFrames)
@@ -169,7 +169,7 @@ TEST(SettingsWriteWindow, ANewPasswordEndingWithABlankIsRefusedWithAHint)
 
         w.actionList().ActionSetting->trigger();
         EXPECT_EQ(f.queued().isEmpty(), c.refused) << c.typed;
-        EXPECT_EQ(w.meter().engine->writeInProgress(), !c.refused) << c.typed;
+        EXPECT_EQ(w.session().engine().writeInProgress(), !c.refused) << c.typed;
         ASSERT_EQ(f.presenter.boxes.size(), c.refused ? 1 : 0) << c.typed;
         if (c.refused) {
             EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка"));
@@ -181,7 +181,7 @@ TEST(SettingsWriteWindow, ANewPasswordEndingWithABlankIsRefusedWithAHint)
     setupPage(*f.w).LabeledPass1->setText(QStringLiteral("ab "));
     setupPage(*f.w).CheckPassword->setChecked(false);
     f.w->actionList().ActionSetting->trigger();
-    EXPECT_TRUE(f.w->meter().engine->writeInProgress());
+    EXPECT_TRUE(f.w->session().engine().writeInProgress());
 }
 
 TEST(SettingsWriteWindow, GroupsFollowTheirBoxesAndMarks)
@@ -253,7 +253,7 @@ TEST(SettingsWriteWindow, F12DuringAWriteOrWithoutConnectionQueuesNothing)
     off.w->session().setConnected(false);
     off.w->actionList().ActionSetting->trigger();
     EXPECT_TRUE(off.queued().isEmpty());
-    EXPECT_FALSE(off.w->meter().engine->writeInProgress());
+    EXPECT_FALSE(off.w->session().engine().writeInProgress());
 }
 
 TEST(SettingsWriteWindow, BadZoneTariffQueuesNothing)
@@ -264,7 +264,7 @@ TEST(SettingsWriteWindow, BadZoneTariffQueuesNothing)
     setupPage(*f.w).ValueListEditor1->item(4, 1)->setText(QStringLiteral("x"));
     f.w->actionList().ActionSetting->trigger();
     EXPECT_TRUE(f.queued().isEmpty());
-    EXPECT_FALSE(f.w->meter().engine->writeInProgress());
+    EXPECT_FALSE(f.w->session().engine().writeInProgress());
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка");
 }
@@ -282,7 +282,7 @@ TEST(SettingsWriteWindow, SqlModeSyncsTheClockFirstAndAFailureQueuesNothing)
     g.w->seams().syncClockFromServer = [] { throw std::runtime_error("нет связи с сервером"); };
     g.w->actionList().ActionSetting->trigger();
     EXPECT_TRUE(g.queued().isEmpty());
-    EXPECT_FALSE(g.w->meter().engine->writeInProgress());
+    EXPECT_FALSE(g.w->session().engine().writeInProgress());
     ASSERT_EQ(g.presenter.boxes.size(), 1);
     EXPECT_EQ(g.presenter.boxes[0].text, "нет связи с сервером");
 }
@@ -295,7 +295,7 @@ TEST(SettingsWriteWindow, PasswordIsFilledInOnlyInTheFrameBeingSent)
     setupPage(w).LabeledPass1->setText(QStringLiteral("пар"));
     setupPage(w).CheckPassword->setChecked(true);
     w.actionList().ActionSetting->trigger();
-    ExchangeEngine& e = *w.meter().engine;
+    ExchangeEngine& e = w.session().engine();
 
     // The meter read on the line: number bytes 01 02 03, counter 0.
     w.session().data().ReadNumber = 0x030201;
@@ -324,10 +324,10 @@ TEST(SettingsWriteWindow, NewPasswordReplyMakesItTheAccessPassword)
     TFormMain& w = *f.w;
     setupPage(w).LabeledPass2->setText(QStringLiteral("old"));
     setupPage(w).LabeledPass1->setText(QStringLiteral("new"));
-    w.meter().engine->dispatch.dispatch(FnNewPassword, buildRequest(FnNewPassword));
+    w.session().engine().dispatch.dispatch(FnNewPassword, buildRequest(FnNewPassword));
     EXPECT_EQ(setupPage(w).LabeledPass2->text(), "old");  // "Записать новый пароль" not ticked
     setupPage(w).CheckPassword->setChecked(true);
-    w.meter().engine->dispatch.dispatch(FnNewPassword, buildRequest(FnNewPassword));
+    w.session().engine().dispatch.dispatch(FnNewPassword, buildRequest(FnNewPassword));
     EXPECT_EQ(setupPage(w).LabeledPass2->text(), "new");
     EXPECT_EQ(setupPage(w).LabeledPass1->text(), "new");
 }
@@ -415,7 +415,7 @@ TEST(SettingsWriteWindow, PlusTakesTheSmallestUnprogrammedNumberInSqlMode)
 {
     WriteWindow f(true, true);
     TFormMain& w = *f.w;
-    w.meter().engine->setMeterTypeId(6);
+    w.session().engine().setMeterTypeId(6);
     int askedType = -1;
     QVariant answer;
     bool fail = false;

@@ -23,7 +23,7 @@ struct RejectFixture : ProductionWindow {
         spoilage = static_cast<TFormSpoilage*>(createSpoilageWindow(&w));
         w.windows().FormSpoilage = spoilage;
         w.IdentifyWorkstation();
-        w.meter().engine->setMeterTypeId(8);
+        w.session().engine().setMeterTypeId(8);
         setupPage(w).SpinEdit_Number->setValue(number);
         return w;
     }
@@ -74,7 +74,7 @@ TEST(RejectCommand, UnidentifiedWorkstationIsIdentifiedFirstOrStopped)
             w.seams().computerName = [] { return QStringLiteral("ws2"); };
         NeverActivated kiosk(w);
         w.show();
-        w.meter().engine->setMeterTypeId(8);
+        w.session().engine().setMeterTypeId(8);
         setupPage(w).SpinEdit_Number->setValue(4242);
         const bool opened = f.reject(w, [&] {
             f.spoilage->LabeledEdit2->setText(QStringLiteral("K1"));

@@ -85,7 +85,7 @@ TEST(ThrottledLabelText, TheWindowReportsTheLatestRequestCountAtOnce)
     EXPECT_EQ(w->statusPanels().StatusBar1Panel0->text(), QStringLiteral("1"));
     // The label follows at the pickers' tick of a new second, in the paint pass of the
     // clock.
-    w->timers().Timer3->stop();
+    w->findChild<QTimer*>(QStringLiteral("Timer3"))->stop();
     QTest::qWait(100);
     EXPECT_EQ(w->statusPanels().StatusBar1Panel0->text(), QStringLiteral("1"));
     clock = clock.addSecs(1);

@@ -42,7 +42,7 @@ struct EngineWindow : WindowFixture {
         auto p = std::make_unique<LinePort>();
         port = p.get();
         w->session().setPort(std::move(p));
-        w->meter().engine->setParityPauseMs(0);
+        w->session().engine().setParityPauseMs(0);
         w->actionList().ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
         w->session().setConnected(true);
         w->actionList().ActionConnect->setEnabled(false);
@@ -50,9 +50,9 @@ struct EngineWindow : WindowFixture {
     // Sends the head of the queue and answers it with an empty valid reply.
     void exchange()
     {
-        w->meter().engine->Timer1Timer();
-        port->incoming = buildRequest(static_cast<std::uint8_t>(w->meter().engine->request()[0]));
-        w->meter().engine->VaComm1RxChar();
+        w->session().engine().Timer1Timer();
+        port->incoming = buildRequest(static_cast<std::uint8_t>(w->session().engine().request()[0]));
+        w->session().engine().VaComm1RxChar();
     }
 };
 
@@ -141,11 +141,11 @@ TEST(WindowExchange, TimeOutDuringAWriteShowsRedAndTheErrorBox)
 {
     EngineWindow e;
     auto& w = *e.w;
-    w.meter().engine->startAfterConnect();
-    w.meter().engine->setWriteInProgress(true);
-    w.meter().engine->Timer1Timer();
+    w.session().engine().startAfterConnect();
+    w.session().engine().setWriteInProgress(true);
+    w.session().engine().Timer1Timer();
     EXPECT_EQ(w.statusPanel(0), QStringLiteral("1"));
-    w.meter().engine->Timer2Timer();
+    w.session().engine().Timer2Timer();
 
     EXPECT_FALSE(w.toolBar().Shape1->isHidden());
     EXPECT_EQ(w.toolBar().Shape1->fill(), QColor(255, 0, 0));
@@ -161,7 +161,7 @@ TEST(WindowExchange, TimeOutDuringAWriteShowsRedAndTheErrorBox)
     EXPECT_TRUE(w.logPage().Memo_Terminal->toPlainText().endsWith(QStringLiteral(" Timeout.")));
     EXPECT_EQ(e.beeps, 1);
 
-    w.meter().engine->TimerShapeTimer();
+    w.session().engine().TimerShapeTimer();
     EXPECT_TRUE(w.toolBar().Shape1->isHidden());
 }
 
@@ -169,17 +169,17 @@ TEST(WindowExchange, FinishedWriteShowsGreenAndClearsTheMeterData)
 {
     EngineWindow e;
     auto& w = *e.w;
-    w.meter().engine->startAfterConnect();
+    w.session().engine().startAfterConnect();
     setupPage(w).SpinEdit_Number->setValue(77);  // marked by the change
     for (QLineEdit* reading : {setupPage(w).EditTariff1, setupPage(w).EditTariff2, setupPage(w).EditTariff3})
         reading->setText(QStringLiteral("0"));  // the local log records the readings
-    w.meter().engine->setWriteInProgress(true);
+    w.session().engine().setWriteInProgress(true);
     e.exchange();  // the queue runs dry: the write is over
 
-    EXPECT_FALSE(w.meter().engine->writeInProgress());
+    EXPECT_FALSE(w.session().engine().writeInProgress());
     EXPECT_FALSE(w.toolBar().Shape1->isHidden());
     EXPECT_EQ(w.toolBar().Shape1->fill(), QColor(0, 255, 0));
-    EXPECT_TRUE(w.timers().TimerShape->isActive());
+    EXPECT_TRUE(w.session().engine().timerShape().isActive());
     EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 0);
     EXPECT_EQ(setupPage(w).marks().mark(setupPage(w).SpinEdit_Number), 0);
     EXPECT_TRUE(e.presenter.boxes.isEmpty());
@@ -191,8 +191,8 @@ TEST(WindowExchange, ConnectedStateIsTheSessionsNotAnActionsState)
     WindowFixture f;
     auto w = f.start();
     EXPECT_FALSE(w->isConnected());
-    w->meter().engine->queue(buildRequest(FnIdentification));
-    EXPECT_TRUE(w->meter().engine->commands().isEmpty());  // not connected: dropped at once
+    w->session().engine().queue(buildRequest(FnIdentification));
+    EXPECT_TRUE(w->session().engine().commands().isEmpty());  // not connected: dropped at once
     w->actionList().ActionDisconnect->setEnabled(true);
     EXPECT_FALSE(w->isConnected());
     w->session().setConnected(true);
@@ -205,8 +205,8 @@ TEST(WindowClock, PickersFollowTheClockUntilEditedAndAgainAfterReset)
     auto w = f.start();
     QDateTime clock(QDate(2024, 2, 29), QTime(23, 59, 58));
     w->seams().now = [&clock] { return clock; };
-    EXPECT_TRUE(w->timers().Timer3->isActive());
-    EXPECT_EQ(w->timers().Timer3->interval(), 500);
+    EXPECT_TRUE(w->findChild<QTimer*>(QStringLiteral("Timer3"))->isActive());
+    EXPECT_EQ(w->findChild<QTimer*>(QStringLiteral("Timer3"))->interval(), 500);
 
     w->Timer3Timer();
     EXPECT_EQ(setupPage(*w).DatePicker->date(), clock.date());

@@ -294,8 +294,8 @@ TEST_F(WindowLayout, Timers)
         int interval;
         bool running;
     };
-    const Timer timers[] = {{w->timers().Timer1, 50, false},     {w->timers().Timer2, 200, false},    {w->timers().Timer3, 500, true},
-                            {w->timers().TimerStart, 100, false}, {w->timers().TimerShape, 2000, false}};
+    const Timer timers[] = {{&w->session().engine().timer1(), 50, false},     {&w->session().engine().timer2(), 200, false},    {w->findChild<QTimer*>(QStringLiteral("Timer3")), 500, true},
+                            {&w->session().startTimer(), 100, false}, {&w->session().engine().timerShape(), 2000, false}};
     for (const Timer& t : timers) {
         SCOPED_TRACE(t.timer->objectName().toStdString());
         EXPECT_EQ(t.timer->interval(), t.interval);

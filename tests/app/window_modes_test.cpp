@@ -72,7 +72,7 @@ void expectShaped(TFormMain& w, const ModeCase& c)
     EXPECT_EQ(w.databasePage().DTP2->date(), w.seams().now().date());
     EXPECT_TRUE(w.journalPage().BtnJournal->isEnabled());  // the program writes workbooks itself
     EXPECT_TRUE(w.journalPage().BtnDiary->isEnabled());
-    EXPECT_EQ(w.meter().engine->meterTypeId(), 6);
+    EXPECT_EQ(w.session().engine().meterTypeId(), 6);
 }
 
 class WindowModes : public ::testing::TestWithParam<ModeCase> {};

@@ -29,7 +29,7 @@ TEST(Connection, PortListNamesTheConfiguredLinkAndLocksWhileConnected)
         EXPECT_FALSE(control->isEnabled());
     EXPECT_FALSE(w.menu().NPort->isEnabled());
     EXPECT_FALSE(w.menu().NBaud->isEnabled());
-    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.meter().engine->framesSent() > 2; }));
+    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.session().engine().framesSent() > 2; }));
     EXPECT_TRUE(w.statusPanels().StatusBar1Panel1->text().isEmpty());
 }
 
@@ -69,14 +69,14 @@ TEST(Connection, DisconnectUnlocksClearsAndConnectWorksAgain)
     TFormMain& w = f.start();
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(f.pollFrames(10));
-    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.meter().engine->framesSent() > 5; }));
+    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.session().engine().framesSent() > 5; }));
     w.actionList().ActionDisconnect->trigger();
     EXPECT_TRUE(w.actionList().ActionConnect->isEnabled());
     EXPECT_FALSE(w.actionList().ActionDisconnect->isEnabled());
     EXPECT_FALSE(w.actionList().ActionSetting->isEnabled());
     EXPECT_TRUE(w.toolBar().ComboPort->isEnabled());
     EXPECT_TRUE(w.menu().NBaud->isEnabled());
-    EXPECT_TRUE(w.meter().engine->commands().isEmpty());
+    EXPECT_TRUE(w.session().engine().commands().isEmpty());
     EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 0);
     EXPECT_TRUE(setupPage(w).LabeledVersion->text().isEmpty());
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
@@ -91,7 +91,7 @@ TEST(Connection, DisconnectUnlocksClearsAndConnectWorksAgain)
     const QList<QByteArray> frames = f.meter.receivedFrames();
     EXPECT_EQ(frames[0], buildRequest(FnIdentification));
     EXPECT_EQ(frames[1], buildRequest(FnIdentification));
-    EXPECT_NEAR(w.meter().engine->framesSent(), frames.size(), 1);  // the counter restarted at the connect
+    EXPECT_NEAR(w.session().engine().framesSent(), frames.size(), 1);  // the counter restarted at the connect
 }
 
 TEST(Connection, OpeningAMissingPortSaysSo)
@@ -119,9 +119,9 @@ TEST(Connection, ProgramSurvivesSilenceGarbageAndAVanishingMeter)
     MeterFault silence = faultOf(FaultKind::Silence);
     silence.count = 7;
     f.meter.injectFault(silence);
-    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.meter().engine->timeoutCount() > 5; }));
+    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.session().engine().timeoutCount() > 5; }));
     EXPECT_FALSE(w.actionList().ActionSetting->isEnabled());
-    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.meter().engine->timeoutCount() == 0; }));
+    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.session().engine().timeoutCount() == 0; }));
     EXPECT_TRUE(w.actionList().ActionSetting->isEnabled());
 
     MeterFault garbage = faultOf(FaultKind::StrayBytes);

@@ -117,7 +117,7 @@ TEST(OperatorMessagesE2e, NoAnswerIsShownAfterSixTimeOutsAndClearedByTheNextRepl
     EXPECT_TRUE(w.statusPanels().StatusBarAnswer->text().isEmpty());
 
     f.meter.injectFault(faultOf(FaultKind::Silence));
-    ASSERT_TRUE(f.waitUntil([&] { return w.meter().engine->timeoutCount() >= 5; }, 5000));
+    ASSERT_TRUE(f.waitUntil([&] { return w.session().engine().timeoutCount() >= 5; }, 5000));
     EXPECT_TRUE(w.statusPanels().StatusBarAnswer->text().isEmpty());  // five time-outs are not yet silence
     ASSERT_TRUE(f.waitUntil([&] { return !w.statusPanels().StatusBarAnswer->text().isEmpty(); }, 2000));
     EXPECT_EQ(w.statusPanels().StatusBarAnswer->text(), QStringLiteral("Нет ответа от счетчика"));

@@ -78,7 +78,7 @@ TEST(PlcE2e, AddressAndRouteWritesReachTheMeterAndShowAfterTheNextPoll)
     w.plcPage().SpinGroup->setValue(12);
     w.plcPage().SpinAddress->setValue(34);
     w.plcPage().BtnWriteAddress->click();
-    EXPECT_FALSE(w.meter().engine->writeInProgress());
+    EXPECT_FALSE(w.session().engine().writeInProgress());
     ASSERT_TRUE(f.waitUntil([&] { return f.meter.state().plcGroup == 12 && f.meter.state().plcAddress == 34; }, 10000));
     EXPECT_TRUE(f.waitUntil([&] { return w.plcPage().EditGroup->text() == "12" && w.plcPage().EditAddress->text() == "34"; }, 10000));
     EXPECT_TRUE(w.statusPanels().StatusBarWrite->text().startsWith(QStringLiteral("Группа и адрес PLC-модема записаны в ")))

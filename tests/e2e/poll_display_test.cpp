@@ -102,7 +102,7 @@ TEST(PollDisplay, EveryMeterDataFieldAfterOnePollCycle)
 
     EXPECT_EQ(setupPage(w).LabeledVersion->text(), QStringLiteral("1.12"));
     EXPECT_EQ(setupPage(w).EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (3т.)"));
-    EXPECT_EQ(w.meter().engine->meterTypeId(), 8);
+    EXPECT_EQ(w.session().engine().meterTypeId(), 8);
     EXPECT_EQ(setupPage(w).SpinEdit_Number->text(), QStringLiteral("4711"));
     EXPECT_EQ(w.session().data().ReadNumber, 4711u);
     EXPECT_FALSE(setupPage(w).SpinEdit_Number->isEnabled());
@@ -192,7 +192,7 @@ TEST(PollDisplay, AOneTariffMeterIsOnlyAskedForItsIdentification)
         EXPECT_EQ(frame.toHex(' ').toStdString(), buildRequest(FnIdentification).toHex(' ').toStdString());
     EXPECT_EQ(setupPage(w).EditType->text(), QStringLiteral("ЛЕНТАР-3Д М (1т.)"));
     EXPECT_EQ(setupPage(w).LabeledVersion->text(), QString());
-    EXPECT_EQ(w.meter().engine->meterTypeId(), 0);
+    EXPECT_EQ(w.session().engine().meterTypeId(), 0);
 }
 
 namespace {

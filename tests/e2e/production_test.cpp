@@ -116,7 +116,7 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     // Connect to the plant's port; the meter has no number yet.
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 1));
-    ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled() && w.meter().engine->meterTypeId() == 8; }));
+    ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled() && w.session().engine().meterTypeId() == 8; }));
     ASSERT_EQ(setupPage(w).SpinEdit_Number->value(), 0);
 
     // "+" proposes the smallest number of the type that was never programmed.

@@ -22,6 +22,12 @@
 
 namespace {
 
+// The scanner port's component, found by its name.
+TVaComm& scannerComm(const TFormMain& w)
+{
+    return dynamic_cast<TVaComm&>(*w.findChild<QObject*>(QStringLiteral("VaComm2")));
+}
+
 QString scannerSimPath()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/scanner-sim/scanner-sim");
@@ -137,7 +143,7 @@ TEST(ScannerE2e, AScannedNumberIsProgrammedIntoTheMeterByF12)
             ASSERT_TRUE(seed.execute().ok()) << sql;
         }
     }
-    ASSERT_TRUE(w.ports().VaComm2->Active());
+    ASSERT_TRUE(scannerComm(w).Active());
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 1));
     ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));
@@ -174,7 +180,7 @@ TEST(ScannerE2e, ACodeThatIsMarkupIsShownAsTextAndOpensNothing)
     ScannerE2e f;
     TFormMain& w = f.start();
     f.knownWorkstation(w);
-    ASSERT_TRUE(w.ports().VaComm2->Active());
+    ASSERT_TRUE(scannerComm(w).Active());
     const QString fifo = f.dir.filePath(QStringLiteral("fifo"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     FifoReleaser releaser(fifo);

@@ -177,7 +177,7 @@ TEST(SettingsWriteE2e, WrongAccessPasswordChangesNothing)
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка");
     EXPECT_TRUE(f.presenter.boxes[0].text.startsWith("Во время записи установок произошла ошибка."));
-    EXPECT_FALSE(w.meter().engine->writeInProgress());
+    EXPECT_FALSE(w.session().engine().writeInProgress());
     EXPECT_EQ(frozen(f.meter.state()), frozen(before));
     // Nothing behind the refused password went out, and polling goes on.
     EXPECT_TRUE(f.pollFrames(3));
@@ -284,7 +284,7 @@ TEST(SettingsWriteE2e, AnEditDuringASlowWriteChangesNeitherTheMeterNorItsRow)
 
     w.actionList().ActionSetting->trigger();
     f.waitUntil([] { return false; }, 300);
-    ASSERT_TRUE(w.meter().engine->writeInProgress());
+    ASSERT_TRUE(w.session().engine().writeInProgress());
     // The operator changes "Установка" while the meter is still being written.
     setupPage(w).LabeledPass1->setText(QStringLiteral("edit33"));
     setupPage(w).SpinDay->setValue(20);
@@ -331,7 +331,7 @@ TEST(SettingsWriteE2e, F12PressedAgainWithinTheIndicatorsTwoSecondsGivesTheMeter
         ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));
         setupPage(w).LabeledPass1->setText(typed.last());
         w.actionList().ActionSetting->trigger();
-        ASSERT_TRUE(f.waitUntil([&] { return !w.meter().engine->writeInProgress(); }, 10000));
+        ASSERT_TRUE(f.waitUntil([&] { return !w.session().engine().writeInProgress(); }, 10000));
         ASSERT_TRUE(indicatorShows(w, Green)) << typed.last().toStdString() << ": " << f.presenter.boxes.value(0).text.toStdString();
         EXPECT_EQ(f.meter.state().password, passwordBytes(typed.last()));
         EXPECT_EQ(setupPage(w).LabeledPass2->text(), typed.last());  // it opens the meter next time
@@ -382,7 +382,7 @@ TEST(SettingsWriteE2e, TheClockFollowingTheWorkstationReachesTheMeterWithinFifty
         waitForPhase(i * 50);  // each press at another phase of the second
         const qsizetype before = f.meter.model().clockWrites().size();
         w.actionList().ActionSetting->trigger();
-        ASSERT_TRUE(f.waitUntil([&] { return f.meter.model().clockWrites().size() > before && !w.meter().engine->writeInProgress(); }, 10000));
+        ASSERT_TRUE(f.waitUntil([&] { return f.meter.model().clockWrites().size() > before && !w.session().engine().writeInProgress(); }, 10000));
         offsets << f.meter.model().clockWrites().last().offsetMs();
     }
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
