@@ -64,10 +64,10 @@ public:
     void appendLogLine(const QString&) override {}
     void requestsCounted(int) override {}
     void lineBreak(bool) override {}
-    void setSettingEnabled(bool) override {}
-    void showIndicator(bool) override {}
-    void hideIndicator() override {}
-    void reportWriteFailure() override { onWriteFailure(); }
+    void meterHeard(bool) override {}
+    void writeOutcome(bool) override {}
+    void writeOutcomeOver() override {}
+    void settingsWriteFailed() override { onWriteFailure(); }
     void logFinishedWrite() override { onFinishedWrite(); }
     void clearMeterData() override {}
     bool refreshPassword(QByteArray& request) override

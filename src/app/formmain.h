@@ -325,9 +325,6 @@ public:
     bool terminalEnabled() const;
     void appendLogLine(const QString& line);
     void setStatusPanel(int panel, const QString& text);
-    void setSettingEnabled(bool enabled);
-    void showIndicator(bool success);
-    void hideIndicator();
 
     // ---- What the operator is told in the status bar (formmain_status.cpp) -----------
     void meterAnswering(bool answering);
@@ -479,6 +476,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The session's events as the window shows them (formmain_exchange.cpp): F12 only
+    // while the meter is heard, a write's outcome as the indicator's colour.
+    void setSettingEnabled(bool enabled);
+    void showIndicator(bool success);
+    void hideIndicator();
     // Layout, one part per file.
     void createActions();
     void createMenus();

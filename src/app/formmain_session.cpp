@@ -177,9 +177,10 @@ void TFormMain::ObserveSession()
     connect(s, &MeterSession::requestsSent, this, [this](int count) { setStatusPanel(0, QString::number(count)); });
     connect(s, &MeterSession::lineBreakChanged, this,
             [this](bool received) { setStatusPanel(1, received ? QStringLiteral("Break received") : QString()); });
-    connect(s, &MeterSession::settingAllowed, this, &TFormMain::setSettingEnabled);
-    connect(s, &MeterSession::indicatorShown, this, &TFormMain::showIndicator);
-    connect(s, &MeterSession::indicatorHidden, this, &TFormMain::hideIndicator);
+    // F12 only while the meter is heard; a write's outcome as the indicator's colour.
+    connect(s, &MeterSession::writePossible, this, &TFormMain::setSettingEnabled);
+    connect(s, &MeterSession::writeOutcomeStands, this, &TFormMain::showIndicator);
+    connect(s, &MeterSession::writeOutcomeEnds, this, &TFormMain::hideIndicator);
     connect(s, &MeterSession::pollingStarts, this, [this] { logPage().Memo_Terminal->clear(); });
     connect(s, &MeterSession::writeFinished, this, &TFormMain::recordFinishedWrite);
     connect(s, &MeterSession::writeFailed, this, &TFormMain::showWriteFailure);

@@ -137,7 +137,7 @@ void ExchangeEngine::CommandsChange()
         WriteInProgress = false;
         unproven = !host_.writeProven();
         if (!unproven) {
-            host_.showIndicator(true);
+            host_.writeOutcome(true);
             TimerShape.start();
             host_.logFinishedWrite();
             clearAfterWrite_ = false;
@@ -281,7 +281,7 @@ bool ExchangeEngine::receive()
         return false;
     const bool wasSilent = TimeoutCount > TimeoutsBeforeReset;
     TimeoutCount = 0;
-    host_.setSettingEnabled(true);
+    host_.meterHeard(true);
     if (wasSilent)
         host_.meterAnswering(true);
     if (tracing())
@@ -344,7 +344,7 @@ void ExchangeEngine::Timer2Timer()
     }
     ++TimeoutCount;
     if (TimeoutCount > TimeoutsBeforeReset) {
-        host_.setSettingEnabled(false);
+        host_.meterHeard(false);
         host_.clearMeterData();
         host_.meterAnswering(false);
     }
@@ -358,7 +358,7 @@ void ExchangeEngine::VaComm1Break()
 void ExchangeEngine::TimerShapeTimer()
 {
     TimerShape.stop();
-    host_.hideIndicator();
+    host_.writeOutcomeOver();
     // A write started since the indicator came up is scrambling and recording with the
     // number and counter it has just read: they are cleared once it has ended.
     if (WriteInProgress) {
@@ -386,9 +386,9 @@ void ExchangeEngine::AbortExchange()
 
 void ExchangeEngine::showFailedWrite()
 {
-    host_.showIndicator(false);
+    host_.writeOutcome(false);
     TimerShape.start();
-    host_.reportWriteFailure();
+    host_.settingsWriteFailed();
 }
 
 void ExchangeEngine::clearIfAsked()

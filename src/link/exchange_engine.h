@@ -15,7 +15,8 @@
 
 class MeterPort;
 
-// What the engine needs of the main window.
+// What the engine needs of whoever runs it (the meter session): the exchange's events,
+// told in the terms of the meter and the line; how they are shown is the host's.
 class ExchangeHost {
 public:
     virtual ~ExchangeHost() = default;
@@ -29,12 +30,16 @@ public:
     virtual void requestsCounted(int sent) = 0;
     // A break came on the line (true), or bytes have come since (false).
     virtual void lineBreak(bool received) = 0;
-    virtual void setSettingEnabled(bool enabled) = 0;
-    // Shape1: shown filled green (success) or red (failure); hidden.
-    virtual void showIndicator(bool success) = 0;
-    virtual void hideIndicator() = 0;
-    // The modal box of a failed settings write; returns when the operator closes it.
-    virtual void reportWriteFailure() = 0;
+    // Bytes came from the meter (true), or it fell silent, more than five time-outs in
+    // a row (false): a settings write can be started only while it is heard.
+    virtual void meterHeard(bool heard) = 0;
+    // A settings write ended, proven (true) or failed (false); its outcome stands for
+    // IndicatorMs, until writeOutcomeOver.
+    virtual void writeOutcome(bool succeeded) = 0;
+    virtual void writeOutcomeOver() = 0;
+    // A settings write failed, after its outcome; the queue is already dropped. The host
+    // may run a modal box here: the engine goes on when it returns.
+    virtual void settingsWriteFailed() = 0;
     // A finished settings write: logged locally or in the production database.
     virtual void logFinishedWrite() = 0;
     // Every request of a settings write was answered: true when what the meter gave

@@ -83,10 +83,10 @@ public:
     void appendLogLine(const QString& line) override { emit logLine(line); }
     void requestsCounted(int sent) override { emit requestsSent(sent); }
     void lineBreak(bool received) override { emit lineBreakChanged(received); }
-    void setSettingEnabled(bool enabled) override { emit settingAllowed(enabled); }
-    void showIndicator(bool success) override { emit indicatorShown(success); }
-    void hideIndicator() override { emit indicatorHidden(); }
-    void reportWriteFailure() override;
+    void meterHeard(bool heard) override { emit writePossible(heard); }
+    void writeOutcome(bool succeeded) override { emit writeOutcomeStands(succeeded); }
+    void writeOutcomeOver() override { emit writeOutcomeEnds(); }
+    void settingsWriteFailed() override;
     void logFinishedWrite() override;
     bool writeProven() override;
     bool refreshPassword(QByteArray& request) override;
@@ -100,9 +100,10 @@ signals:
     void logLine(const QString& line);  // one line for the terminal log
     void requestsSent(int count);  // the requests sent since the connect
     void lineBreakChanged(bool received);  // a break on the line, or bytes since
-    void settingAllowed(bool enabled);  // a settings write may be started
-    void indicatorShown(bool success);
-    void indicatorHidden();
+    void writePossible(bool possible);  // a settings write may be started (the meter is heard)
+    // A settings write ended, proven or failed: its outcome stands for two seconds.
+    void writeOutcomeStands(bool succeeded);
+    void writeOutcomeEnds();
     void pollingStarts();    // the first request after a connect is queued next
     void writeFinished();    // every request of a settings write was answered
     // A settings write failed; the queue is already dropped. `detail`: why, and what the

@@ -172,7 +172,7 @@ void MeterSession::logFinishedWrite()
     emit writeFinished();
 }
 
-void MeterSession::reportWriteFailure()
+void MeterSession::settingsWriteFailed()
 {
     if (const auto proof = proofFailure()) {
         write_.proving = false;

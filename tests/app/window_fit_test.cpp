@@ -60,7 +60,7 @@ void fillWidest(TFormMain& w)
     w.plcPage().EditNumb->setText(QStringLiteral("16777215"));
     w.toolBar().ComboPort->addItems({QStringLiteral("COM1"), QStringLiteral("COM12")});
     w.toolBar().ComboScaner->addItems({QStringLiteral("COM2"), QStringLiteral("COM16")});
-    w.showIndicator(true);
+    w.session().writeOutcome(true);
 }
 
 // Faults of the shown window on each of its pages and journal tabs.
@@ -124,7 +124,7 @@ TEST_P(WindowFit, TheLongestWriteResultShowsWhole)
     auto w = f.start();
     w->show();
     w->session().exchangeFailed({FnResetBilling, ExchangeFailure::Kind::Faulty, QStringLiteral("Отклик длиннее требуемого")});
-    w->session().reportWriteFailure();
+    w->session().settingsWriteFailed();
     QCoreApplication::processEvents();
     ASSERT_TRUE(w->statusPanels().StatusBarWrite->text().contains(QStringLiteral("Отклик длиннее требуемого")));
     const QStringList faults = faultsOnEveryPage(*w);

@@ -98,7 +98,7 @@ TEST_F(WindowLayout, EverythingFitsTheFixedWindow)
     w->toolBar().Panel5->setVisible(true);  // the widest tool bar: scanner panel and indicator
     w->actionList().ActionSpoilage->setVisible(true);
     w->show();  // local mode: activation identifies nobody
-    w->showIndicator(true);
+    w->session().writeOutcome(true);
     QCoreApplication::processEvents();
     for (QGroupBox* box : w->pages().TabSheet1->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
         EXPECT_TRUE(w->pages().TabSheet1->rect().contains(box->geometry())) << box->objectName().toStdString();

@@ -110,10 +110,10 @@ struct RecordingHost : ExchangeHost {
     // What the status bar's two panels would show.
     void requestsCounted(int sent) override { panels[0] = QString::number(sent); }
     void lineBreak(bool received) override { panels[1] = received ? QStringLiteral("Break received") : QString(); }
-    void setSettingEnabled(bool e) override { settingEnabled = e; }
-    void showIndicator(bool success) override { events << (success ? "green" : "red"); }
-    void hideIndicator() override { events << "hide"; }
-    void reportWriteFailure() override
+    void meterHeard(bool e) override { settingEnabled = e; }
+    void writeOutcome(bool success) override { events << (success ? "green" : "red"); }
+    void writeOutcomeOver() override { events << "hide"; }
+    void settingsWriteFailed() override
     {
         events << "failure box";
         if (whileBoxIsOpen)

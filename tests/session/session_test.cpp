@@ -163,7 +163,7 @@ TEST(SessionAnswering, SixTimeOutsInARowMeanTheMeterIsSilentUntilItAnswersAgain)
     pollOnce(f);
     QSignalSpy answering(&f.session, &MeterSession::answeringChanged);
     QSignalSpy cleared(&f.session, &MeterSession::meterDataCleared);
-    QSignalSpy allowed(&f.session, &MeterSession::settingAllowed);
+    QSignalSpy allowed(&f.session, &MeterSession::writePossible);
 
     for (int i = 0; i < ExchangeEngine::TimeoutsBeforeReset; ++i)
         f.step(true);
