@@ -1,11 +1,11 @@
 // Construction of the main window: controls, engine, timers, then start-up.
 #include "app/formmain.h"
 #include "app/message_presenter.h"
+#include "app/pages/journal_exporter.h"
 #include "session/meter_line.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -54,7 +54,6 @@ TFormMain::TFormMain(ConfigStore configStore, MessagePresenter& messages, const 
     WireSettingsWrite();
     WireSchedule();
     WireCorrection();
-    WirePlc();
     WireLocalLog();
     WireStatusMessages();
     WireDatabase();
@@ -109,22 +108,18 @@ void TFormMain::createPages()
     pages_.PageControl1->addTab(pages_.TabSheet1, QStringLiteral("Установка"));
 
     pages_.TabSheet6 = new PlcPage;
-    connect(pages_.TabSheet6->BtnWriteAddress, &QPushButton::clicked, this, [this] { BtnWriteAddressClick(); });
-    connect(pages_.TabSheet6->BtnWriteRoute, &QPushButton::clicked, this, [this] { BtnWriteRouteClick(); });
-    connect(pages_.TabSheet6->ButtonDelRoute, &QPushButton::clicked, this, [this] { ButtonDelRouteClick(); });
+    connect(pages_.TabSheet6, &PlcPage::writeRequested, this,
+            [this](const PlcWrite& write) { session_->queuePlcWrite(write.frames, write.done, write.failed); });
     pages_.PageControl1->addTab(pages_.TabSheet6, QStringLiteral("Plc-модем"));
 
     pages_.TabSheet3 = new JournalPage;
-    journalExport().exportDir = defaultExportDir();
-    journalExport().workbookDesktop = WorkbookDesktop::system(this);
-    connect(pages_.TabSheet3->BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
-    connect(pages_.TabSheet3->BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
-    connect(pages_.TabSheet3->BtnJournal, &QPushButton::clicked, this, [this] { BtnJournalClick(); });
-    connect(pages_.TabSheet3->BtnDiary, &QPushButton::clicked, this, [this] { BtnDiaryClick(); });
+    exporter_ = new JournalExporter(presenter(), [this] { return seams().now(); }, this);
+    exporter_->setExportDir(defaultExportDir());
+    exporter_->desktop() = WorkbookDesktop::system(this);
     pages_.PageControl1->addTab(pages_.TabSheet3, QStringLiteral("Журнал"));
 
     pages_.TabSheet4 = new LogPage;
-    connect(pages_.TabSheet4->Memo_Terminal, &QPlainTextEdit::textChanged, this, [this] { Memo_TerminalChange(); });
+    connect(pages_.TabSheet4, &LogPage::changed, this, [this] { Memo_TerminalChange(); });
     pages_.PageControl1->addTab(pages_.TabSheet4, QString());  // caption set at start-up
 
     pages_.TabSheet5 = new DatabasePage;

@@ -14,7 +14,6 @@
 #include "app/pages/plc_page.h"
 #include "app/pages/setup_page.h"
 #include "app/ticked_field_texts.h"
-#include "app/workbook_desktop.h"
 #include "journals/journal_export.h"
 #include "journals/journal_reading.h"
 #include "link/exchange_engine.h"
@@ -36,6 +35,7 @@
 #include <optional>
 
 class IndicatorShape;
+class JournalExporter;
 struct RestoredSettings;
 class JournalChart;
 class MeterLine;
@@ -239,36 +239,13 @@ public:
     StatusPanels& statusPanels() { return statusPanels_; }
     const StatusPanels& statusPanels() const { return statusPanels_; }
 
-    // ---- Journal export -------------------------------------------------------------
-    struct JournalExport {
-        // Where exported workbooks are written, and the desktop that opens them.
-        QString exportDir;
-        WorkbookDesktop workbookDesktop;
-    };
-    JournalExport& journalExport() { return journalExport_; }
-    const JournalExport& journalExport() const { return journalExport_; }
-
     // ---- Production database: who works here (the station's) --------------------
     using Production = WorkstationIds;
     Production& production();
     const Production& production() const;
 
-    // ---- Pages ----------------------------------------------------------------------
-    // PageControl1 and its pages in tab order; each page owns its controls.
-    struct Pages {
-        QTabWidget* PageControl1 = nullptr;
-        SetupPage* TabSheet1 = nullptr;     // "Установка"
-        PlcPage* TabSheet6 = nullptr;       // "Plc-модем"
-        JournalPage* TabSheet3 = nullptr;   // "Журнал"
-        LogPage* TabSheet4 = nullptr;       // the log page ("Терминал" / "Протокол")
-        DatabasePage* TabSheet5 = nullptr;  // "База данных"
-    };
-    const Pages& pages() const { return pages_; }
+    // ---- Pages (each owns its controls) -----------------------------------------------
     SetupPage& setupPage() const { return *pages_.TabSheet1; }
-    PlcPage& plcPage() const { return *pages_.TabSheet6; }
-    JournalPage& journalPage() const { return *pages_.TabSheet3; }
-    LogPage& logPage() const { return *pages_.TabSheet4; }
-    DatabasePage& databasePage() const { return *pages_.TabSheet5; }
 
     // ---- Start-up, close, modes (formmain_startup.cpp, formmain_modes.cpp) -----------
     void FormCreate();
@@ -315,15 +292,10 @@ public:
     void ClearMeterData();
     void showMeterDataCleared();
     void ActionResetExecute();
-    void Memo_TerminalChange();
-    // A decoder warning: one log line while the terminal log is switched on.
-    void terminalWarning(const QString& text);
     // Text of a panel of StatusBar1.
     QString statusPanel(int panel) const;
 
     bool isConnected() const;
-    bool terminalEnabled() const;
-    void appendLogLine(const QString& line);
     void setStatusPanel(int panel, const QString& text);
 
     // ---- What the operator is told in the status bar (formmain_status.cpp) -----------
@@ -411,33 +383,6 @@ public:
     void EditCorrectChange();
     void WireCorrection();
 
-    // ---- PLC modem (formmain_plc.cpp) -----------------------------------------------
-    void BtnWriteAddressClick();
-    void BtnWriteRouteClick();
-    void ButtonDelRouteClick();
-    void WirePlc();
-    // A route the session read (code 32) into its row of ListRoute.
-    void RouteReply(int index);
-
-    // ---- Journals and export (formmain_journals.cpp, formmain_export.cpp) -----------
-    void BitBtn3Click();
-    void BitBtn5Click();
-    void BtnJournalClick();
-    void BtnDiaryClick();
-    bool SpreadsheetAvailable();
-    // The journals read on the session's line, into the page.
-    void WireJournals();
-    // Writes `table` (row 0 its titles) as a workbook and hands it to the desktop.
-    void exportJournal(const QString& name, const QList<QStringList>& table, std::uint32_t meterNumber);
-    // Lets the operator choose where the workbook goes; `written` is the workbook
-    // already written (empty: none could be written where exports go).
-    void saveJournalElsewhere(const QString& written, const QString& name,
-                              const QList<QList<ExportCell>>& rows, const QString& suggested);
-    void showExportResult(const QString& text);
-    // The journal buttons follow the queue: a reading or a settings write under way
-    // disables "Прочитать".
-    void updateJournalButtons();
-
     // ---- Local settings log (formmain_local_log.cpp) --------------------------------
     // The settings restored at start-up (from the local log or the production
     // database) into the controls.
@@ -492,6 +437,35 @@ private:
     // Gives the focus to the first control of `page` that Tab reaches.
     void focusFirstEditable(QWidget* page);
 
+    // PageControl1 and its pages in tab order.
+    struct Pages {
+        QTabWidget* PageControl1 = nullptr;
+        SetupPage* TabSheet1 = nullptr;     // "Установка"
+        PlcPage* TabSheet6 = nullptr;       // "Plc-модем"
+        JournalPage* TabSheet3 = nullptr;   // "Журнал"
+        LogPage* TabSheet4 = nullptr;       // the log page ("Терминал" / "Протокол")
+        DatabasePage* TabSheet5 = nullptr;  // "База данных"
+    };
+    const Pages& pages() const { return pages_; }
+    PlcPage& plcPage() const { return *pages_.TabSheet6; }
+    DatabasePage& databasePage() const { return *pages_.TabSheet5; }
+    // The journals read on the session's line into their page, and their export
+    // (formmain_journals.cpp).
+    JournalPage& journalPage() const { return *pages_.TabSheet3; }
+    void WireJournals();
+    // The journal buttons follow the queue: a reading or a settings write under way
+    // disables "Прочитать".
+    void updateJournalButtons();
+    void showExportResult(const QString& text);
+    // The exchange log on its page (formmain_exchange.cpp).
+    LogPage& logPage() const { return *pages_.TabSheet4; }
+    bool terminalEnabled() const;
+    void appendLogLine(const QString& line);
+    // A decoder's or recorder's warning: one log line while the log is switched on.
+    void terminalWarning(const QString& text);
+    // Each change of the log beeps outside master mode.
+    void Memo_TerminalChange();
+
     ConfigStore config_;
     MessagePresenter& presenter_;
     const QString workDir_;
@@ -513,7 +487,7 @@ private:
     // The ports offered in the two lists, with the device behind each name.
     QList<PortEntry> portList_;
     ScannerPort* scanner_ = nullptr;  // the scanner's port
-    JournalExport journalExport_;
+    JournalExporter* exporter_ = nullptr;  // the journals' workbooks
     // Where the meters' programmings are kept: the production database in its mode,
     // the local table otherwise. Chosen once the mode is known (start-up step 5); until
     // then the local table.
@@ -524,7 +498,6 @@ private:
     std::unique_ptr<MeterSession> session_;
     std::unique_ptr<MeterLine> line_;  // the meter port, plugged into the session
     std::unique_ptr<JournalReading> journals_;  // the meter's journals, read on the session's line
-    bool trimmingLog_ = false;
     QPointer<BenchWindow> benchWindow_;
     QList<std::uint8_t> writeAsked_;  // the write requests of the last settings write
     ThrottledLabelText* requestCount_ = nullptr;  // StatusBar1Panel0's text

@@ -5,22 +5,13 @@
 #include "app/message_presenter.h"
 #include "app/throttled_label_text.h"
 #include <QAction>
-#include <QCheckBox>
 #include <QLabel>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextCursor>
-
-namespace {
-
-constexpr int TerminalLineLimit = 1500;
-
-} // namespace
 
 bool TFormMain::isConnected() const
 {
@@ -29,35 +20,21 @@ bool TFormMain::isConnected() const
 
 bool TFormMain::terminalEnabled() const
 {
-    return logPage().CheckBox_Terminal->isChecked();
+    return logPage().logging();
 }
 
 void TFormMain::appendLogLine(const QString& line)
 {
-    logPage().Memo_Terminal->appendPlainText(line);
+    logPage().appendLine(line);
 }
 
 void TFormMain::terminalWarning(const QString& text)
 {
-    if (logPage().CheckBox_Terminal->isChecked())
-        appendLogLine(text);
+    logPage().warn(text);
 }
 
 void TFormMain::Memo_TerminalChange()
 {
-    if (trimmingLog_)
-        return;
-    if (logPage().Memo_Terminal->blockCount() > TerminalLineLimit) {
-        // Drop the oldest line in one step, without a repaint in between and without
-        // this removal counting as a new change.
-        trimmingLog_ = true;
-        logPage().Memo_Terminal->setUpdatesEnabled(false);
-        QTextCursor cursor(logPage().Memo_Terminal->document()->firstBlock());
-        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-        logPage().Memo_Terminal->setUpdatesEnabled(true);
-        trimmingLog_ = false;
-    }
     if (mode_.beepsOnLogLine() && seams().beep)
         seams().beep();
 }

@@ -1,22 +1,15 @@
 // The local settings log in the window: restored settings come back into the controls
-// (from either recorder), and the "База данных" page browses the rows of Setting.DBF
-// read-only.
+// (from either recorder), and "Открыть" and "Закрыть" open and close the browse view
+// of Setting.DBF on the "База данных" page.
 #include "app/formmain.h"
 #include "app/message_presenter.h"
-#include "app/setting_grid_model.h"
 #include "app/window_settings.h"
 #include "records/local_log.h"
-#include "records/setting_browse.h"
 #include <QAction>
 #include <QCheckBox>
-#include <QDateEdit>
-#include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <QSpinBox>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTableWidget>
 #include <QTimeEdit>
 
@@ -24,22 +17,12 @@ namespace {
 
 const QString DbErrorCaption = QStringLiteral("Ошибка БД");
 
-SettingGridModel* gridModel(const QTableView* grid)
-{
-    return qobject_cast<SettingGridModel*>(grid->model());
-}
-
 } // namespace
 
 void TFormMain::WireLocalLog()
 {
-    databasePage().DBGrid1->setModel(new SettingGridModel(databasePage().DBGrid1));
-    databasePage().DBGrid1->verticalHeader()->setDefaultSectionSize(databasePage().DBGrid1->fontMetrics().height() + 4);
-    databasePage().DBGrid1->resizeColumnsToContents();  // the column titles show whole before any row
     // The rows shown never disagree with the filter: any change of it closes the view.
-    connect(databasePage().SpinFilter, &QSpinBox::valueChanged, this, [this] { ActionCloseExecute(); });
-    connect(databasePage().DTP1, &QDateEdit::dateChanged, this, [this] { ActionCloseExecute(); });
-    connect(databasePage().DTP2, &QDateEdit::dateChanged, this, [this] { ActionCloseExecute(); });
+    connect(&databasePage(), &DatabasePage::filterChanged, this, [this] { ActionCloseExecute(); });
 }
 
 void TFormMain::applyRestoredSettings(const RestoredSettings& restored)
@@ -70,16 +53,11 @@ void TFormMain::applyRestoredSettings(const RestoredSettings& restored)
 
 bool TFormMain::reloadBrowseView()
 {
-    const SettingFilter filter{databasePage().SpinFilter->value(), databasePage().DTP1->date(), databasePage().DTP2->date()};
-    DbOutcome<DbRows> rows = SettingTable::inDirectory(workDir()).selectFiltered(filter);
-    if (!rows.ok()) {
-        presenter().error(DbErrorCaption, rows.error());
+    const DbStatus read = databasePage().browse(workDir());
+    if (!read.ok()) {
+        presenter().error(DbErrorCaption, read.error());
         return false;
     }
-    const int count = rows->recordCount();
-    gridModel(databasePage().DBGrid1)->setRows(std::move(rows.value()));
-    databasePage().DBGrid1->resizeColumnsToContents();
-    databasePage().StatusBar2Panel0->setText(settingRowCountText(count));
     return true;
 }
 
@@ -94,8 +72,7 @@ void TFormMain::ActionOpenExecute()
 
 void TFormMain::ActionCloseExecute()
 {
-    gridModel(databasePage().DBGrid1)->clear();
-    databasePage().StatusBar2Panel0->clear();
+    databasePage().closeView();
     // The filter dates are set at start-up in either mode; the view is never offered
     // in production-database mode.
     actionList().ActionOpen->setEnabled(mode_.browsesLocalLog());

@@ -53,7 +53,7 @@ void TFormMain::shapeForModes()
                              mode_.MasterMode ? QStringLiteral("Терминал") : QStringLiteral("Протокол"));
     pages().TabSheet4->setAccessibleName(pages().PageControl1->tabText(pages().PageControl1->indexOf(pages().TabSheet4)));
     setupPage().shapeForMasterMode(mode_.MasterMode);
-    logPage().CheckBox_Terminal->setChecked(!mode_.MasterMode);
+    logPage().setLogging(!mode_.MasterMode);
 
     // The production database.
     setPageVisible(pages().PageControl1, pages().TabSheet5, !mode_.SqlMode);

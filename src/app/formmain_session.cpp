@@ -181,7 +181,7 @@ void TFormMain::ObserveSession()
     connect(s, &MeterSession::writePossible, this, &TFormMain::setSettingEnabled);
     connect(s, &MeterSession::writeOutcomeStands, this, &TFormMain::showIndicator);
     connect(s, &MeterSession::writeOutcomeEnds, this, &TFormMain::hideIndicator);
-    connect(s, &MeterSession::pollingStarts, this, [this] { logPage().Memo_Terminal->clear(); });
+    connect(s, &MeterSession::pollingStarts, this, [this] { logPage().clear(); });
     connect(s, &MeterSession::writeFinished, this, &TFormMain::recordFinishedWrite);
     connect(s, &MeterSession::writeFailed, this, &TFormMain::showWriteFailure);
     connect(s, &MeterSession::writeStatusChanged, this, &TFormMain::showWriteStatus);
@@ -198,8 +198,7 @@ void TFormMain::ObserveSession()
     connect(s, &MeterSession::correctionRead, this, [this, &m] { setUnmarkedSpin(*this, setupPage().SpinClock, *m.correction); });
     connect(s, &MeterSession::scheduleRead, this, [this, &m] { showSchedule(*this, *m.schedule); });
     connect(s, &MeterSession::plcAddressRead, this, [this, &m] {
-        setTextIfChanged(plcPage().EditGroup, QString::number(m.plcAddress->group));
-        setTextIfChanged(plcPage().EditAddress, QString::number(m.plcAddress->address));
+        plcPage().showAddress(m.plcAddress->group, m.plcAddress->address);
     });
     connect(s, &MeterSession::displaySetRead, this, [this, &m] { showDisplaySet(*this, *m.displaySet); });
     connect(s, &MeterSession::readingsRead, this, [this, &m] { showReadings(*this, *m.readings); });
@@ -211,7 +210,8 @@ void TFormMain::ObserveSession()
         setUnmarkedSpin(*this, setupPage().SpinDay, m.billing->day);
         setUnmarkedSpin(*this, setupPage().SpinHour, m.billing->hour);
     });
-    connect(s, &MeterSession::routeRead, this, [this](int index) { RouteReply(index); });
+    connect(s, &MeterSession::routeRead, this,
+            [this, &m](int index) { plcPage().showRoute(index, *m.routes[std::size_t(index)]); });
     connect(s, &MeterSession::writeAcknowledged, this, [this](std::uint8_t code) {
         if (code == FnNewPassword)
             PasswordReply();

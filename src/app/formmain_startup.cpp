@@ -21,10 +21,7 @@
 void TFormMain::FormCreate()
 {
     // 1. Headings of the annual journal grid.
-    const JournalTable& annual = journals_->annual();
-    for (int row = 0; row < annual.size(); ++row)
-        for (int column = 0; column < annual[row].size(); ++column)
-            journalPage().GridJour->item(row, column)->setText(annual[row][column]);
+    journalPage().showAnnualTable(journals_->annual());
 
     // 2. Defaults.
     modes().ConfigPort = 1;
@@ -65,8 +62,7 @@ void TFormMain::FormCreate()
     toolBar().ComboBaud->setCurrentIndex(toolBar().ComboBaud->findText(QStringLiteral("4800")));
 
     // 12. Database filter dates.
-    databasePage().DTP1->setDate(seams().now().date());
-    databasePage().DTP2->setDate(seams().now().date());
+    databasePage().startFilterAt(seams().now().date());
 
     // 13.
     RestoreLastSettings();
@@ -77,10 +73,7 @@ void TFormMain::FormCreate()
     // 15.
     pages().PageControl1->setCurrentWidget(pages().TabSheet1);
 
-    // 16.
-    const bool exportable = SpreadsheetAvailable();
-    journalPage().BtnJournal->setEnabled(exportable);
-    journalPage().BtnDiary->setEnabled(exportable);
+    // 16. The program writes workbooks itself: the export buttons are always offered.
 
     // 17. Scanner errors are ignored here by OpenScannerAtStart itself.
     if (mode_.opensScanner())

@@ -1,6 +1,7 @@
 #pragma once
 // A started main window whose reply handlers are fed reply frames directly through the
 // engine's dispatch table, with the terminal log switched on.
+#include "page_drivers.h"
 #include "link/frame.h"
 #include "test_support.h"
 #include "window_fixture.h"
@@ -16,8 +17,8 @@ struct DecoderWindow : WindowFixture {
         if (production || master)
             writeConfig((master ? QByteArray("Master=\n") : QByteArray()) + (production ? productionMode() : QByteArray()));
         w = start();
-        w->logPage().CheckBox_Terminal->setChecked(true);
-        w->logPage().Memo_Terminal->clear();
+        logPage(*w).CheckBox_Terminal->setChecked(true);
+        logPage(*w).Memo_Terminal->clear();
     }
 
     // Handles a valid reply to `code` carrying `payloadHex` ("05 01 12 80 04") and shows
@@ -36,7 +37,7 @@ struct DecoderWindow : WindowFixture {
     // The terminal log lines written since the fixture started.
     QStringList terminal() const
     {
-        const QString text = w->logPage().Memo_Terminal->toPlainText();
+        const QString text = logPage(*w).Memo_Terminal->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(u'\n');
     }
 

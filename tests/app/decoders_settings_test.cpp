@@ -1,5 +1,6 @@
 // Correction, schedule, billing day, display set, PLC address, readings and counters
 // applied to the main window; too-short replies.
+#include "page_drivers.h"
 #include "decoders_fixture.h"
 #include <QSignalSpy>
 #include "setup_page_driver.h"
@@ -149,8 +150,8 @@ TEST(DecodersDisplays, AddressReadingsAndCountersAreAlwaysWritten)
 {
     DecoderWindow f;
     f.reply(FnReadPlcAddress, "0C FF");
-    EXPECT_EQ(f.w->plcPage().EditGroup->text(), "12");
-    EXPECT_EQ(f.w->plcPage().EditAddress->text(), "255");
+    EXPECT_EQ(plcPage(*f.w).EditGroup->text(), "12");
+    EXPECT_EQ(plcPage(*f.w).EditAddress->text(), "255");
 
     // N = 26: current and billing-day readings; 10000 counts are 2.5 kWh.
     f.reply(FnReadReadings, "10 27 00 00  FC FF FF FF  15 CD 5B 07  A0 0F 00 00  00 00 00 00  01 00 00 00");

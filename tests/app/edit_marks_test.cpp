@@ -1,4 +1,5 @@
 // The edit mark: the helper itself and which controls of the window mark themselves.
+#include "page_drivers.h"
 #include "app/edit_marks.h"
 #include "window_fixture.h"
 #include <QCheckBox>
@@ -59,7 +60,7 @@ TEST(WindowEditMarks, ChangesMarkTheirControls)
         {setupPage(*w).CheckBox4, [&] { setupPage(*w).CheckBox4->click(); }, 1},
         // Not marked by their own changes.
         {setupPage(*w).CheckShedule, [&] { setupPage(*w).CheckShedule->click(); }, 0},
-        {w->plcPage().SpinGroup, [&] { w->plcPage().SpinGroup->setValue(9); }, 0},
+        {plcPage(*w).SpinGroup, [&] { plcPage(*w).SpinGroup->setValue(9); }, 0},
         {setupPage(*w).LabeledVersion, [&] { setupPage(*w).LabeledVersion->setText(QStringLiteral("1.5")); }, 0},
         {setupPage(*w).Picker_Zone2, [&] { setupPage(*w).Picker_Zone2->setTime(QTime(9, 0)); }, 2},
     };

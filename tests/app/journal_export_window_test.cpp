@@ -1,5 +1,6 @@
 // "Экспорт" on both journal pages: the workbook written, read back with openpyxl, and
 // handed to the desktop, or saved where the operator says when the desktop has none.
+#include "page_drivers.h"
 #include "journal_window_fixture.h"
 #include "workbook_reader.h"
 #include "file_modes.h"
@@ -38,11 +39,11 @@ TEST(JournalExport, AnnualJournalRightAfterStartUpIsAllText)
 {
     JournalWindow f;
     f.w->session().data().ReadNumber = 123;
-    f.w->journalPage().BitBtn3->click();  // the read, still unanswered, empties cells that are empty
-    const WorkbookContents book = exported(f, f.w->journalPage().BtnJournal);
+    journalPage(*f.w).BitBtn3->click();  // the read, still unanswered, empties cells that are empty
+    const WorkbookContents book = exported(f, journalPage(*f.w).BtnJournal);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
     EXPECT_EQ(QFileInfo(f.opened[0]).fileName(), QStringLiteral("Годовой журнал № 123 2026-12-12 22-10-05.xlsx"));
-    EXPECT_EQ(QFileInfo(f.opened[0]).dir().path(), f.w->journalExport().exportDir);
+    EXPECT_EQ(QFileInfo(f.opened[0]).dir().path(), journalPage(*f.w).exporter->exportDir());
     ASSERT_EQ(book.rows.size(), 14);
     EXPECT_EQ(book.cell(1, 1), QStringLiteral("s:Годовой журнал, Счетчик № 123"));
     const QStringList titles{"месяц", "1 тариф", "2 тариф", "3 тариф", "наработка"};
@@ -61,7 +62,7 @@ TEST(JournalExport, FullAnnualReadingHasNumericEnergiesAndTextElsewhere)
     JournalWindow f;
     for (int m = 0; m < 12; ++m)
         f.w->session().engine().dispatch.dispatch(FnReadAnnualJournal, annualReply(m, 0x07, 10000, -4, m, 5400 + m * 60));
-    const WorkbookContents book = exported(f, f.w->journalPage().BtnJournal);
+    const WorkbookContents book = exported(f, journalPage(*f.w).BtnJournal);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
     EXPECT_EQ(book.cell(1, 1), QStringLiteral("s:Годовой журнал"));  // meter number 0
     EXPECT_EQ(book.cell(3, 1), QStringLiteral("s:07 янв."));
@@ -77,7 +78,7 @@ TEST(JournalExport, FullAnnualReadingHasNumericEnergiesAndTextElsewhere)
 TEST(JournalExport, EmptyConsumptionJournalHasTheTitleAndSevenCaptions)
 {
     JournalWindow f;
-    const WorkbookContents book = exported(f, f.w->journalPage().BtnDiary);
+    const WorkbookContents book = exported(f, journalPage(*f.w).BtnDiary);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
     ASSERT_EQ(book.rows.size(), 2);
     EXPECT_EQ(book.cell(1, 1), QStringLiteral("s:Журнал потребления"));
@@ -94,7 +95,7 @@ TEST(JournalExport, Full69PageConsumptionReading)
         f.w->session().engine().dispatch.dispatch(FnReadConsumptionJournal,
                                        consumptionReply(p, p + 1, p == 5 ? "00 10 29 02" : "30 14 05 03", 400 * (p + 1),
                                                         0, 1, 3600));
-    const WorkbookContents book = exported(f, f.w->journalPage().BtnDiary);
+    const WorkbookContents book = exported(f, journalPage(*f.w).BtnDiary);
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
     ASSERT_EQ(book.rows.size(), 71);
     EXPECT_EQ(book.cell(1, 1), QStringLiteral("s:Журнал потребления, Счетчик № 104711"));
@@ -117,16 +118,16 @@ TEST(JournalExport, TheWorkbookTakesTheDecodedJournalsNotTheTablesTexts)
     f.w->session().engine().dispatch.dispatch(FnReadAnnualJournal, annualReply(0, 0x07, 10000, -4, 0, 5400));
     f.w->session().engine().dispatch.dispatch(FnReadConsumptionJournal,
                                            consumptionReply(0, 1, "30 14 05 03", 400, 0, 1, 3600));
-    f.w->journalPage().GridJour->item(1, 1)->setText(QStringLiteral("9,00000"));
-    f.w->journalPage().ListView1->topLevelItem(0)->setText(3, QStringLiteral("9,00000"));
-    f.w->journalPage().BitBtn5->click();  // a new consumption reading starts empty
+    journalPage(*f.w).GridJour->item(1, 1)->setText(QStringLiteral("9,00000"));
+    journalPage(*f.w).ListView1->topLevelItem(0)->setText(3, QStringLiteral("9,00000"));
+    journalPage(*f.w).BitBtn5->click();  // a new consumption reading starts empty
     f.w->session().engine().dispatch.dispatch(FnReadConsumptionJournal,
                                            consumptionReply(0, 2, "30 14 05 03", 800, 0, 1, 3600));
 
-    const WorkbookContents annual = exported(f, f.w->journalPage().BtnJournal);
+    const WorkbookContents annual = exported(f, journalPage(*f.w).BtnJournal);
     ASSERT_TRUE(annual.error.isEmpty()) << annual.error.toStdString();
     EXPECT_EQ(annual.cell(3, 2), QStringLiteral("n:2.5"));
-    const WorkbookContents consumption = exported(f, f.w->journalPage().BtnDiary);
+    const WorkbookContents consumption = exported(f, journalPage(*f.w).BtnDiary);
     ASSERT_TRUE(consumption.error.isEmpty()) << consumption.error.toStdString();
     ASSERT_EQ(consumption.rows.size(), 3);
     EXPECT_EQ(consumption.cell(3, 2), QStringLiteral("n:2"));
@@ -136,8 +137,8 @@ TEST(JournalExport, TheWorkbookTakesTheDecodedJournalsNotTheTablesTexts)
 TEST(JournalExport, TwoExportsInOneSecondKeepBothWorkbooks)
 {
     JournalWindow f;
-    f.w->journalPage().BtnJournal->click();
-    f.w->journalPage().BtnJournal->click();
+    journalPage(*f.w).BtnJournal->click();
+    journalPage(*f.w).BtnJournal->click();
     ASSERT_EQ(f.opened.size(), 2);
     EXPECT_NE(f.opened[0], f.opened[1]);
     EXPECT_TRUE(readWorkbook(f.opened[0]).error.isEmpty());
@@ -149,7 +150,7 @@ TEST(JournalExport, WithoutASpreadsheetApplicationTheOperatorChoosesWhereToSave)
     JournalWindow f;
     f.desktopHasSpreadsheets = false;
     f.saveAnswer = f.dir.filePath(QStringLiteral("мой журнал.xlsx"));
-    f.w->journalPage().BtnDiary->click();
+    journalPage(*f.w).BtnDiary->click();
     ASSERT_EQ(f.askedToSave.size(), 1);
     ASSERT_EQ(f.presenter.boxes.size(), 2);
     EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Info);
@@ -161,7 +162,7 @@ TEST(JournalExport, WithoutASpreadsheetApplicationTheOperatorChoosesWhereToSave)
     // Cancelled: the workbook stays where it was written, and the operator is told where.
     f.presenter.boxes.clear();
     f.saveAnswer.clear();
-    f.w->journalPage().BtnDiary->click();
+    journalPage(*f.w).BtnDiary->click();
     ASSERT_EQ(f.askedToSave.size(), 2);
     ASSERT_EQ(f.presenter.boxes.size(), 2);
     EXPECT_EQ(f.presenter.boxes[1].text, QStringLiteral("Журнал сохранен в файле «%1».").arg(f.askedToSave[1]));
@@ -174,9 +175,9 @@ TEST(JournalExport, AnUnwritableFolderShowsTheReasonAndOffersTheSaveQuestion)
     QFile plain(f.dir.filePath(QStringLiteral("file")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
-    f.w->journalExport().exportDir = plain.fileName() + QStringLiteral("/exports");
+    journalPage(*f.w).exporter->setExportDir(plain.fileName() + QStringLiteral("/exports"));
     f.saveAnswer = f.dir.filePath(QStringLiteral("сюда.xlsx"));
-    f.w->journalPage().BtnJournal->click();
+    journalPage(*f.w).BtnJournal->click();
     EXPECT_TRUE(f.opened.isEmpty());
     ASSERT_EQ(f.presenter.boxes.size(), 2);
     EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
@@ -193,7 +194,7 @@ TEST(JournalExport, AnUnwritableFolderShowsTheReasonAndOffersTheSaveQuestion)
     // Cancelled: nothing is kept, and the status bar says so.
     f.presenter.boxes.clear();
     f.saveAnswer.clear();
-    f.w->journalPage().BtnJournal->click();
+    journalPage(*f.w).BtnJournal->click();
     EXPECT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.w->statusPanels().StatusBarExport->text(), QStringLiteral("Журнал не сохранен."));
 }
@@ -215,12 +216,12 @@ TEST(JournalExport, ALinkSwappedInUnderTheNameLeadsTheWorkbookNowhere)
         ASSERT_TRUE(v.open(QIODevice::WriteOnly));
         v.write("keep me");
     }
-    ASSERT_TRUE(QDir().mkpath(f.w->journalExport().exportDir));
+    ASSERT_TRUE(QDir().mkpath(journalPage(*f.w).exporter->exportDir()));
     const QByteArray link = QFile::encodeName(elsewhere.filePath(QStringLiteral("link")));
     for (int round = 0; round < 100 && victimText() == "keep me"; ++round) {
         const QDateTime at = QDateTime(QDate(2026, 12, 12), QTime(22, 10, 5)).addSecs(round);
         f.w->seams().now = [at] { return at; };
-        const QByteArray name = QFile::encodeName(QDir(f.w->journalExport().exportDir)
+        const QByteArray name = QFile::encodeName(QDir(journalPage(*f.w).exporter->exportDir())
                                                       .filePath(exportFileName(QStringLiteral("Годовой журнал"), 0, at)));
         ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), link.constData()), 0);
         std::atomic<bool> stop{false}, swapped{false};
@@ -231,7 +232,7 @@ TEST(JournalExport, ALinkSwappedInUnderTheNameLeadsTheWorkbookNowhere)
                     swapped = ::rename(link.constData(), name.constData()) == 0;
             }
         });
-        f.w->journalPage().BtnJournal->click();
+        journalPage(*f.w).BtnJournal->click();
         waitUntil([&] { return swapped.load(); }, 2000);
         stop = true;
         other.join();
@@ -246,14 +247,14 @@ TEST(JournalExport, TheWorkbookAndItsCopyFollowTheUmask)
     JournalWindow f;
     {
         const ScopedUmask umask(002);  // a plant sharing the folder with its group
-        f.w->journalPage().BtnJournal->click();
+        journalPage(*f.w).BtnJournal->click();
         ASSERT_EQ(f.opened.size(), 1);
         EXPECT_EQ(fileMode(f.opened[0]), 0664);
     }
     const ScopedUmask umask(077);
     f.desktopHasSpreadsheets = false;
     f.saveAnswer = f.dir.filePath(QStringLiteral("мой журнал.xlsx"));
-    f.w->journalPage().BtnDiary->click();
+    journalPage(*f.w).BtnDiary->click();
     ASSERT_EQ(f.askedToSave.size(), 1);
     EXPECT_EQ(fileMode(f.saveAnswer), 0600);
     EXPECT_EQ(readWorkbook(f.saveAnswer).cell(1, 1), QStringLiteral("s:Журнал потребления"));
@@ -265,11 +266,11 @@ TEST(JournalExport, SavingOverTheWrittenFileUnderAnotherPathKeepsIt)
 {
     JournalWindow f;
     f.desktopHasSpreadsheets = false;
-    ASSERT_TRUE(QDir().mkpath(f.w->journalExport().exportDir));
+    ASSERT_TRUE(QDir().mkpath(journalPage(*f.w).exporter->exportDir()));
     const QString link = f.dir.filePath(QStringLiteral("Документы"));
-    ASSERT_TRUE(QFile::link(f.w->journalExport().exportDir, link));
+    ASSERT_TRUE(QFile::link(journalPage(*f.w).exporter->exportDir(), link));
     f.saveAnswer = link + QStringLiteral("/Годовой журнал 2026-12-12 22-10-05.xlsx");
-    f.w->journalPage().BtnJournal->click();
+    journalPage(*f.w).BtnJournal->click();
     ASSERT_EQ(f.askedToSave.size(), 1);
     ASSERT_EQ(f.presenter.boxes.size(), 2);
     EXPECT_EQ(f.presenter.boxes[1].kind, RecordingPresenter::Kind::Info);
@@ -281,7 +282,7 @@ TEST(JournalExport, SavingOverTheWrittenFileUnderAnotherPathKeepsIt)
 TEST(JournalExport, TheStatusBarSaysWhereTheWorkbookIs)
 {
     JournalWindow f;
-    f.w->journalPage().BtnDiary->click();
+    journalPage(*f.w).BtnDiary->click();
     ASSERT_EQ(f.opened.size(), 1);
     EXPECT_EQ(f.w->statusPanels().StatusBarExport->text(), QStringLiteral("Журнал сохранен в файле «%1».").arg(f.opened[0]));
 }
@@ -293,19 +294,19 @@ TEST(JournalExport, TheJournalKeepsTheNumberOfTheMeterItWasReadFrom)
     JournalWindow f;
     f.w->session().data().ReadNumber = 4711;
     setupPage(*f.w).SpinEdit_Number->setValue(4711);
-    f.w->journalPage().BitBtn3->click();
-    f.w->journalPage().BitBtn5->click();
+    journalPage(*f.w).BitBtn3->click();
+    journalPage(*f.w).BitBtn5->click();
     f.exchange(annualReply(0, 0x07, 10000, 0, 0, 60));
     ASSERT_EQ(f.head()[0], char(FnReadAnnualJournal));
     ExchangeEngineProbe::dropQueue(f.w->session().engine());  // the rest is dropped, as after a time-out
     f.w->ClearMeterData();
     f.w->session().data().ReadNumber = 815;  // another meter answers the next poll
     setupPage(*f.w).SpinEdit_Number->setValue(815);
-    const WorkbookContents annual = exported(f, f.w->journalPage().BtnJournal);
+    const WorkbookContents annual = exported(f, journalPage(*f.w).BtnJournal);
     EXPECT_EQ(annual.cell(1, 1), QStringLiteral("s:Годовой журнал, Счетчик № 4711"));
     EXPECT_TRUE(QFileInfo(f.opened[0]).fileName().startsWith(QStringLiteral("Годовой журнал № 4711 ")));
     // The consumption journal was dropped before any answer: read from meter 4711 still.
-    const WorkbookContents diary = exported(f, f.w->journalPage().BtnDiary);
+    const WorkbookContents diary = exported(f, journalPage(*f.w).BtnDiary);
     EXPECT_EQ(diary.cell(1, 1), QStringLiteral("s:Журнал потребления, Счетчик № 4711"));
 }
 

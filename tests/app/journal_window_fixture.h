@@ -2,6 +2,7 @@
 // A started main window, connected as far as the engine is concerned, on a port that
 // answers what the test tells it; exports go to a temporary folder and the desktop's
 // side is recorded instead of launched.
+#include "page_drivers.h"
 #include "link/frame.h"
 #include "test_support.h"
 #include "window_fixture.h"
@@ -70,15 +71,15 @@ struct JournalWindow : WindowFixture {
         w->actionList().ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
         w->session().setConnected(true);
         w->actionList().ActionConnect->setEnabled(false);
-        w->logPage().CheckBox_Terminal->setChecked(true);
-        w->logPage().Memo_Terminal->clear();
+        logPage(*w).CheckBox_Terminal->setChecked(true);
+        logPage(*w).Memo_Terminal->clear();
         w->seams().now = [] { return QDateTime(QDate(2026, 12, 12), QTime(22, 10, 5)); };
-        w->journalExport().exportDir = dir.filePath(QStringLiteral("exports"));
-        w->journalExport().workbookDesktop.open = [this](const QString& path) {
+        journalPage(*w).exporter->setExportDir(dir.filePath(QStringLiteral("exports")));
+        journalPage(*w).exporter->desktop().open = [this](const QString& path) {
             opened << path;
             return desktopHasSpreadsheets;
         };
-        w->journalExport().workbookDesktop.askSavePath = [this](const QString& suggested) {
+        journalPage(*w).exporter->desktop().askSavePath = [this](const QString& suggested) {
             askedToSave << suggested;
             return saveAnswer;
         };
@@ -98,12 +99,12 @@ struct JournalWindow : WindowFixture {
     {
         QStringList cells;
         for (int c = 0; c < 5; ++c)
-            cells << w->journalPage().GridJour->item(row, c)->text();
+            cells << journalPage(*w).GridJour->item(row, c)->text();
         return cells;
     }
     QStringList terminal() const
     {
-        const QString text = w->logPage().Memo_Terminal->toPlainText();
+        const QString text = logPage(*w).Memo_Terminal->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(u'\n');
     }
 };

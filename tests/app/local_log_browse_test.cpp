@@ -1,5 +1,6 @@
 // The "База данных" page: the grid's columns and titles, the date and number filter,
 // the row count, the open and closed states, and closing on any filter change.
+#include "page_drivers.h"
 #include "local_log_rows.h"
 #include <QAction>
 #include <QDateEdit>
@@ -35,7 +36,7 @@ struct BrowseWindow : WindowFixture {
         appendRow(*this, loggedWrite(103, QDateTime(May8, QTime(11, 0))));
         w = start();
     }
-    QAbstractItemModel* grid() const { return w->databasePage().DBGrid1->model(); }
+    QAbstractItemModel* grid() const { return databasePage(*w).DBGrid1->model(); }
     QString cell(int row, int column) const { return grid()->index(row, column).data().toString(); }
     QStringList numbers() const
     {
@@ -49,13 +50,13 @@ struct BrowseWindow : WindowFixture {
         EXPECT_TRUE(w->actionList().ActionOpen->isEnabled());
         EXPECT_FALSE(w->actionList().ActionClose->isEnabled());
         EXPECT_EQ(grid()->rowCount(), 0);
-        EXPECT_TRUE(w->databasePage().StatusBar2Panel0->text().isEmpty());
+        EXPECT_TRUE(databasePage(*w).StatusBar2Panel0->text().isEmpty());
     }
     void open(int number, QDate from, QDate to)
     {
-        w->databasePage().SpinFilter->setValue(number);
-        w->databasePage().DTP1->setDate(from);
-        w->databasePage().DTP2->setDate(to);
+        databasePage(*w).SpinFilter->setValue(number);
+        databasePage(*w).DTP1->setDate(from);
+        databasePage(*w).DTP2->setDate(to);
         w->actionList().ActionOpen->trigger();
     }
 };
@@ -75,9 +76,9 @@ TEST(LocalLogBrowse, TheGridHasItsColumnsInOrderAndStartsClosed)
         shown << f.grid()->headerData(column, Qt::Horizontal).toString();
     EXPECT_EQ(shown, titles);
     f.expectClosed();
-    EXPECT_EQ(f.w->databasePage().DTP1->date(), QDate::currentDate());
-    EXPECT_EQ(f.w->databasePage().DTP2->date(), QDate::currentDate());
-    EXPECT_EQ(f.w->databasePage().SpinFilter->value(), 0);
+    EXPECT_EQ(databasePage(*f.w).DTP1->date(), QDate::currentDate());
+    EXPECT_EQ(databasePage(*f.w).DTP2->date(), QDate::currentDate());
+    EXPECT_EQ(databasePage(*f.w).SpinFilter->value(), 0);
 }
 
 TEST(LocalLogBrowse, TheFilterKeepsTheDateRangeInclusiveAndOneNumber)
@@ -98,13 +99,13 @@ TEST(LocalLogBrowse, TheFilterKeepsTheDateRangeInclusiveAndOneNumber)
     BrowseWindow f;
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2..%3").arg(c.number).arg(c.from.toString(Qt::ISODate), c.to.toString(Qt::ISODate)).toStdString());
-        f.w->pages().PageControl1->setCurrentWidget(f.w->pages().TabSheet1);
+        pages(*f.w).PageControl1->setCurrentWidget(pages(*f.w).TabSheet1);
         f.open(c.number, c.from, c.to);
         EXPECT_EQ(f.numbers(), c.numbers);
-        EXPECT_EQ(f.w->databasePage().StatusBar2Panel0->text(), QStringLiteral(" Записей: %1").arg(c.numbers.size()));
+        EXPECT_EQ(databasePage(*f.w).StatusBar2Panel0->text(), QStringLiteral(" Записей: %1").arg(c.numbers.size()));
         EXPECT_FALSE(f.w->actionList().ActionOpen->isEnabled());
         EXPECT_TRUE(f.w->actionList().ActionClose->isEnabled());
-        EXPECT_EQ(f.w->pages().PageControl1->currentWidget(), f.w->pages().TabSheet5);
+        EXPECT_EQ(pages(*f.w).PageControl1->currentWidget(), pages(*f.w).TabSheet5);
     }
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 }
@@ -132,9 +133,9 @@ TEST(LocalLogBrowse, AnyFilterChangeClosesTheView)
 {
     BrowseWindow f;
     const std::function<void()> changes[] = {
-        [&] { f.w->databasePage().SpinFilter->setValue(101); },
-        [&] { f.w->databasePage().DTP1->setDate(May6); },
-        [&] { f.w->databasePage().DTP2->setDate(May6); },
+        [&] { databasePage(*f.w).SpinFilter->setValue(101); },
+        [&] { databasePage(*f.w).DTP1->setDate(May6); },
+        [&] { databasePage(*f.w).DTP2->setDate(May6); },
         [&] { f.w->actionList().ActionClose->trigger(); },
     };
     for (const auto& change : changes) {
@@ -149,16 +150,16 @@ TEST(LocalLogBrowse, ARowLoggedWhileOpenShowsAtOnceWithinTheFilter)
 {
     BrowseWindow f;
     f.open(0, May5, May8);
-    f.w->pages().PageControl1->setCurrentWidget(f.w->pages().TabSheet1);  // the operator goes on writing
+    pages(*f.w).PageControl1->setCurrentWidget(pages(*f.w).TabSheet1);  // the operator goes on writing
     f.w->session().data().readings.emplace().currentText = {"1", "2", "3"};
     setupPage(*f.w).SpinEdit_Number->setValue(104);
     f.w->seams().now = [] { return QDateTime(May8, QTime(12, 0)); };
     takeWriteInputs(*f.w);
     f.w->recordFinishedWrite();
     EXPECT_EQ(f.numbers(), (QStringList{"101", "102", "101", "103", "104"}));
-    EXPECT_EQ(f.w->databasePage().StatusBar2Panel0->text(), QStringLiteral(" Записей: 5"));
+    EXPECT_EQ(databasePage(*f.w).StatusBar2Panel0->text(), QStringLiteral(" Записей: 5"));
     EXPECT_TRUE(f.w->actionList().ActionClose->isEnabled());
-    EXPECT_EQ(f.w->pages().PageControl1->currentWidget(), f.w->pages().TabSheet1);  // the page stays where it was
+    EXPECT_EQ(pages(*f.w).PageControl1->currentWidget(), pages(*f.w).TabSheet1);  // the page stays where it was
 
     // A row outside the filter changes nothing shown.
     f.w->seams().now = [] { return QDateTime(May8.addDays(1), QTime(12, 0)); };

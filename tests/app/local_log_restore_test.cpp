@@ -1,6 +1,7 @@
 // Start-up with the local settings log: a missing Setting.DBF is created and said in
 // the log; the newest row of the newest day comes back into the schedule, password and
 // display set; a table that cannot be read shows its error and start-up goes on.
+#include "page_drivers.h"
 #include "local_log_rows.h"
 #include <QCheckBox>
 #include <QLineEdit>
@@ -58,7 +59,7 @@ TEST(LocalLogStartUp, AMissingTableIsCreatedEmptyAndSaid)
     const QJsonObject table = readWithDbfread(settingPath(f));
     EXPECT_EQ(table.value("fields").toArray().size(), 34);
     EXPECT_EQ(table.value("records").toArray().size(), 0);
-    EXPECT_TRUE(w->logPage().Memo_Terminal->toPlainText().contains(QStringLiteral("Создана таблица Setting.DBF")));
+    EXPECT_TRUE(logPage(*w).Memo_Terminal->toPlainText().contains(QStringLiteral("Создана таблица Setting.DBF")));
     // An empty table restores one-tariff operation and nothing else.
     EXPECT_TRUE(setupPage(*w).CheckOneTarif->isChecked());
     expectDesignSchedule(*w);
@@ -66,7 +67,7 @@ TEST(LocalLogStartUp, AMissingTableIsCreatedEmptyAndSaid)
 
     w.reset();
     w = f.start();  // the table is there now
-    EXPECT_FALSE(w->logPage().Memo_Terminal->toPlainText().contains(QStringLiteral("Создана")));
+    EXPECT_FALSE(logPage(*w).Memo_Terminal->toPlainText().contains(QStringLiteral("Создана")));
 }
 
 TEST(LocalLogStartUp, TheNewestRowOfTheNewestDayComesBack)
@@ -170,6 +171,6 @@ TEST(LocalLogStartUp, AnUnreadableTableShowsItsErrorAndStartUpGoesOn)
     EXPECT_TRUE(f.presenter.boxes[0].text.contains(QStringLiteral("Таблица Setting.DBF повреждена"))) << f.presenter.boxes[0].text.toStdString();
     EXPECT_TRUE(setupPage(*w).CheckOneTarif->isChecked());
     expectDesignSchedule(*w);
-    EXPECT_EQ(w->pages().PageControl1->currentWidget(), w->pages().TabSheet1);  // start-up ran to its end
+    EXPECT_EQ(pages(*w).PageControl1->currentWidget(), pages(*w).TabSheet1);  // start-up ran to its end
     EXPECT_EQ(fileBytes(settingPath(f)), damaged);
 }

@@ -1,6 +1,7 @@
 // Setting.DBF that is read-only, locked by another program or cut off mid-row: the
 // window shows "Ошибка БД" with the engine's message, nothing crashes, start-up goes
 // on and the rows already there stay as they are.
+#include "page_drivers.h"
 #include "local_log_rows.h"
 #include <QAction>
 #include <QDateEdit>
@@ -46,10 +47,10 @@ struct StoredRows : WindowFixture {
     }
     int browsedRows(TFormMain& w)
     {
-        w.databasePage().DTP1->setDate(QDate(2024, 1, 1));
-        w.databasePage().DTP2->setDate(QDate(2024, 12, 31));
+        databasePage(w).DTP1->setDate(QDate(2024, 1, 1));
+        databasePage(w).DTP2->setDate(QDate(2024, 12, 31));
         w.actionList().ActionOpen->trigger();
-        return w.databasePage().DBGrid1->model()->rowCount();
+        return databasePage(w).DBGrid1->model()->rowCount();
     }
 };
 
@@ -83,7 +84,7 @@ TEST(LocalLogSafety, TableLockedByAnotherProgram)
     EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка БД"));
     EXPECT_TRUE(w->actionList().ActionOpen->isEnabled());
     EXPECT_FALSE(w->actionList().ActionClose->isEnabled());
-    EXPECT_TRUE(w->databasePage().StatusBar2Panel0->text().isEmpty());
+    EXPECT_TRUE(databasePage(*w).StatusBar2Panel0->text().isEmpty());
 
     ::close(other);
     f.presenter.boxes.clear();
@@ -108,5 +109,5 @@ TEST(LocalLogSafety, TableCutOffMidRow)
 
     f.expectRefused(*w, "повреждена");
     EXPECT_EQ(f.browsedRows(*w), 2);
-    EXPECT_EQ(w->databasePage().StatusBar2Panel0->text(), QStringLiteral(" Записей: 2"));
+    EXPECT_EQ(databasePage(*w).StatusBar2Panel0->text(), QStringLiteral(" Записей: 2"));
 }

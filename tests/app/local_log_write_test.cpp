@@ -1,6 +1,7 @@
 // Logging a finished settings write from the window into Setting.DBF: each control into
 // its column, the "Установки для записи" ticks deciding which columns are filled, and
 // the error boxes. The file is read back with dbfread.
+#include "page_drivers.h"
 #include "local_log_rows.h"
 #include <QCheckBox>
 #include <QDateEdit>
@@ -207,14 +208,14 @@ TEST(LocalLogWrite, ATableRemovedSinceStartUpIsCreatedAgainAndSaidInTheLog)
     LoggingWindow f;
     f.fillControls();
     ASSERT_TRUE(QFile::remove(settingPath(f)));
-    f.w->logPage().Memo_Terminal->clear();
+    logPage(*f.w).Memo_Terminal->clear();
 
     takeWriteInputs(*f.w);
 
     f.w->recordFinishedWrite();
 
     EXPECT_EQ(f.rows().size(), 1);
-    EXPECT_EQ(f.w->logPage().Memo_Terminal->toPlainText(), QStringLiteral("Создана таблица Setting.DBF"));
+    EXPECT_EQ(logPage(*f.w).Memo_Terminal->toPlainText(), QStringLiteral("Создана таблица Setting.DBF"));
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 }
 
@@ -225,7 +226,7 @@ TEST(LocalLogWrite, UnknownCurrentReadingsAreLoggedEmptyAndNamedInTheLog)
     f.fillControls();
     for (QString& reading : f.w->session().data().readings->currentText)
         reading.clear();
-    f.w->logPage().Memo_Terminal->clear();
+    logPage(*f.w).Memo_Terminal->clear();
 
     takeWriteInputs(*f.w);
 
@@ -237,7 +238,7 @@ TEST(LocalLogWrite, UnknownCurrentReadingsAreLoggedEmptyAndNamedInTheLog)
         EXPECT_TRUE(rows[0].toObject().value(QLatin1String(column)).isNull()) << column;
     EXPECT_EQ(rows[0].toObject().value("c_number"), QJsonValue(4711));
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
-    EXPECT_EQ(f.w->logPage().Memo_Terminal->toPlainText(),
+    EXPECT_EQ(logPage(*f.w).Memo_Terminal->toPlainText(),
               QStringLiteral("Текущие показания Т1, Т2, Т3 не были считаны со счетчика: в журнале они пустые"));
 }
 
@@ -248,8 +249,8 @@ TEST(LocalLogWrite, LogLinesFollowTheTerminalSwitch)
     f.fillControls();
     setupPage(*f.w).EditTariff2->clear();
     ASSERT_TRUE(QFile::remove(settingPath(f)));
-    f.w->logPage().Memo_Terminal->clear();
-    f.w->logPage().CheckBox_Terminal->setChecked(false);
+    logPage(*f.w).Memo_Terminal->clear();
+    logPage(*f.w).CheckBox_Terminal->setChecked(false);
     const int beeps = f.beeps;
 
     takeWriteInputs(*f.w);
@@ -257,7 +258,7 @@ TEST(LocalLogWrite, LogLinesFollowTheTerminalSwitch)
     f.w->recordFinishedWrite();
 
     EXPECT_EQ(f.rows().size(), 1);
-    EXPECT_TRUE(f.w->logPage().Memo_Terminal->toPlainText().isEmpty()) << f.w->logPage().Memo_Terminal->toPlainText().toStdString();
+    EXPECT_TRUE(logPage(*f.w).Memo_Terminal->toPlainText().isEmpty()) << logPage(*f.w).Memo_Terminal->toPlainText().toStdString();
     EXPECT_EQ(f.beeps, beeps);
 }
 

@@ -1,6 +1,7 @@
 // The "Plc-модем" page in the window: the three write commands queue the preamble and
 // their request, EditNumb takes whole numbers 0..16777215 only, and route replies fill
 // the rows of ListRoute.
+#include "page_drivers.h"
 #include "link/frame.h"
 #include "test_support.h"
 #include "window_fixture.h"
@@ -28,8 +29,8 @@ struct PlcWindow : WindowFixture {
     QList<QByteArray> queued() const { return w->session().engine().commands().frames(); }
     std::string row(int r) const
     {
-        return (w->plcPage().ListRoute->item(r, 0)->text() + u'|' + w->plcPage().ListRoute->item(r, 1)->text() + u'|' +
-                w->plcPage().ListRoute->item(r, 2)->text())
+        return (plcPage(*w).ListRoute->item(r, 0)->text() + u'|' + plcPage(*w).ListRoute->item(r, 1)->text() + u'|' +
+                plcPage(*w).ListRoute->item(r, 2)->text())
             .toStdString();
     }
     void routeReply(const char* payload) { w->session().engine().dispatch.dispatch(FnReadRoute, buildRequest(FnReadRoute, hexBytes(payload))); }
@@ -51,9 +52,9 @@ void expectPreamble(const QList<QByteArray>& frames)
 TEST(PlcPage, WriteAddressQueuesPreambleThenGroupAndAddress)
 {
     PlcWindow p;
-    p.w->plcPage().SpinGroup->setValue(12);
-    p.w->plcPage().SpinAddress->setValue(34);
-    p.w->plcPage().BtnWriteAddress->click();
+    plcPage(*p.w).SpinGroup->setValue(12);
+    plcPage(*p.w).SpinAddress->setValue(34);
+    plcPage(*p.w).BtnWriteAddress->click();
     const auto frames = p.queued();
     expectPreamble(frames);
     EXPECT_EQ(hexText(frames[3].chopped(2)).toStdString(), "0B 04 0C 22");
@@ -78,10 +79,10 @@ TEST(PlcPage, WriteAndDeleteRoute)
     };
     for (const auto& c : cases) {
         PlcWindow p;
-        p.w->plcPage().SpinRoute->setValue(c.route);
-        p.w->plcPage().SpinAddr->setValue(c.repeater);
-        p.w->plcPage().EditNumb->setText(QString::fromLatin1(c.number));  // set by code: no validator
-        (c.remove ? p.w->plcPage().ButtonDelRoute : p.w->plcPage().BtnWriteRoute)->click();
+        plcPage(*p.w).SpinRoute->setValue(c.route);
+        plcPage(*p.w).SpinAddr->setValue(c.repeater);
+        plcPage(*p.w).EditNumb->setText(QString::fromLatin1(c.number));  // set by code: no validator
+        (c.remove ? plcPage(*p.w).ButtonDelRoute : plcPage(*p.w).BtnWriteRoute)->click();
         const auto frames = p.queued();
         SCOPED_TRACE(c.name);
         expectPreamble(frames);
@@ -94,9 +95,9 @@ TEST(PlcPage, WritesWhileDisconnectedQueueNothing)
     WindowFixture f;
     auto w = f.start();
     ASSERT_FALSE(w->actionList().ActionDisconnect->isEnabled());
-    w->plcPage().BtnWriteAddress->click();
-    w->plcPage().BtnWriteRoute->click();
-    w->plcPage().ButtonDelRoute->click();
+    plcPage(*w).BtnWriteAddress->click();
+    plcPage(*w).BtnWriteRoute->click();
+    plcPage(*w).ButtonDelRoute->click();
     EXPECT_TRUE(w->session().engine().commands().isEmpty());
 }
 
@@ -111,9 +112,9 @@ TEST(PlcPage, EditNumbTakesWholeNumbersUpTo24Bits)
         {"123456789", "12345678"}, {"1a2 3", "123"},     {"+7", "7"},              {"1.5e3", "153"},
     };
     for (const auto& c : cases) {
-        p.w->plcPage().EditNumb->clear();
-        QTest::keyClicks(p.w->plcPage().EditNumb, QString::fromUtf8(c.typed));
-        EXPECT_EQ(p.w->plcPage().EditNumb->text().toStdString(), c.shown) << c.typed;
+        plcPage(*p.w).EditNumb->clear();
+        QTest::keyClicks(plcPage(*p.w).EditNumb, QString::fromUtf8(c.typed));
+        EXPECT_EQ(plcPage(*p.w).EditNumb->text().toStdString(), c.shown) << c.typed;
     }
 }
 
@@ -137,19 +138,19 @@ TEST(PlcPage, RouteReplyWithAnIndexOutsideTheListChangesNoRow)
     PlcWindow p;
     for (int r = 0; r < 4; ++r)
         p.routeReply(QByteArray::number(r).prepend("0").append(" 05 01 00 00").constData());
-    p.w->logPage().CheckBox_Terminal->setChecked(true);
-    p.w->logPage().Memo_Terminal->clear();
+    logPage(*p.w).CheckBox_Terminal->setChecked(true);
+    logPage(*p.w).Memo_Terminal->clear();
 
     p.routeReply("04 07 70 11 01");
     p.routeReply("FF");
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ(p.row(r), std::to_string(r) + "|5|1");
-    EXPECT_EQ(p.w->logPage().Memo_Terminal->toPlainText(),
+    EXPECT_EQ(logPage(*p.w).Memo_Terminal->toPlainText(),
               QStringLiteral("Некорректный номер маршрута\nНекорректный номер маршрута"));
 
     // With the log switched off the warning goes nowhere.
-    p.w->logPage().CheckBox_Terminal->setChecked(false);
-    p.w->logPage().Memo_Terminal->clear();
+    logPage(*p.w).CheckBox_Terminal->setChecked(false);
+    logPage(*p.w).Memo_Terminal->clear();
     p.routeReply("04 07 70 11 01");
-    EXPECT_TRUE(p.w->logPage().Memo_Terminal->toPlainText().isEmpty());
+    EXPECT_TRUE(logPage(*p.w).Memo_Terminal->toPlainText().isEmpty());
 }

@@ -1,6 +1,7 @@
 // The main window in production-database mode: identification at activation and its
 // three messages, the plant's port, the server clock, the restore at start-up and the
 // messages of a recorded write.
+#include "page_drivers.h"
 #include "production_window.h"
 #include "app/about_box.h"
 #include "app/machine_clock.h"
@@ -105,7 +106,7 @@ TEST(ProductionIdentification, AnOdbcConnectionStringsPasswordIsShownNowhere)
     ProductionWindow f;
     TFormMain& w = f.startWith("Driver=QODBC\nName=\"DRIVER={No Such Driver};SERVER=db.plant;UID=line3;"
                                "pwd={Sekr;3t}}x};Password=0ther-Sekr3t\"\n");
-    w.logPage().CheckBox_Terminal->setChecked(true);
+    logPage(w).CheckBox_Terminal->setChecked(true);
     w.IdentifyWorkstation();
     // The restore at start-up, then identification; besides them, start-up warns that
     // others may read the configuration file's password (the file is 0644 here).
@@ -118,7 +119,7 @@ TEST(ProductionIdentification, AnOdbcConnectionStringsPasswordIsShownNowhere)
         EXPECT_FALSE(box.text.contains(QStringLiteral("Sekr"))) << box.text.toStdString();
     }
     EXPECT_EQ(failures, 2);
-    EXPECT_FALSE(w.logPage().Memo_Terminal->toPlainText().contains(QStringLiteral("Sekr")));
+    EXPECT_FALSE(logPage(w).Memo_Terminal->toPlainText().contains(QStringLiteral("Sekr")));
     EXPECT_FALSE(w.statusPanels().StatusBar1->currentMessage().contains(QStringLiteral("Sekr")));
 }
 
@@ -440,7 +441,7 @@ TEST(ProductionLog, WriteBeforeTheFirstReadingsIsRecordedAndTheLogSaysWhichWereU
     ProductionWindow f;
     TFormMain& w = f.identifiedWithMeter(500);
     finishedWrite(w, 500, 500, false);
-    w.logPage().CheckBox_Terminal->setChecked(true);
+    logPage(w).CheckBox_Terminal->setChecked(true);
     w.session().data().readings->currentText[0].clear();
     w.session().data().readings->currentText[2].clear();
     takeWriteInputs(w);
@@ -449,8 +450,8 @@ TEST(ProductionLog, WriteBeforeTheFirstReadingsIsRecordedAndTheLogSaysWhichWereU
     EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM set_lentar_dm WHERE t_1_c IS NULL AND t_3_c IS NULL "
                                      "AND t_2_c = 1")),
               1);
-    EXPECT_TRUE(w.logPage().Memo_Terminal->toPlainText().contains(QStringLiteral("без текущих показаний тарифа 1, 3")))
-        << w.logPage().Memo_Terminal->toPlainText().toStdString();
+    EXPECT_TRUE(logPage(w).Memo_Terminal->toPlainText().contains(QStringLiteral("без текущих показаний тарифа 1, 3")))
+        << logPage(w).Memo_Terminal->toPlainText().toStdString();
 }
 
 TEST(ProductionNumber, PlusProposesTheSmallestUnprogrammedNumberOfTheType)

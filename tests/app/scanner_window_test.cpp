@@ -1,4 +1,5 @@
 // The scanner port in the window, on pseudo-terminals standing for the scanner.
+#include "page_drivers.h"
 #include "../serial/pty_fixture.h"
 #include "app/scan_text.h"
 #include "app/scanner_port.h"
@@ -110,7 +111,7 @@ TEST(ScannerWindow, ABadCodeLeavesTheNumberAndIsReported)
         EXPECT_EQ(s.mark(), 0) << code;
         EXPECT_TRUE(s.w->statusPanels().ScanStatus->text().contains(QLatin1String(code))) << s.w->statusPanels().ScanStatus->text().toStdString();
         EXPECT_EQ(s.w->statusPanels().ScanStatus->text(), scanRejectText(code, readScanNumber(code))) << code;
-        EXPECT_TRUE(s.w->logPage().Memo_Terminal->toPlainText().contains(QLatin1String(code)));
+        EXPECT_TRUE(logPage(*s.w).Memo_Terminal->toPlainText().contains(QLatin1String(code)));
     }
     EXPECT_GE(s.f.beeps, 2);  // outside master mode every log line beeps
     // A good code afterwards clears the report.
@@ -135,7 +136,7 @@ TEST(ScannerWindow, TheNumberFieldTakesTheFocusWhenTheMeterIsCleared)
     s.w->ClearMeterData();
     EXPECT_TRUE(numberHasFocus());
 
-    s.w->pages().PageControl1->setCurrentWidget(s.w->pages().TabSheet4);
+    pages(*s.w).PageControl1->setCurrentWidget(pages(*s.w).TabSheet4);
     QWidget* elsewhere = s.w->focusWidget();
     s.w->ClearMeterData();
     EXPECT_EQ(s.w->focusWidget(), elsewhere);

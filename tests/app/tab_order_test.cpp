@@ -2,6 +2,7 @@
 // the focus at start; Tab then reaches every such control in reading order, passes over
 // the read-only values, and leaves the page after the last one (the schedule table
 // gives Tab on instead of walking its cells).
+#include "page_drivers.h"
 #include "window_fixture.h"
 #include <QTest>
 #include "setup_page_driver.h"
@@ -18,7 +19,7 @@ QList<QWidget*> tabWalk(TFormMain& w)
     for (int press = 0; press < 100; ++press) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* now = QApplication::focusWidget();
-        if (!now || !w.pages().TabSheet1->isAncestorOf(now) || (now != seen.last() && seen.contains(now)))
+        if (!now || !pages(w).TabSheet1->isAncestorOf(now) || (now != seen.last() && seen.contains(now)))
             break;
         if (now != seen.last())  // a date or time picker takes Tab from section to section
             seen << now;
@@ -47,7 +48,7 @@ TEST(TabOrder, OperatorReachesEveryEditableControlOfTheSetupPage)
         "CheckBox4",     "CheckNoIndi"};
     EXPECT_EQ(names(tabWalk(*w)), expected.join(u' ').toStdString());
     // After the last control Tab left the page: it is not a trap.
-    EXPECT_FALSE(w->pages().TabSheet1->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_FALSE(pages(*w).TabSheet1->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST(TabOrder, MasterModeAddsTheNumberAndTheCorrection)

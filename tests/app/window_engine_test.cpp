@@ -1,5 +1,6 @@
 // The window's side of the exchange engine: ClearMeterData, the terminal log, the
 // indicator and the failure box, and the pickers that follow the clock.
+#include "page_drivers.h"
 #include "app/indicator_shape.h"
 #include "link/frame.h"
 #include "window_fixture.h"
@@ -79,7 +80,7 @@ TEST(WindowMeterData, ActionResetClearsTheMeterDataAndTheMarksOfTheSetupPage)
     w->session().data().DriftCount = 3;
     setupPage(*w).marks().setMark(setupPage(*w).SpinClock, 1);
     setupPage(*w).marks().setMark(setupPage(*w).Picker_Zone3, 9);
-    setupPage(*w).marks().setMark(w->databasePage().SpinFilter, 1);  // not on the setup page
+    setupPage(*w).marks().setMark(databasePage(*w).SpinFilter, 1);  // not on the setup page
 
     w->actionList().ActionReset->trigger();
 
@@ -103,7 +104,7 @@ TEST(WindowMeterData, ActionResetClearsTheMeterDataAndTheMarksOfTheSetupPage)
         EXPECT_EQ(setupPage(*w).marks().mark(c), 0) << c->objectName().toStdString();
     for (int zone = 0; zone < 6; ++zone)
         EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).Picker_Zone[zone]), zone);
-    EXPECT_EQ(setupPage(*w).marks().mark(w->databasePage().SpinFilter), 1);
+    EXPECT_EQ(setupPage(*w).marks().mark(databasePage(*w).SpinFilter), 1);
 }
 
 TEST(WindowTerminal, LogKeepsAtMost1500LinesAndBeepsOutsideMasterMode)
@@ -115,10 +116,10 @@ TEST(WindowTerminal, LogKeepsAtMost1500LinesAndBeepsOutsideMasterMode)
             f.writeConfig("Master=\n");
         auto w = f.start();
         for (int i = 0; i < 1600; ++i)
-            w->appendLogLine(QStringLiteral("line %1").arg(i));
-        EXPECT_EQ(w->logPage().Memo_Terminal->blockCount(), 1500);
-        EXPECT_EQ(w->logPage().Memo_Terminal->document()->firstBlock().text(), QStringLiteral("line 100"));
-        EXPECT_EQ(w->logPage().Memo_Terminal->document()->lastBlock().text(), QStringLiteral("line 1599"));
+            logPage(*w).page->appendLine(QStringLiteral("line %1").arg(i));
+        EXPECT_EQ(logPage(*w).Memo_Terminal->blockCount(), 1500);
+        EXPECT_EQ(logPage(*w).Memo_Terminal->document()->firstBlock().text(), QStringLiteral("line 100"));
+        EXPECT_EQ(logPage(*w).Memo_Terminal->document()->lastBlock().text(), QStringLiteral("line 1599"));
         EXPECT_EQ(f.beeps, master ? 0 : 1600);
     }
 }
@@ -127,13 +128,13 @@ TEST(WindowTerminal, DecoderWarningsOnlyWhileTheLogIsOn)
 {
     WindowFixture f;
     auto w = f.start();
-    w->logPage().CheckBox_Terminal->setChecked(true);
-    w->terminalWarning(QStringLiteral("Получено ошибочное время"));
-    w->logPage().CheckBox_Terminal->setChecked(false);
-    w->terminalWarning(QStringLiteral("Получена ошибочная дата"));
+    logPage(*w).CheckBox_Terminal->setChecked(true);
+    logPage(*w).page->warn(QStringLiteral("Получено ошибочное время"));
+    logPage(*w).CheckBox_Terminal->setChecked(false);
+    logPage(*w).page->warn(QStringLiteral("Получена ошибочная дата"));
     // (a fresh working directory: the start-up line about the new Setting.DBF comes first)
-    EXPECT_TRUE(w->logPage().Memo_Terminal->toPlainText().endsWith(QStringLiteral("\nПолучено ошибочное время")));
-    EXPECT_FALSE(w->logPage().Memo_Terminal->toPlainText().contains(QStringLiteral("Получена ошибочная дата")));
+    EXPECT_TRUE(logPage(*w).Memo_Terminal->toPlainText().endsWith(QStringLiteral("\nПолучено ошибочное время")));
+    EXPECT_FALSE(logPage(*w).Memo_Terminal->toPlainText().contains(QStringLiteral("Получена ошибочная дата")));
     EXPECT_EQ(f.beeps, 1);
 }
 
@@ -158,7 +159,7 @@ TEST(WindowExchange, TimeOutDuringAWriteShowsRedAndTheErrorBox)
                              "Причина: счетчик не ответил на запрос «идентификация счетчика».\n"
                              "До ошибки в счетчик ничего не записано."));
     // The log is on outside master mode: the time-out line went in, with its beep.
-    EXPECT_TRUE(w.logPage().Memo_Terminal->toPlainText().endsWith(QStringLiteral(" Timeout.")));
+    EXPECT_TRUE(logPage(w).Memo_Terminal->toPlainText().endsWith(QStringLiteral(" Timeout.")));
     EXPECT_EQ(e.beeps, 1);
 
     w.session().engine().TimerShapeTimer();

@@ -2,6 +2,7 @@
 // no text is cut off and no control overlaps another. The same tests run once more as
 // their own test entry under QT_SCALE_FACTOR=2, where every text is measured at twice
 // the pixels and rounds differently.
+#include "page_drivers.h"
 #include "app/about_box.h"
 #include "app/scan_text.h"
 #include "app/form_help.h"
@@ -52,12 +53,12 @@ void fillWidest(TFormMain& w)
     for (QLineEdit* reading : {setupPage(w).LabeledTariff1, setupPage(w).LabeledTariff2, setupPage(w).LabeledTariff3, setupPage(w).EditTariff1, setupPage(w).EditTariff2,
                                setupPage(w).EditTariff3})
         reading->setText(energyText(std::numeric_limits<std::int32_t>::min()));
-    w.plcPage().EditGroup->setText(QStringLiteral("255"));
-    w.plcPage().EditAddress->setText(QStringLiteral("255"));
+    plcPage(w).EditGroup->setText(QStringLiteral("255"));
+    plcPage(w).EditAddress->setText(QStringLiteral("255"));
     setupPage(w).LabeledPass1->setText(QStringLiteral("888888"));
     setupPage(w).LabeledPass2->setText(QStringLiteral("888888"));
     setupPage(w).EditCorrect->setText(QStringLiteral("1874"));
-    w.plcPage().EditNumb->setText(QStringLiteral("16777215"));
+    plcPage(w).EditNumb->setText(QStringLiteral("16777215"));
     w.toolBar().ComboPort->addItems({QStringLiteral("COM1"), QStringLiteral("COM12")});
     w.toolBar().ComboScaner->addItems({QStringLiteral("COM2"), QStringLiteral("COM16")});
     w.session().writeOutcome(true);
@@ -71,12 +72,12 @@ QStringList faultsOnEveryPage(TFormMain& w)
     QCoreApplication::processEvents();
     if (w.width() < 633 || w.height() < 437 + w.menu().MainMenu1->height())
         faults << QStringLiteral("window %1 x %2 is smaller than its least size").arg(w.width()).arg(w.height());
-    for (int page = 0; page < w.pages().PageControl1->count(); ++page) {
-        if (!w.pages().PageControl1->isTabVisible(page))
+    for (int page = 0; page < pages(w).PageControl1->count(); ++page) {
+        if (!pages(w).PageControl1->isTabVisible(page))
             continue;
-        w.pages().PageControl1->setCurrentIndex(page);
-        for (int tab = 0; tab < (w.pages().PageControl1->widget(page) == w.pages().TabSheet3 ? 2 : 1); ++tab) {
-            w.journalPage().PageControl2->setCurrentIndex(tab);
+        pages(w).PageControl1->setCurrentIndex(page);
+        for (int tab = 0; tab < (pages(w).PageControl1->widget(page) == pages(w).TabSheet3 ? 2 : 1); ++tab) {
+            journalPage(w).PageControl2->setCurrentIndex(tab);
             QCoreApplication::processEvents();
             fit::checkTree(&w, faults);
         }

@@ -1,5 +1,6 @@
 // The main window as laid out: size, pages, group boxes, actions, menus, defaults,
 // timers, accessible names and the other windows.
+#include "page_drivers.h"
 #include "app/about_box.h"
 #include "app/form_help.h"
 #include "app/page_visibility.h"
@@ -41,15 +42,16 @@ TEST_F(WindowLayout, ClientAreaAndPages)
     EXPECT_GE(w->height() - w->menu().MainMenu1->sizeHint().height(), 437);
     EXPECT_EQ(w->minimumSize(), w->maximumSize());
 
-    const QList<QWidget*> pages{w->pages().TabSheet1, w->pages().TabSheet6, w->pages().TabSheet3, w->pages().TabSheet4, w->pages().TabSheet5};
+    const PagesDriver p = pages(*w);
+    const QList<QWidget*> inOrder{p.TabSheet1, p.TabSheet6, p.TabSheet3, p.TabSheet4, p.TabSheet5};
     const QStringList captions{"Установка", "Plc-модем", "Журнал", "Протокол", "База данных"};
-    ASSERT_EQ(w->pages().PageControl1->count(), 5);
+    ASSERT_EQ(p.PageControl1->count(), 5);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(w->pages().PageControl1->widget(i), pages[i]);
-        EXPECT_EQ(w->pages().PageControl1->tabText(i), captions[i]);
+        EXPECT_EQ(p.PageControl1->widget(i), inOrder[i]);
+        EXPECT_EQ(p.PageControl1->tabText(i), captions[i]);
     }
-    EXPECT_EQ(w->journalPage().PageControl2->tabText(0), QStringLiteral("Годовой журнал"));
-    EXPECT_EQ(w->journalPage().PageControl2->tabText(1), QStringLiteral("Журнал потребления"));
+    EXPECT_EQ(journalPage(*w).PageControl2->tabText(0), QStringLiteral("Годовой журнал"));
+    EXPECT_EQ(journalPage(*w).PageControl2->tabText(1), QStringLiteral("Журнал потребления"));
 }
 
 TEST_F(WindowLayout, GroupBoxesOfTheSetupPage)
@@ -69,12 +71,12 @@ TEST_F(WindowLayout, GroupBoxesOfTheSetupPage)
     };
     for (const Group& g : groups) {
         SCOPED_TRACE(g.caption);
-        EXPECT_EQ(g.box->parentWidget(), w->pages().TabSheet1);
+        EXPECT_EQ(g.box->parentWidget(), pages(*w).TabSheet1);
         EXPECT_EQ(g.box->title(), QString::fromUtf8(g.caption));
     }
     EXPECT_EQ(setupPage(*w).GroupBox3->title(), QStringLiteral(" Пересчет коррекции "));
-    EXPECT_EQ(w->plcPage().GroupBox5->title(), QStringLiteral(" Группа и адрес "));
-    EXPECT_EQ(w->plcPage().GroupBox13->title(), QStringLiteral(" Маршруты ретрансляции "));
+    EXPECT_EQ(plcPage(*w).GroupBox5->title(), QStringLiteral(" Группа и адрес "));
+    EXPECT_EQ(plcPage(*w).GroupBox13->title(), QStringLiteral(" Маршруты ретрансляции "));
 
     // Three columns: the meter over its status; the calendar over the write settings,
     // with the display set under both; the readings over the schedule.
@@ -100,8 +102,8 @@ TEST_F(WindowLayout, EverythingFitsTheFixedWindow)
     w->show();  // local mode: activation identifies nobody
     w->session().writeOutcome(true);
     QCoreApplication::processEvents();
-    for (QGroupBox* box : w->pages().TabSheet1->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
-        EXPECT_TRUE(w->pages().TabSheet1->rect().contains(box->geometry())) << box->objectName().toStdString();
+    for (QGroupBox* box : pages(*w).TabSheet1->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(pages(*w).TabSheet1->rect().contains(box->geometry())) << box->objectName().toStdString();
     // The indicator at the right end of the tool bar is not pushed into an overflow menu.
     EXPECT_TRUE(w->toolBar().Shape1->isVisible());
     EXPECT_LE(w->toolBar().Shape1->mapTo(w->toolBar().ToolBar1, QPoint(w->toolBar().Shape1->width(), 0)).x(), w->toolBar().ToolBar1->width());
@@ -194,8 +196,8 @@ TEST_F(WindowLayout, ControlDefaults)
     };
     const Spin spins[] = {
         {setupPage(*w).SpinEdit_Number, 0, 131071, 0}, {setupPage(*w).SpinClock, -31, 31, 1}, {setupPage(*w).SpinDay, 1, 31, 1},
-        {setupPage(*w).SpinHour, 0, 23, 0},            {w->plcPage().SpinGroup, 0, 255, 0},  {w->plcPage().SpinAddress, 0, 255, 0},
-        {w->plcPage().SpinRoute, 0, 3, 0},            {w->plcPage().SpinAddr, 0, 255, 0},   {w->databasePage().SpinFilter, 0, INT_MAX, 0},
+        {setupPage(*w).SpinHour, 0, 23, 0},            {plcPage(*w).SpinGroup, 0, 255, 0},  {plcPage(*w).SpinAddress, 0, 255, 0},
+        {plcPage(*w).SpinRoute, 0, 3, 0},            {plcPage(*w).SpinAddr, 0, 255, 0},   {databasePage(*w).SpinFilter, 0, INT_MAX, 0},
     };
     for (const Spin& s : spins) {
         SCOPED_TRACE(s.box->objectName().toStdString());
@@ -207,14 +209,14 @@ TEST_F(WindowLayout, ControlDefaults)
     const QList<QCheckBox*> checked{setupPage(*w).CheckBoxClock, setupPage(*w).CheckTime, setupPage(*w).CheckReadTarif, setupPage(*w).CheckNoIndi, w->toolBar().CheckBox5,
                                     setupPage(*w).CheckOneTarif};
     for (QCheckBox* box : w->findChildren<QCheckBox*>()) {
-        if (box == setupPage(*w).CheckCorrect || box == w->logPage().CheckBox_Terminal)
+        if (box == setupPage(*w).CheckCorrect || box == logPage(*w).CheckBox_Terminal)
             continue;  // these follow the mode
         EXPECT_EQ(box->isChecked(), checked.contains(box)) << box->objectName().toStdString();
     }
     EXPECT_FALSE(setupPage(*w).CheckSummer->isEnabled());
     EXPECT_TRUE(w->toolBar().Shape1->isHidden());
-    EXPECT_TRUE(w->journalPage().Gauge1->isHidden());
-    EXPECT_TRUE(w->journalPage().Gauge2->isHidden());
+    EXPECT_TRUE(journalPage(*w).Gauge1->isHidden());
+    EXPECT_TRUE(journalPage(*w).Gauge2->isHidden());
 
     for (QLineEdit* pass : {setupPage(*w).LabeledPass1, setupPage(*w).LabeledPass2}) {
         EXPECT_EQ(pass->maxLength(), 6);
@@ -222,7 +224,7 @@ TEST_F(WindowLayout, ControlDefaults)
     }
     for (QLineEdit* field : {setupPage(*w).LabeledCurTime, setupPage(*w).LabeledVersion, setupPage(*w).EditType, setupPage(*w).LabeledNCorrect, setupPage(*w).LabeledOff,
                              setupPage(*w).LabeledDelta, setupPage(*w).LabeledTariff1, setupPage(*w).LabeledTariff2, setupPage(*w).LabeledTariff3, setupPage(*w).EditTariff1,
-                             setupPage(*w).EditTariff2, setupPage(*w).EditTariff3, w->plcPage().EditGroup, w->plcPage().EditAddress})
+                             setupPage(*w).EditTariff2, setupPage(*w).EditTariff3, plcPage(*w).EditGroup, plcPage(*w).EditAddress})
         EXPECT_TRUE(field->isReadOnly()) << field->objectName().toStdString();
     EXPECT_EQ(setupPage(*w).LabeledCurTimeLabel->text(), QStringLiteral("Время : "));
     EXPECT_EQ(setupPage(*w).LabeledTariff2Label->text(), QStringLiteral("2-й тариф "));
@@ -266,25 +268,25 @@ TEST_F(WindowLayout, JournalRouteAndLogTables)
 {
     const QStringList months{"янв.", "фев.", "март", "апр.", "май", "июнь", "июль", "авг.", "сент.", "окт.", "нояб.", "дек."};
     const QStringList titles{"месяц", "1 тариф", "2 тариф", "3 тариф", "наработка"};
-    ASSERT_EQ(w->journalPage().GridJour->rowCount(), 13);
-    ASSERT_EQ(w->journalPage().GridJour->columnCount(), 5);
+    ASSERT_EQ(journalPage(*w).GridJour->rowCount(), 13);
+    ASSERT_EQ(journalPage(*w).GridJour->columnCount(), 5);
     for (int row = 1; row <= 12; ++row)
-        EXPECT_EQ(w->journalPage().GridJour->item(row, 0)->text(), months[row - 1]);
+        EXPECT_EQ(journalPage(*w).GridJour->item(row, 0)->text(), months[row - 1]);
     for (int column = 0; column < 5; ++column)
-        EXPECT_EQ(w->journalPage().GridJour->item(0, column)->text(), titles[column]);
+        EXPECT_EQ(journalPage(*w).GridJour->item(0, column)->text(), titles[column]);
 
-    ASSERT_EQ(w->plcPage().ListRoute->rowCount(), 4);
-    EXPECT_EQ(w->plcPage().ListRoute->horizontalHeaderItem(0)->text(), QStringLiteral("№"));
-    EXPECT_EQ(w->plcPage().ListRoute->horizontalHeaderItem(1)->text(), QStringLiteral("Адрес"));
-    EXPECT_EQ(w->plcPage().ListRoute->horizontalHeaderItem(2)->text(), QStringLiteral("Номер"));
+    ASSERT_EQ(plcPage(*w).ListRoute->rowCount(), 4);
+    EXPECT_EQ(plcPage(*w).ListRoute->horizontalHeaderItem(0)->text(), QStringLiteral("№"));
+    EXPECT_EQ(plcPage(*w).ListRoute->horizontalHeaderItem(1)->text(), QStringLiteral("Адрес"));
+    EXPECT_EQ(plcPage(*w).ListRoute->horizontalHeaderItem(2)->text(), QStringLiteral("Номер"));
     for (int row = 0; row < 4; ++row)
-        EXPECT_EQ(w->plcPage().ListRoute->item(row, 0)->text(), QString::number(row));
-    EXPECT_EQ(w->plcPage().ListRoute->selectionBehavior(), QAbstractItemView::SelectRows);
+        EXPECT_EQ(plcPage(*w).ListRoute->item(row, 0)->text(), QString::number(row));
+    EXPECT_EQ(plcPage(*w).ListRoute->selectionBehavior(), QAbstractItemView::SelectRows);
 
     const QStringList diary{"Страница", "Запись", "Время", "1 тариф", "2 тариф", "3 тариф", "Наработка"};
-    ASSERT_EQ(w->journalPage().ListView1->columnCount(), 7);
+    ASSERT_EQ(journalPage(*w).ListView1->columnCount(), 7);
     for (int column = 0; column < 7; ++column)
-        EXPECT_EQ(w->journalPage().ListView1->headerItem()->text(column), diary[column]);
+        EXPECT_EQ(journalPage(*w).ListView1->headerItem()->text(column), diary[column]);
 }
 
 TEST_F(WindowLayout, Timers)
@@ -325,12 +327,12 @@ TEST_F(WindowLayout, EveryControlHasAnAccessibleName)
 
 TEST_F(WindowLayout, HiddenPageKeepsItsPlace)
 {
-    setPageVisible(w->pages().PageControl1, w->pages().TabSheet6, false);
-    EXPECT_FALSE(isPageVisible(w->pages().PageControl1, w->pages().TabSheet6));
-    EXPECT_EQ(w->pages().PageControl1->indexOf(w->pages().TabSheet5), 4);
-    setPageVisible(w->pages().PageControl1, w->pages().TabSheet6, true);
-    EXPECT_TRUE(isPageVisible(w->pages().PageControl1, w->pages().TabSheet6));
-    EXPECT_EQ(w->pages().PageControl1->indexOf(w->pages().TabSheet6), 1);
+    setPageVisible(pages(*w).PageControl1, pages(*w).TabSheet6, false);
+    EXPECT_FALSE(isPageVisible(pages(*w).PageControl1, pages(*w).TabSheet6));
+    EXPECT_EQ(pages(*w).PageControl1->indexOf(pages(*w).TabSheet5), 4);
+    setPageVisible(pages(*w).PageControl1, pages(*w).TabSheet6, true);
+    EXPECT_TRUE(isPageVisible(pages(*w).PageControl1, pages(*w).TabSheet6));
+    EXPECT_EQ(pages(*w).PageControl1->indexOf(pages(*w).TabSheet6), 1);
 }
 
 TEST(WindowOthers, MenuItemsOpenTheirWindowsModally)

@@ -1,5 +1,6 @@
 // The window shaped by the two operating modes, from the configuration key and the
 // marker file; the ports saved at close.
+#include "page_drivers.h"
 #include "app/page_visibility.h"
 #include "window_fixture.h"
 #include <QAction>
@@ -37,7 +38,7 @@ void expectShaped(TFormMain& w, const ModeCase& c)
     EXPECT_EQ(w.mode().SqlMode, c.sql);
 
     // Master mode.
-    EXPECT_EQ(w.pages().PageControl1->tabText(w.pages().PageControl1->indexOf(w.pages().TabSheet4)),
+    EXPECT_EQ(pages(w).PageControl1->tabText(pages(w).PageControl1->indexOf(pages(w).TabSheet4)),
               c.master ? QStringLiteral("Терминал") : QStringLiteral("Протокол"));
     for (QSpinBox* box : {setupPage(w).SpinEdit_Number, setupPage(w).SpinClock}) {
         SCOPED_TRACE(box->objectName().toStdString());
@@ -47,13 +48,13 @@ void expectShaped(TFormMain& w, const ModeCase& c)
     EXPECT_EQ(setupPage(w).BitBtn1->isHidden(), !c.master);
     EXPECT_EQ(setupPage(w).CheckCorrect->isHidden(), !c.master);
     EXPECT_EQ(setupPage(w).CheckCorrect->isChecked(), c.master);
-    EXPECT_EQ(w.logPage().CheckBox_Terminal->isChecked(), !c.master);
+    EXPECT_EQ(logPage(w).CheckBox_Terminal->isChecked(), !c.master);
     EXPECT_EQ(w.session().engine().logsTraffic(), c.master);  // the traffic in the terminal log
     EXPECT_EQ(setupPage(w).GroupBox3->isHidden(), !c.master);
 
     // Production-database mode.
-    EXPECT_EQ(isPageVisible(w.pages().PageControl1, w.pages().TabSheet5), !c.sql);
-    EXPECT_EQ(isPageVisible(w.pages().PageControl1, w.pages().TabSheet6), !c.sql);
+    EXPECT_EQ(isPageVisible(pages(w).PageControl1, pages(w).TabSheet5), !c.sql);
+    EXPECT_EQ(isPageVisible(pages(w).PageControl1, pages(w).TabSheet6), !c.sql);
     EXPECT_EQ(w.actionList().ActionSpoilage->isVisible(), c.sql);
     EXPECT_EQ(w.menu().N16->isVisible(), c.sql);
     // The tool button shows its action only while the action is visible.
@@ -66,12 +67,12 @@ void expectShaped(TFormMain& w, const ModeCase& c)
     EXPECT_EQ(setupPage(w).LabeledDeltaLabel->isHidden(), !c.sql);
 
     // The same in every mode.
-    EXPECT_EQ(w.pages().PageControl1->currentWidget(), w.pages().TabSheet1);
+    EXPECT_EQ(pages(w).PageControl1->currentWidget(), pages(w).TabSheet1);
     EXPECT_EQ(w.toolBar().ComboBaud->currentText(), QStringLiteral("4800"));
-    EXPECT_EQ(w.databasePage().DTP1->date(), w.seams().now().date());
-    EXPECT_EQ(w.databasePage().DTP2->date(), w.seams().now().date());
-    EXPECT_TRUE(w.journalPage().BtnJournal->isEnabled());  // the program writes workbooks itself
-    EXPECT_TRUE(w.journalPage().BtnDiary->isEnabled());
+    EXPECT_EQ(databasePage(w).DTP1->date(), w.seams().now().date());
+    EXPECT_EQ(databasePage(w).DTP2->date(), w.seams().now().date());
+    EXPECT_TRUE(journalPage(w).BtnJournal->isEnabled());  // the program writes workbooks itself
+    EXPECT_TRUE(journalPage(w).BtnDiary->isEnabled());
     EXPECT_EQ(w.session().engine().meterTypeId(), 6);
 }
 

@@ -1,6 +1,7 @@
 // The local settings log end to end: a settings write to the virtual meter appends
 // exactly one row to Setting.DBF holding what the window showed and was told to write,
 // and the "База данных" page shows that row, at once when it is open.
+#include "page_drivers.h"
 #include "../records/dbf_reader.h"
 #include "app/indicator_shape.h"
 #include "e2e_fixture.h"
@@ -82,15 +83,15 @@ TEST(LocalLogE2e, ASettingsWriteLogsOneRowOfWhatTheWindowHeldAndTheBrowsePageSho
 
     // The browse view is open on today while the write runs.
     w.actionList().ActionOpen->trigger();
-    ASSERT_EQ(w.databasePage().StatusBar2Panel0->text(), QStringLiteral(" Записей: 0"));
+    ASSERT_EQ(databasePage(w).StatusBar2Panel0->text(), QStringLiteral(" Записей: 0"));
 
     w.actionList().ActionSetting->trigger();
     ASSERT_TRUE(f.waitUntil([&] { return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == QColor(0, 255, 0); }, 10000));
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     // The open view lists the new row as soon as it is logged.
-    EXPECT_EQ(w.databasePage().StatusBar2Panel0->text(), QStringLiteral(" Записей: 1"));
-    ASSERT_EQ(w.databasePage().DBGrid1->model()->rowCount(), 1);
-    EXPECT_EQ(w.databasePage().DBGrid1->model()->index(0, 2).data().toString(), QStringLiteral("31415"));
+    EXPECT_EQ(databasePage(w).StatusBar2Panel0->text(), QStringLiteral(" Записей: 1"));
+    ASSERT_EQ(databasePage(w).DBGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(databasePage(w).DBGrid1->model()->index(0, 2).data().toString(), QStringLiteral("31415"));
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps));  // polling again: no second row
 
     const QJsonArray rows = dbfreadRecords(logPath);
@@ -125,14 +126,14 @@ TEST(LocalLogE2e, ASettingsWriteLogsOneRowOfWhatTheWindowHeldAndTheBrowsePageSho
     EXPECT_EQ(row.value("date_rec").toString(), QDate::currentDate().toString(Qt::ISODate));
 
     // The browse page lists it.
-    w.databasePage().DTP1->setDate(QDate::currentDate().addDays(-1));
-    w.databasePage().DTP2->setDate(QDate::currentDate().addDays(1));
-    w.databasePage().SpinFilter->setValue(31415);
+    databasePage(w).DTP1->setDate(QDate::currentDate().addDays(-1));
+    databasePage(w).DTP2->setDate(QDate::currentDate().addDays(1));
+    databasePage(w).SpinFilter->setValue(31415);
     w.actionList().ActionOpen->trigger();
-    EXPECT_EQ(w.pages().PageControl1->currentWidget(), w.pages().TabSheet5);
-    EXPECT_EQ(w.databasePage().StatusBar2Panel0->text(), QStringLiteral(" Записей: 1"));
-    ASSERT_EQ(w.databasePage().DBGrid1->model()->rowCount(), 1);
-    EXPECT_EQ(w.databasePage().DBGrid1->model()->index(0, 2).data().toString(), QStringLiteral("31415"));
-    EXPECT_EQ(w.databasePage().DBGrid1->model()->index(0, 11).data().toString(), QStringLiteral("0Zx9y8"));
-    EXPECT_EQ(w.databasePage().DBGrid1->model()->index(0, 9).data().toString(), QStringLiteral("нет"));
+    EXPECT_EQ(pages(w).PageControl1->currentWidget(), pages(w).TabSheet5);
+    EXPECT_EQ(databasePage(w).StatusBar2Panel0->text(), QStringLiteral(" Записей: 1"));
+    ASSERT_EQ(databasePage(w).DBGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(databasePage(w).DBGrid1->model()->index(0, 2).data().toString(), QStringLiteral("31415"));
+    EXPECT_EQ(databasePage(w).DBGrid1->model()->index(0, 11).data().toString(), QStringLiteral("0Zx9y8"));
+    EXPECT_EQ(databasePage(w).DBGrid1->model()->index(0, 9).data().toString(), QStringLiteral("нет"));
 }

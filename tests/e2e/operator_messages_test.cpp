@@ -2,6 +2,7 @@
 // away while connected, a meter that stops answering, a settings write that fails
 // (why, and what the meter already took) or succeeds, and meter data that look live
 // only while connected. Boxes run an event loop while "open", as real modal boxes do.
+#include "page_drivers.h"
 #include "app/indicator_shape.h"
 #include "app/bench/bench_log.h"
 #include "e2e_fixture.h"
@@ -52,7 +53,7 @@ QList<QWidget*> meterDataFields(const TFormMain& w)
 {
     return {setupPage(w).LabeledCurTime, setupPage(w).LabeledVersion,  setupPage(w).EditType,       setupPage(w).LabeledNCorrect, setupPage(w).LabeledOff,
             setupPage(w).LabeledTariff1, setupPage(w).LabeledTariff2,  setupPage(w).LabeledTariff3, setupPage(w).EditTariff1,     setupPage(w).EditTariff2,
-            setupPage(w).EditTariff3,    w.plcPage().EditGroup,       w.plcPage().EditAddress};
+            setupPage(w).EditTariff3,    plcPage(w).EditGroup,       plcPage(w).EditAddress};
 }
 
 bool allEnabled(const TFormMain& w, bool enabled)

@@ -2,6 +2,7 @@
 // reach the virtual meter behind its access password and show up on the page when the
 // poll cycle next reads them; a refused password changes nothing and shows no box; the
 // status bar says how each write ended.
+#include "page_drivers.h"
 #include "app/indicator_shape.h"
 #include "e2e_fixture.h"
 #include "e2e_write_helpers.h"
@@ -31,7 +32,7 @@ struct PlcE2e : E2eFixture {
     }
     std::string routeRow(int row) const
     {
-        return (window->plcPage().ListRoute->item(row, 1)->text() + u'|' + window->plcPage().ListRoute->item(row, 2)->text()).toStdString();
+        return (plcPage(*window).ListRoute->item(row, 1)->text() + u'|' + plcPage(*window).ListRoute->item(row, 2)->text()).toStdString();
     }
     // Waits for the next poll read of routes 0..3 to show `rows`.
     bool routesShow(const std::vector<std::string>& rows)
@@ -71,31 +72,31 @@ TEST(PlcE2e, AddressAndRouteWritesReachTheMeterAndShowAfterTheNextPoll)
     PlcE2e f(meterWithPassword(QStringLiteral("Ключ1")));
     TFormMain& w = f.ready();
     ASSERT_TRUE(f.routesShow({"5|123", "|", "|", "|"}));
-    ASSERT_EQ(w.plcPage().EditGroup->text(), "100");
+    ASSERT_EQ(plcPage(w).EditGroup->text(), "100");
     setupPage(w).LabeledPass2->setText(QStringLiteral("Ключ1"));
 
     // Group and address.
-    w.plcPage().SpinGroup->setValue(12);
-    w.plcPage().SpinAddress->setValue(34);
-    w.plcPage().BtnWriteAddress->click();
+    plcPage(w).SpinGroup->setValue(12);
+    plcPage(w).SpinAddress->setValue(34);
+    plcPage(w).BtnWriteAddress->click();
     EXPECT_FALSE(w.session().engine().writeInProgress());
     ASSERT_TRUE(f.waitUntil([&] { return f.meter.state().plcGroup == 12 && f.meter.state().plcAddress == 34; }, 10000));
-    EXPECT_TRUE(f.waitUntil([&] { return w.plcPage().EditGroup->text() == "12" && w.plcPage().EditAddress->text() == "34"; }, 10000));
+    EXPECT_TRUE(f.waitUntil([&] { return plcPage(w).EditGroup->text() == "12" && plcPage(w).EditAddress->text() == "34"; }, 10000));
     EXPECT_TRUE(w.statusPanels().StatusBarWrite->text().startsWith(QStringLiteral("Группа и адрес PLC-модема записаны в ")))
         << w.statusPanels().StatusBarWrite->text().toStdString();
 
     // Route 2: repeater 7, number 70000.
-    w.plcPage().SpinRoute->setValue(2);
-    w.plcPage().SpinAddr->setValue(7);
-    w.plcPage().EditNumb->setText(QStringLiteral("70000"));
-    w.plcPage().BtnWriteRoute->click();
+    plcPage(w).SpinRoute->setValue(2);
+    plcPage(w).SpinAddr->setValue(7);
+    plcPage(w).EditNumb->setText(QStringLiteral("70000"));
+    plcPage(w).BtnWriteRoute->click();
     ASSERT_TRUE(f.waitUntil([&] { return f.meter.state().routes[2] == PlcRoute{7, 70000}; }));
     EXPECT_TRUE(f.routesShow({"5|123", "|", "7|70000", "|"}));
     EXPECT_TRUE(w.statusPanels().StatusBarWrite->text().startsWith(QStringLiteral("Маршрут 2 записан в ")));
 
     // Deleting route 0 leaves route 2.
-    w.plcPage().SpinRoute->setValue(0);
-    w.plcPage().ButtonDelRoute->click();
+    plcPage(w).SpinRoute->setValue(0);
+    plcPage(w).ButtonDelRoute->click();
     ASSERT_TRUE(f.waitUntil([&] { return !f.meter.state().routes[0].has_value(); }));
     EXPECT_TRUE(f.routesShow({"|", "|", "7|70000", "|"}));
     EXPECT_TRUE(w.statusPanels().StatusBarWrite->text().startsWith(QStringLiteral("Маршрут 0 удален в ")));
@@ -114,11 +115,11 @@ TEST(PlcE2e, ARefusedPasswordChangesNothingAndPollingGoesOn)
     const MeterState before = f.meter.state();
     setupPage(w).LabeledPass2->setText(QStringLiteral("secreT"));
 
-    w.plcPage().SpinGroup->setValue(1);
-    w.plcPage().SpinAddress->setValue(2);
-    w.plcPage().BtnWriteAddress->click();
-    w.plcPage().SpinRoute->setValue(0);
-    w.plcPage().ButtonDelRoute->click();
+    plcPage(w).SpinGroup->setValue(1);
+    plcPage(w).SpinAddress->setValue(2);
+    plcPage(w).BtnWriteAddress->click();
+    plcPage(w).SpinRoute->setValue(0);
+    plcPage(w).ButtonDelRoute->click();
     // The refusal drops the rest of the queue; the poll cycle takes over again.
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 4));
 

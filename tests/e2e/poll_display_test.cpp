@@ -1,5 +1,6 @@
 // One poll cycle against the virtual meter: what the window shows, with Russian
 // regional settings, for a meter in a known state.
+#include "page_drivers.h"
 #include "e2e_fixture.h"
 #include "link/frame.h"
 #include "refused_calls.h"
@@ -139,8 +140,8 @@ TEST(PollDisplay, EveryMeterDataFieldAfterOnePollCycle)
     EXPECT_EQ(QString("%1%2%3%4").arg(setupPage(w).CheckBox1->isChecked()).arg(setupPage(w).CheckBox2->isChecked())
                   .arg(setupPage(w).CheckBox3->isChecked()).arg(setupPage(w).CheckBox4->isChecked()),
               QStringLiteral("1010"));
-    EXPECT_EQ(w.plcPage().EditGroup->text(), QStringLiteral("47"));
-    EXPECT_EQ(w.plcPage().EditAddress->text(), QStringLiteral("11"));
+    EXPECT_EQ(plcPage(w).EditGroup->text(), QStringLiteral("47"));
+    EXPECT_EQ(plcPage(w).EditAddress->text(), QStringLiteral("11"));
 
     EXPECT_EQ(lineTexts({setupPage(w).EditTariff1, setupPage(w).EditTariff2, setupPage(w).EditTariff3}), QStringLiteral("2,500|-0,001|30864,197"));
     EXPECT_EQ(lineTexts({setupPage(w).LabeledTariff1, setupPage(w).LabeledTariff2, setupPage(w).LabeledTariff3}), QStringLiteral("1,000|0,000|0,000"));
@@ -149,7 +150,7 @@ TEST(PollDisplay, EveryMeterDataFieldAfterOnePollCycle)
     for (QWidget* c : std::initializer_list<QWidget*>{setupPage(w).SpinEdit_Number, setupPage(w).SpinClock, setupPage(w).SpinDay, setupPage(w).SpinHour, setupPage(w).CheckSummer,
                                                       setupPage(w).CheckBox1, setupPage(w).CheckBox3, setupPage(w).LabeledDelta})
         EXPECT_EQ(setupPage(w).marks().mark(c), 0) << c->objectName().toStdString();
-    const QString log = w.logPage().Memo_Terminal->toPlainText();
+    const QString log = logPage(w).Memo_Terminal->toPlainText();
     for (const char* warning : {"ошибоч", "Некорректный", "короче"})
         EXPECT_FALSE(log.contains(QString::fromUtf8(warning))) << log.toStdString();
 }

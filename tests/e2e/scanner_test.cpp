@@ -1,6 +1,7 @@
 // The barcode scanner end to end: the scanner simulator on COM2 sends a code, the
 // window takes it as the factory number, and F12 programs it into the virtual meter;
 // a code that is markup is shown as the characters scanned.
+#include "page_drivers.h"
 #include "app/indicator_shape.h"
 #include "app/scan_text.h"
 #include "e2e_fixture.h"
@@ -162,7 +163,7 @@ TEST(ScannerE2e, AScannedNumberIsProgrammedIntoTheMeterByF12)
 
     w.actionList().ActionSetting->trigger();
     ASSERT_TRUE(f.waitUntil([&] { return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == QColor(0, 255, 0); }, 10000))
-        << w.logPage().Memo_Terminal->toPlainText().toStdString();
+        << logPage(w).Memo_Terminal->toPlainText().toStdString();
     const MeterState programmed = f.meter.state();
     EXPECT_EQ(programmed.factoryNumber, 54321u);
     EXPECT_EQ(programmed.plcGroup, 43);  // derived from the number

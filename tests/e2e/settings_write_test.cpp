@@ -1,6 +1,7 @@
 // The settings write end to end: the window programs the virtual meter over a real
 // pseudo-terminal, and what the meter then holds, what the window shows and what the
 // local log records are checked.
+#include "page_drivers.h"
 #include "../records/dbf_reader.h"
 #include "app/indicator_shape.h"
 #include "e2e_fixture.h"
@@ -146,7 +147,7 @@ TEST(SettingsWriteE2e, EveryGroupProgramsTheMeterLogsOnceAndIsReadBack)
     EXPECT_TRUE(f.waitUntil([&] { return setupPage(w).SpinEdit_Number->value() == 123456 && !setupPage(w).SpinEdit_Number->isEnabled(); }));
     EXPECT_TRUE(f.waitUntil([&] {
         return setupPage(w).SpinClock->value() == -5 && setupPage(w).SpinDay->value() == 25 && setupPage(w).SpinHour->value() == 13 &&
-               w.plcPage().EditGroup->text() == "34" && w.plcPage().EditAddress->text() == "56" && setupPage(w).LabeledTariff1->text().isEmpty() &&
+               plcPage(w).EditGroup->text() == "34" && plcPage(w).EditAddress->text() == "56" && setupPage(w).LabeledTariff1->text().isEmpty() &&
                !setupPage(w).CheckBox1->isChecked() && setupPage(w).CheckBox4->isChecked();
     }));
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps));
@@ -169,10 +170,10 @@ TEST(SettingsWriteE2e, WrongAccessPasswordChangesNothing)
     setupPage(w).SpinClock->setValue(7);
     setupPage(w).CheckIndi->setChecked(true);
     setupPage(w).CheckReset->setChecked(true);
-    w.logPage().CheckBox_Terminal->setChecked(true);
+    logPage(w).CheckBox_Terminal->setChecked(true);
     ASSERT_TRUE(f.write(w, Red));
     // The meter refused the password itself.
-    EXPECT_TRUE(w.logPage().Memo_Terminal->toPlainText().contains("Ошибка: Доступ запрещен"));
+    EXPECT_TRUE(logPage(w).Memo_Terminal->toPlainText().contains("Ошибка: Доступ запрещен"));
 
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка");

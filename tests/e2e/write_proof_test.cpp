@@ -2,6 +2,7 @@
 // pseudo-terminal, reads back what it wrote, and records the meter only when the meter
 // keeps what was written. Meters that acknowledge and keep something else, a read-back
 // that times out, an honest meter, and the read-back switched off.
+#include "page_drivers.h"
 #include "../records/dbf_reader.h"
 #include "app/bench/bench_log.h"
 #include "app/indicator_shape.h"
@@ -130,7 +131,7 @@ TEST(WriteProofE2e, AMeterThatKeepsTheOldValueFailsTheWriteNamingTheGroupAndNoth
         {"factory number", Group::Number, FnWriteNumber, "заводской номер: записано 123456, прочитано 0"},
         {"PLC address", Group::Number, FnWritePlcAddress,
          "группа и адрес PLC-модема: записано группа 34, адрес 56, прочитано группа 100, адрес 100",
-         [](TFormMain& w) { return w.plcPage().EditGroup->text() == "100" && w.plcPage().EditAddress->text() == "100"; }},
+         [](TFormMain& w) { return plcPage(w).EditGroup->text() == "100" && plcPage(w).EditAddress->text() == "100"; }},
         {"correction", Group::Correction, FnWriteCorrection, "суточная коррекция: записано -5, прочитано 0"},
         {"schedule", Group::Schedule, FnWriteSchedule, "расписание: записано"},
         {"billing day and hour", Group::Schedule, FnWriteBilling, "расчетный день: записано 15, прочитано 1"},

@@ -3,6 +3,7 @@
 // pseudo-terminal, as on the line: the pages show what a polled meter shows, both
 // journals read, a finished write and its row in the settings log.
 //   window-screenshots OUTPUT-DIR
+#include "../support/page_drivers.h"
 #include "app/about_box.h"
 #include "app/config_store.h"
 #include "app/form_help.h"
@@ -149,9 +150,9 @@ int main(int argc, char** argv)
     {
         Session s(dir, {});
         TFormMain& w = *s.window;
-        w.logPage().CheckBox_Terminal->setChecked(true);
+        logPage(w).CheckBox_Terminal->setChecked(true);
         s.connect();
-        w.pages().PageControl1->setCurrentWidget(w.pages().TabSheet1);
+        pages(w).PageControl1->setCurrentWidget(pages(w).TabSheet1);
         save(&w, out, QStringLiteral("setup"));
 
         // F12 with the default groups (the time): the green light and a row in the log.
@@ -161,26 +162,26 @@ int main(int argc, char** argv)
         save(&w, out, QStringLiteral("setup-written"));
         s.exchanges(2 * 14, 15000);  // the meter's data again after the write
 
-        w.pages().PageControl1->setCurrentWidget(w.pages().TabSheet6);
+        pages(w).PageControl1->setCurrentWidget(pages(w).TabSheet6);
         save(&w, out, QStringLiteral("plc"));
 
-        w.pages().PageControl1->setCurrentWidget(w.pages().TabSheet3);
-        w.journalPage().PageControl2->setCurrentWidget(w.journalPage().TabSheet7);
-        w.journalPage().BitBtn3->click();
+        pages(w).PageControl1->setCurrentWidget(pages(w).TabSheet3);
+        journalPage(w).PageControl2->setCurrentWidget(journalPage(w).TabSheet7);
+        journalPage(w).BitBtn3->click();
         s.exchanges(14, 10000);
         save(&w, out, QStringLiteral("journal-annual"));
-        w.journalPage().PageControl2->setCurrentWidget(w.journalPage().TabSheet8);
-        w.journalPage().BitBtn5->click();
+        journalPage(w).PageControl2->setCurrentWidget(journalPage(w).TabSheet8);
+        journalPage(w).BitBtn5->click();
         s.exchanges(69 + 2, 30000);
         save(&w, out, QStringLiteral("journal-consumption"));
 
-        w.pages().PageControl1->setCurrentWidget(w.pages().TabSheet4);
+        pages(w).PageControl1->setCurrentWidget(pages(w).TabSheet4);
         save(&w, out, QStringLiteral("log"));
-        w.pages().PageControl1->setCurrentWidget(w.pages().TabSheet5);
+        pages(w).PageControl1->setCurrentWidget(pages(w).TabSheet5);
         w.actionList().ActionOpen->trigger();
         save(&w, out, QStringLiteral("database"));
 
-        w.pages().PageControl1->setCurrentWidget(w.pages().TabSheet1);
+        pages(w).PageControl1->setCurrentWidget(pages(w).TabSheet1);
         QDialog* statusWindow = createStatusWindow(&w);
         if (auto* number = statusWindow->findChild<QSpinBox*>())
             number->setValue(0xE0);  // summer time, clock not set, timer fault
@@ -199,10 +200,10 @@ int main(int argc, char** argv)
         w.toolBar().Panel5->setVisible(true);
         w.actionList().ActionSpoilage->setVisible(true);
         w.toolBar().ComboScaner->addItem(QStringLiteral("COM2"));
-        w.logPage().CheckBox_Terminal->setChecked(true);
+        logPage(w).CheckBox_Terminal->setChecked(true);
         s.connect();
         save(&w, out, QStringLiteral("setup-master"));
-        w.pages().PageControl1->setCurrentWidget(w.pages().TabSheet4);
+        pages(w).PageControl1->setCurrentWidget(pages(w).TabSheet4);
         save(&w, out, QStringLiteral("terminal-master"));
     }
     return failed ? 1 : 0;

@@ -21,7 +21,9 @@ QList<Figure> journalFigures(BenchSession& session)
         return {{name, QStringLiteral("not measured: ") + error, {}}};
 
     const qsizetype before = session.exchanges().size();
-    w.journalPage().BitBtn5->click();
+    // The page's controls, found as a user's tools find them.
+    w.findChild<QPushButton*>(QStringLiteral("BitBtn5"))->click();
+    const QTreeWidget* records = w.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
     // Done when the last page is shown and the meter has the request after it.
     qsizetype first = -1, after = -1;
     const auto locate = [&] {
@@ -36,7 +38,7 @@ QList<Figure> journalFigures(BenchSession& session)
                 after = i;
             }
         }
-        return w.journalPage().ListView1->topLevelItemCount() == JournalPageCount && after > first && first >= 0;
+        return records->topLevelItemCount() == JournalPageCount && after > first && first >= 0;
     };
     session.run(60000, locate);
     if (!locate())

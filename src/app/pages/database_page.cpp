@@ -2,9 +2,13 @@
 #include "app/plain_text.h"
 #include "app/formmain_widgets.h"
 #include "app/labeled_edit.h"
+#include "app/setting_grid_model.h"
 #include "app/text_fit.h"
+#include "records/setting_browse.h"
+#include "records/setting_table.h"
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -54,6 +58,10 @@ DatabasePage::DatabasePage(QWidget* parent) : QWidget(parent)
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setAccessibleName(QStringLiteral("Записи журнала установок"));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    rows_ = new SettingGridModel(DBGrid1);
+    DBGrid1->setModel(rows_);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
+    DBGrid1->resizeColumnsToContents();  // the column titles show whole before any row
 
     StatusBar2 = new QStatusBar(this);
     StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
@@ -70,4 +78,33 @@ DatabasePage::DatabasePage(QWidget* parent) : QWidget(parent)
     page->addWidget(Panel6);
     page->addWidget(StatusBar2);
     page->addWidget(DBGrid1, 1);
+
+    connect(SpinFilter, &QSpinBox::valueChanged, this, &DatabasePage::filterChanged);
+    connect(DTP1, &QDateEdit::dateChanged, this, &DatabasePage::filterChanged);
+    connect(DTP2, &QDateEdit::dateChanged, this, &DatabasePage::filterChanged);
+}
+
+void DatabasePage::startFilterAt(const QDate& today)
+{
+    DTP1->setDate(today);
+    DTP2->setDate(today);
+}
+
+DbStatus DatabasePage::browse(const QString& directory)
+{
+    const SettingFilter filter{SpinFilter->value(), DTP1->date(), DTP2->date()};
+    DbOutcome<DbRows> rows = SettingTable::inDirectory(directory).selectFiltered(filter);
+    if (!rows.ok())
+        return rows.status();
+    const int count = rows->recordCount();
+    rows_->setRows(std::move(rows.value()));
+    DBGrid1->resizeColumnsToContents();
+    StatusBar2Panel0->setText(settingRowCountText(count));
+    return DbStatus::success();
+}
+
+void DatabasePage::closeView()
+{
+    rows_->clear();
+    StatusBar2Panel0->clear();
 }

@@ -1,6 +1,7 @@
 #include "app/pages/journal_page.h"
 #include "app/formmain_widgets.h"
 #include "app/journal_chart.h"
+#include "journals/journal_reading.h"
 #include "journals/journal_replies.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,10 +13,24 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace formmain;
 
 namespace {
+
+// QProgressBar ignores a value beyond its range; the gauge shows it as full instead.
+void setProgress(QProgressBar* gauge, int value)
+{
+    gauge->setValue(std::clamp(value, gauge->minimum(), gauge->maximum()));
+}
+
+void startGauge(QProgressBar* gauge, int maximum)
+{
+    gauge->setRange(0, maximum);
+    gauge->setValue(0);
+    gauge->setVisible(true);
+}
 
 QProgressBar* gauge(QWidget* parent, const char* name)
 {
@@ -116,4 +131,55 @@ JournalPage::JournalPage(QWidget* parent) : QWidget(parent)
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(PageControl2);
 
+    connect(BitBtn3, &QPushButton::clicked, this, &JournalPage::readAnnualClicked);
+    connect(BitBtn5, &QPushButton::clicked, this, &JournalPage::readConsumptionClicked);
+    connect(BtnJournal, &QPushButton::clicked, this, &JournalPage::exportAnnualClicked);
+    connect(BtnDiary, &QPushButton::clicked, this, &JournalPage::exportConsumptionClicked);
+}
+
+void JournalPage::showAnnualTable(const JournalTable& annual)
+{
+    for (int row = 0; row < annual.size(); ++row)
+        for (int column = 0; column < annual[row].size(); ++column)
+            GridJour->item(row, column)->setText(annual[row][column]);
+}
+
+void JournalPage::showAnnualValues(const JournalTable& annual, int row)
+{
+    for (int column = 1; column <= 4; ++column)
+        GridJour->item(row, column)->setText(annual[row][column]);
+}
+
+void JournalPage::follow(const JournalReading& reading)
+{
+    const JournalReading* r = &reading;
+    connect(r, &JournalReading::annualStarted, this, [this, r] {
+        const JournalTable& annual = r->annual();
+        for (int row = 1; row <= JournalMonthCount; ++row)
+            showAnnualValues(annual, row);
+        ChartJour->setEnergies(annualEnergies(annual));
+        startGauge(Gauge1, JournalMonthCount);
+    });
+    connect(r, &JournalReading::annualRowChanged, this, [this, r](int row, bool values) {
+        const JournalTable& annual = r->annual();
+        GridJour->item(row, 0)->setText(annual[row][0]);
+        if (values) {
+            showAnnualValues(annual, row);
+            ChartJour->setEnergies(annualEnergies(annual));
+        }
+    });
+    connect(r, &JournalReading::annualProgress, this, [this](int months) { setProgress(Gauge1, months); });
+    connect(r, &JournalReading::consumptionStarted, this, [this] {
+        ListView1->clear();
+        startGauge(Gauge2, JournalPageCount - 1);
+    });
+    connect(r, &JournalReading::consumptionRecordAdded, this,
+            [this](const QStringList& record) { new QTreeWidgetItem(ListView1, record); });
+    connect(r, &JournalReading::consumptionProgress, this, [this](int page) { setProgress(Gauge2, page); });
+}
+
+void JournalPage::setReadable(bool annual, bool consumption)
+{
+    BitBtn3->setEnabled(annual);
+    BitBtn5->setEnabled(consumption);
 }

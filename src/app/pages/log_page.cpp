@@ -2,6 +2,9 @@
 #include "app/formmain_widgets.h"
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace formmain;
@@ -22,4 +25,49 @@ LogPage::LogPage(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(CheckBox_Terminal);
     layout->addWidget(Memo_Terminal, 1);
+    connect(Memo_Terminal, &QPlainTextEdit::textChanged, this, &LogPage::keepLineLimit);
+}
+
+bool LogPage::logging() const
+{
+    return CheckBox_Terminal->isChecked();
+}
+
+void LogPage::setLogging(bool on)
+{
+    CheckBox_Terminal->setChecked(on);
+}
+
+void LogPage::appendLine(const QString& line)
+{
+    Memo_Terminal->appendPlainText(line);
+}
+
+void LogPage::warn(const QString& text)
+{
+    if (logging())
+        appendLine(text);
+}
+
+void LogPage::clear()
+{
+    Memo_Terminal->clear();
+}
+
+void LogPage::keepLineLimit()
+{
+    if (trimming_)
+        return;
+    if (Memo_Terminal->blockCount() > LineLimit) {
+        // Drop the oldest line in one step, without a repaint in between and without
+        // this removal counting as a new change.
+        trimming_ = true;
+        Memo_Terminal->setUpdatesEnabled(false);
+        QTextCursor cursor(Memo_Terminal->document()->firstBlock());
+        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        Memo_Terminal->setUpdatesEnabled(true);
+        trimming_ = false;
+    }
+    emit changed();
 }

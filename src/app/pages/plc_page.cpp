@@ -1,7 +1,9 @@
 #include "app/pages/plc_page.h"
 #include "app/formmain_widgets.h"
 #include "app/labeled_edit.h"
+#include "app/set_if_changed.h"
 #include "app/text_fit.h"
+#include "programming/plc_modem.h"
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,9 +12,35 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QValidator>
 #include <QVBoxLayout>
 
 using namespace formmain;
+
+namespace {
+
+constexpr int AddressColumn = 1;
+constexpr int NumberColumn = 2;
+
+// EditNumb takes decimal digits only, up to the largest 24-bit number: a negative or
+// oversized number cannot be typed, since its three bytes would not say what was meant.
+class RouteNumberValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        if (input.isEmpty())
+            return Intermediate;
+        if (input.size() > 8)
+            return Invalid;
+        for (QChar c : input)
+            if (c < u'0' || c > u'9')
+                return Invalid;
+        return input.toUInt() <= RouteNumberMax ? Acceptable : Invalid;
+    }
+};
+
+} // namespace
 
 PlcPage::PlcPage(QWidget* parent) : QWidget(parent)
 {
@@ -96,4 +124,49 @@ PlcPage::PlcPage(QWidget* parent) : QWidget(parent)
     page->addWidget(GroupBox5);
     page->addWidget(GroupBox13, 1);
 
+    EditNumb->setValidator(new RouteNumberValidator(EditNumb));
+    connect(BtnWriteAddress, &QPushButton::clicked, this, &PlcPage::writeAddress);
+    connect(BtnWriteRoute, &QPushButton::clicked, this, &PlcPage::writeRoute);
+    connect(ButtonDelRoute, &QPushButton::clicked, this, &PlcPage::deleteRoute);
+}
+
+void PlcPage::showAddress(int group, int address)
+{
+    setTextIfChanged(EditGroup, QString::number(group));
+    setTextIfChanged(EditAddress, QString::number(address));
+}
+
+void PlcPage::showRoute(int index, const RouteReply& route)
+{
+    ListRoute->item(index, AddressColumn)->setText(route.address);
+    ListRoute->item(index, NumberColumn)->setText(route.number);
+}
+
+void PlcPage::setMeterDataLive(bool live)
+{
+    for (QWidget* field : std::initializer_list<QWidget*>{EditGroup, EditAddress, ListRoute})
+        field->setEnabled(live);
+}
+
+// The writes go to the meter outside the settings write: they are not logged, and a
+// failure ends them without a message box; the status bar says how each one ended.
+void PlcPage::writeAddress()
+{
+    emit writeRequested({plcAddressWrite(SpinGroup->value(), SpinAddress->value()),
+                         QStringLiteral("Группа и адрес PLC-модема записаны"),
+                         QStringLiteral("Группа и адрес PLC-модема не записаны")});
+}
+
+void PlcPage::writeRoute()
+{
+    const int route = SpinRoute->value();
+    emit writeRequested({routeWrite(route, SpinAddr->value(), routeNumberFromText(EditNumb->text())),
+                         QStringLiteral("Маршрут %1 записан").arg(route), QStringLiteral("Маршрут %1 не записан").arg(route)});
+}
+
+void PlcPage::deleteRoute()
+{
+    const int route = SpinRoute->value();
+    emit writeRequested({routeDelete(route), QStringLiteral("Маршрут %1 удален").arg(route),
+                         QStringLiteral("Маршрут %1 не удален").arg(route)});
 }

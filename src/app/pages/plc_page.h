@@ -1,5 +1,10 @@
 #pragma once
-// The "Plc-модем" page: group and address of the modem, and its four routes.
+// The "Plc-модем" page: group and address of the modem, and its four routes. It shows
+// what the meter reported and turns the operator's three commands into the frames to
+// send; the window hands them to the meter.
+#include <QByteArray>
+#include <QList>
+#include <QString>
 #include <QWidget>
 
 class QGroupBox;
@@ -8,10 +13,36 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+struct RouteReply;
+
+// One of the page's commands: its frames, and what the status bar says when it is done
+// or has failed.
+struct PlcWrite {
+    QList<QByteArray> frames;
+    QString done;
+    QString failed;
+};
 
 class PlcPage : public QWidget {
+    Q_OBJECT
 public:
     explicit PlcPage(QWidget* parent = nullptr);
+
+    // The modem's group and address as the meter reported them.
+    void showAddress(int group, int address);
+    // A route the meter reported into its row; a route not set empties both cells.
+    void showRoute(int index, const RouteReply& route);
+    // The meter's values look live only while connected; they stay readable.
+    void setMeterDataLive(bool live);
+
+signals:
+    // The operator asked to write the group and address, write a route or delete one.
+    void writeRequested(const PlcWrite& write);
+
+private:
+    void writeAddress();
+    void writeRoute();
+    void deleteRoute();
 
     QGroupBox* GroupBox5;
     QLineEdit* EditGroup;
