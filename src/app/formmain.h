@@ -383,17 +383,6 @@ public:
     void EditCorrectChange();
     void WireCorrection();
 
-    // ---- Local settings log (formmain_local_log.cpp) --------------------------------
-    // The settings restored at start-up (from the local log or the production
-    // database) into the controls.
-    void applyRestoredSettings(const RestoredSettings& restored);
-    void ActionOpenExecute();
-    void ActionCloseExecute();
-    // Reads the filtered rows into the open browse view; false (error shown) when the
-    // table cannot be read.
-    bool reloadBrowseView();
-    void WireLocalLog();
-
     // ---- Production database (formmain_database.cpp) -------------------------------
     // Identifies the workstation through the station, shows what it found, and stops
     // the program when it cannot be identified.
@@ -448,7 +437,20 @@ private:
     };
     const Pages& pages() const { return pages_; }
     PlcPage& plcPage() const { return *pages_.TabSheet6; }
+
+    // ---- Local settings log (formmain_local_log.cpp) --------------------------------
     DatabasePage& databasePage() const { return *pages_.TabSheet5; }
+    // The settings restored at start-up (from the local log or the production
+    // database) into the controls.
+    void applyRestoredSettings(const RestoredSettings& restored);
+    // "Открыть" and "Закрыть" of the browse view on the "База данных" page.
+    void ActionOpenExecute();
+    void ActionCloseExecute();
+    // Reads the filtered rows into the open browse view; false (error shown) when the
+    // table cannot be read.
+    bool reloadBrowseView();
+    void WireLocalLog();
+
     // The journals read on the session's line into their page, and their export
     // (formmain_journals.cpp).
     JournalPage& journalPage() const { return *pages_.TabSheet3; }

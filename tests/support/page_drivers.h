@@ -9,15 +9,15 @@
 #include "app/pages/plc_page.h"
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QLabel>
-#include <QTableView>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QWidget>
