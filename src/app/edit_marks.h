@@ -1,8 +1,8 @@
 #pragma once
-// The edit mark: one integer per control of the main window, 0 when its value came
+// The edit mark: one integer per control of the "Установка" page, 0 when its value came
 // from the meter or from start-up, 1 once the operator changed it. The six schedule
 // time pickers use the same slot for their zone number instead.
-// Marks are kept for the window's own controls, which live as long as the window.
+// Marks are kept for the page's own controls, which live as long as the page.
 #include <QHash>
 #include <QList>
 
@@ -16,7 +16,7 @@ public:
     // The six schedule pickers, zone 0 first; their slots become 0..5.
     void setZoneSlots(const QList<const QWidget*>& pickers);
 
-    // ClearEditMarks: the mark of `root` and, depth first, of every control inside it
+    // The mark of `root` and, depth first, of every control inside it
     // becomes 0; then the schedule pickers get their zone numbers back.
     void clearTree(const QWidget* root);
 

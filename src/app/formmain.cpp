@@ -46,14 +46,11 @@ TFormMain::TFormMain(ConfigStore configStore, MessagePresenter& messages, const 
     createPages();
     createStatusBar();
     createTimers();
-    wireEditMarks();
 
     ObserveSession();
     WireConnection();
     WireScanner();
     WireSettingsWrite();
-    WireSchedule();
-    WireCorrection();
     WireLocalLog();
     WireStatusMessages();
     WireDatabase();
@@ -100,11 +97,6 @@ void TFormMain::createPages()
     pages_.PageControl1->setAccessibleName(QStringLiteral("Страницы"));
 
     pages_.TabSheet1 = new SetupPage(seams().now(), actionList().ActionCountCorrect);
-    // The zone pickers' slot holds their zone number.
-    QList<const QWidget*> zoneSlots;
-    for (const QTimeEdit* picker : pages_.TabSheet1->Picker_Zone)
-        zoneSlots.append(picker);
-    marks().setZoneSlots(zoneSlots);
     pages_.PageControl1->addTab(pages_.TabSheet1, QStringLiteral("Установка"));
 
     pages_.TabSheet6 = new PlcPage;

@@ -6,7 +6,6 @@
 // hold the steps other subsystems complete.
 #include "app/bench/bench_window.h"
 #include "app/config_store.h"
-#include "app/edit_marks.h"
 #include "app/mode_choice.h"
 #include "app/pages/database_page.h"
 #include "app/pages/journal_page.h"
@@ -106,8 +105,6 @@ public:
     // The window observes it and hands it the operator's actions.
     MeterSession& session();
     const MeterSession& session() const;
-    EditMarks& marks() { return marks_; }
-    const EditMarks& marks() const { return marks_; }
 
     // ---- Seams: what the program entry, the production database and tests replace ----
     struct Seams {
@@ -244,9 +241,6 @@ public:
     Production& production();
     const Production& production() const;
 
-    // ---- Pages (each owns its controls) -----------------------------------------------
-    SetupPage& setupPage() const { return *pages_.TabSheet1; }
-
     // ---- Start-up, close, modes (formmain_startup.cpp, formmain_modes.cpp) -----------
     void FormCreate();
     // Start-up: a box for a working directory others can write, files in it another user
@@ -275,17 +269,9 @@ public:
     // recorder keeps a history.
     void fetchLastProgramming(int number);
     // The number the window stands for: the operator's (typed, "+" or scanned: an edit
-    // mark) as the field holds it, else the number the meter reported, whatever the
+    // mark) as the page reports it, else the number the meter reported, whatever the
     // field's range.
     qint64 meterNumber() const;
-
-    // ---- Edit marks (formmain_edit_marks.cpp) ---------------------------------------
-    // Sets the mark of the control that raised a change to 1.
-    void SpinEdit_AddrChange(QWidget* sender);
-    void ClearEditMarks(QWidget* root) { marks_.clearTree(root); }
-    // Setting a picker from the program leaves its edit mark as it was.
-    void setPickerDate(QDateEdit* picker, const QDate& date);
-    void setPickerTime(QTimeEdit* picker, const QTime& time);
 
     // ---- What the session reports (formmain_exchange.cpp) ---------------------------
     // The session forgets the meter's data, and the window shows it.
@@ -355,33 +341,15 @@ public:
 
     // ---- Settings write (formmain_settings_write.cpp) -------------------------------
     void ActionSettingExecute();
-    // Why the settings chosen on "Установка" cannot be written as they are; empty when
-    // they can (a new password ending in a blank).
-    QString passwordRefusal() const;
-    // The settings chosen on "Установка" as a write's input (F12 and the bench's
-    // "Записать все"); no input, and the reason, when a zone's tariff is not a number.
-    SettingsWriteRead settingsWriteInput();
     void RefreshPasswordFrame(QByteArray& request);
     // The meter took the new password (code 21): the password fields come into step.
     void PasswordReply();
     void BitBtn1Click();
     void WireSettingsWrite();
 
-    // ---- Schedule editing (formmain_schedule.cpp) -----------------------------------
-    void WireSchedule();
-    // The operator changed the start of `zone`: later zones that would no longer start
-    // after it are pushed behind it. Code that sets a zone picker blocks its signals
-    // (QSignalBlocker), so this runs for the operator's own edits only.
-    void Picker_Zone0Change(int zone);
-    // Any change of the zone table's rows marks the table.
-    void ValueListEditor1StringsChange();
-
     // ---- Clock correction (formmain_correction.cpp) ---------------------------------
     void ActionCountCorrectExecute();
     void ActionFocusCorrectExecute();
-    // F9 is enabled only while EditCorrect holds a figure that can be recalculated.
-    void EditCorrectChange();
-    void WireCorrection();
 
     // ---- Production database (formmain_database.cpp) -------------------------------
     // Identifies the workstation through the station, shows what it found, and stops
@@ -421,8 +389,10 @@ private:
     void createToolBar();
     void createStatusBar();
     void createPages();
+    // The "Установка" page, a view the window shows the meter on and reads the
+    // operator's choices from.
+    SetupPage& setupPage() const { return *pages_.TabSheet1; }
     void createTimers();
-    void wireEditMarks();
     // Gives the focus to the first control of `page` that Tab reaches.
     void focusFirstEditable(QWidget* page);
 
@@ -478,7 +448,6 @@ private:
     ModeChoice mode_;
     void chooseMode(const StartupConfig& startup);
     void chooseRecorder();
-    EditMarks marks_;
     Seams seams_;
     Windows windows_;
     Actions actions_;

@@ -40,16 +40,16 @@ void TFormMain::NBenchClick()
         for (BenchPositionConfig& position : positions)
             position.off = off.contains(position.portName, Qt::CaseInsensitive);
         BenchHost host;
-        host.readsSchedule = [this] { return !setupPage().CheckReadTarif->isChecked(); };
-        host.readsDisplaySet = [this] { return !setupPage().CheckNoIndi->isChecked(); };
+        host.readsSchedule = [this] { return setupPage().readsSchedule(); };
+        host.readsDisplaySet = [this] { return setupPage().readsDisplaySet(); };
         host.measuresDrift = [this] { return recorder->measuresDrift(); };
         host.verifiesWrites = [this] { return modes().VerifyWrites; };
         host.now = [this] { return seams().now(); };
         host.baudrate = [this] { return line_->baudrate(); };  // the speed chosen for the meter port
         host.settings = [this]() -> SettingsWriteRead {
-            if (const QString refusal = passwordRefusal(); !refusal.isEmpty())
+            if (const QString refusal = setupPage().passwordRefusal(); !refusal.isEmpty())
                 return {std::nullopt, refusal};
-            return settingsWriteInput();
+            return setupPage().settingsWriteInput();
         };
         host.prepareWrite = [this] { return recorder->prepareWrite(); };
         host.lastProgramming = [this](int number, int typeId) -> std::optional<QDateTime> {
@@ -63,13 +63,7 @@ void TFormMain::NBenchClick()
         host.terminalLine = [this](const QString& line) { terminalWarning(line); };
         host.log = [this](const BenchLogEntry& entry) { return BenchLog(workDir()).append(entry); };
         host.dayCounts = [this](const QDate& day) { return BenchLog(workDir()).countsOf(day); };
-        host.newPasswordTaken = [this](const PasswordFields& fields) {
-            // As after a single write: the new password opens the meters from now on,
-            // unless the operator has typed other passwords since the write started.
-            const PasswordFields page{setupPage().LabeledPass2->text(), setupPage().LabeledPass1->text()};
-            if (page == fields)
-                setupPage().LabeledPass2->setText(afterNewPasswordReply(fields, true).LabeledPass2);
-        };
+        host.newPasswordTaken = [this](const PasswordFields& fields) { setupPage().newPasswordTakenOnBench(fields); };
         host.lockSettings = [this](const QString& why) { setupPage().setLocked(why); };
         host.savePositionsOff = [this](const QStringList& ports) {
             if (const auto settings = config().open(true)) {

@@ -80,23 +80,10 @@ void TFormMain::ClearMeterData()
 
 void TFormMain::showMeterDataCleared()
 {
-    // 1.
-    setupPage().SpinEdit_Number->setValue(0);
-    setupPage().LabelNumberRange->hide();
+    // The page's fields, number and edit marks; LastSettingTime, StatusByte, ReadNumber
+    // and the drift are the session's.
+    setupPage().showMeterDataCleared();
     tickedTexts_.dropHeld();  // the last meter's clock and operating time
-    for (QLineEdit* field : {setupPage().LabeledCurTime, setupPage().LabeledNCorrect, setupPage().LabeledOff, setupPage().LabeledVersion, setupPage().LabeledDelta, setupPage().EditType})
-        field->clear();
-    // 2. LastSettingTime is the session's.
-    // 3.
-    setupPage().CheckSummer->setChecked(false);
-    setupPage().SpinEdit_Number->setEnabled(true);
-    setupPage().BitBtn1->setEnabled(true);
-    // 4.
-    ClearEditMarks(pages().TabSheet1);
-    // 5. StatusByte, ReadNumber and the drift are the session's.
-    // 6.
-    setupPage().Memo1->clear();
-    // 7.
     if (pages().PageControl1->currentWidget() == pages().TabSheet1)
-        setupPage().SpinEdit_Number->setFocus();
+        setupPage().focusNumber();
 }

@@ -27,28 +27,7 @@ void TFormMain::WireLocalLog()
 
 void TFormMain::applyRestoredSettings(const RestoredSettings& restored)
 {
-    setupPage().CheckOneTarif->setChecked(restored.oneTariff);
-    if (restored.password)
-        setupPage().LabeledPass1->setText(*restored.password);
-    for (int zone = 0; zone < 6; ++zone) {
-        if (const auto& tariff = restored.zoneTariffs[std::size_t(zone)])
-            setZoneTariffText(setupPage().ValueListEditor1, zone, *tariff);
-        if (const auto& time = restored.zoneTimes[std::size_t(zone)]) {
-            // Restored start times are taken as they are: no zone shift behind them.
-            QTimeEdit* picker = setupPage().Picker_Zone[std::size_t(zone)];
-            const QSignalBlocker quiet(picker);
-            setPickerTime(picker, *time);
-        }
-    }
-    if (restored.displaySet) {
-        // Values from start-up carry no edit mark.
-        const std::array<QCheckBox*, 4> boxes = {setupPage().CheckBox1, setupPage().CheckBox2, setupPage().CheckBox3, setupPage().CheckBox4};
-        for (std::size_t bit = 0; bit < boxes.size(); ++bit) {
-            const int mark = marks().mark(boxes[bit]);
-            boxes[bit]->setChecked((*restored.displaySet)[bit]);
-            marks().setMark(boxes[bit], mark);
-        }
-    }
+    setupPage().restore(restored);
 }
 
 bool TFormMain::reloadBrowseView()

@@ -67,6 +67,6 @@ void TFormMain::shapeForModes()
 
 void TFormMain::finishShapingForModes()
 {
-    setupPage().LabeledDelta->setVisible(mode_.SqlMode);
+    setupPage().showDrift(mode_.SqlMode);
     setPageVisible(pages().PageControl1, pages().TabSheet6, !mode_.SqlMode);
 }

@@ -56,7 +56,7 @@ void TFormMain::showNotices(const RecorderNotices& notices)
 
 void TFormMain::RestoreLastSettings()
 {
-    setupPage().CheckOneTarif->setChecked(true);
+    setupPage().restoreDefaults();
     // Without the settings start-up goes on with the design-time values.
     const RestoreOutcome restored = recorder->restoreLastSettings();
     showNotices(restored.notices);
@@ -90,9 +90,10 @@ RecordOutcome TFormMain::recordBenchWrite(const MeterSession& position)
 
 qint64 TFormMain::meterNumber() const
 {
-    const QSpinBox* field = setupPage().SpinEdit_Number;
-    if (marks().mark(field) != 0 || !session_->data().numberKnown)
-        return field->value();
+    if (const std::optional<int> typed = setupPage().operatorNumber())
+        return *typed;
+    if (!session_->data().numberKnown)
+        return setupPage().shownNumber();
     return session_->data().ReadNumber;
 }
 

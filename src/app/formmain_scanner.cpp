@@ -77,7 +77,5 @@ void TFormMain::Scanned(const QString& code)
     statusPanels().ScanStatus->clear();
     statusPanels().ScanStatus->setToolTip(QString());
     statusPanels().ScanStatus->setVisible(false);
-    // Set even while the control is read-only; a changed value marks it as typing does.
-    if (setupPage().SpinEdit_Number->value() != number.value)
-        setupPage().SpinEdit_Number->setValue(number.value);
+    setupPage().takeScannedNumber(number.value);
 }

@@ -4,35 +4,12 @@
 #include "programming/write_outcome.h"
 #include "app/message_presenter.h"
 #include "programming/number_proposal.h"
-#include "programming/password.h"
 #include "programming/settings_write.h"
 #include <QAction>
-#include <QCheckBox>
-#include <QDateEdit>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QTableWidget>
-#include <QTimeEdit>
-#include <optional>
-
-namespace {
-
-// The tariff of a zone row of the editor, 1..3 when the cell holds a whole number.
-std::optional<int> zoneTariff(const QTableWidget* editor, int row)
-{
-    const QTableWidgetItem* item = editor->item(row, 1);
-    bool ok = false;
-    const int tariff = item ? item->text().trimmed().toInt(&ok) : 0;
-    return ok ? std::optional<int>(tariff) : std::nullopt;
-}
-
-} // namespace
 
 void TFormMain::WireSettingsWrite()
 {
-    setupPage().wirePasswordFields();
-    connect(setupPage().BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(&setupPage(), &SetupPage::nextNumberAsked, this, [this] { BitBtn1Click(); });
     // The code-21 reply reaches PasswordReply through the reply handler table.
 }
 
@@ -44,7 +21,7 @@ void TFormMain::ActionSettingExecute()
     if (session_->engine().writeInProgress() || !isConnected())
         return;
 
-    if (const QString refusal = passwordRefusal(); !refusal.isEmpty()) {
+    if (const QString refusal = setupPage().passwordRefusal(); !refusal.isEmpty()) {
         presenter().error(QStringLiteral("Ошибка"), refusal);
         return;
     }
@@ -56,7 +33,7 @@ void TFormMain::ActionSettingExecute()
         return;
     }
 
-    const SettingsWriteRead read = settingsWriteInput();
+    const SettingsWriteRead read = setupPage().settingsWriteInput();
     if (!read.input) {
         presenter().error(QStringLiteral("Ошибка"), read.error);
         return;
@@ -69,75 +46,17 @@ void TFormMain::ActionSettingExecute()
     session_->startSettingsWrite(*read.input);
 }
 
-QString TFormMain::passwordRefusal() const
-{
-    // A new password the log could not keep as it is never reaches the meter.
-    if (setupPage().CheckPassword->isChecked() && endsWithBlank(setupPage().LabeledPass1->text()))
-        return PasswordTrailingBlankHint;
-    return {};
-}
-
-SettingsWriteRead TFormMain::settingsWriteInput()
-{
-    // A start time still being typed is committed first, so the zones it pushes move
-    // once and the write carries what the pickers show.
-    for (QTimeEdit* picker : setupPage().Picker_Zone)
-        picker->interpretText();
-
-    SettingsWriteInput in;
-    in.LabeledPass2 = setupPage().LabeledPass2->text();
-    in.LabeledPass1 = setupPage().LabeledPass1->text();
-    in.CheckPassword = setupPage().CheckPassword->isChecked();
-    in.CheckTime = setupPage().CheckTime->isChecked();
-    in.CheckCorrect = setupPage().CheckCorrect->isChecked();
-    in.CheckShedule = setupPage().CheckShedule->isChecked();
-    in.CheckIndi = setupPage().CheckIndi->isChecked();
-    in.CheckReset = setupPage().CheckReset->isVisibleTo(this) && setupPage().CheckReset->isChecked();
-    in.DatePicker = setupPage().DatePicker->date();
-    in.TimePicker = setupPage().TimePicker->time();
-    in.clockFollowsWorkstation = marks().mark(setupPage().DatePicker) == 0 && marks().mark(setupPage().TimePicker) == 0;
-    in.CheckBoxClock = setupPage().CheckBoxClock->isChecked();
-    in.SpinClock = setupPage().SpinClock->value();
-    in.SpinEdit_Number = setupPage().SpinEdit_Number->value();
-    in.SpinEdit_NumberMarked = marks().mark(setupPage().SpinEdit_Number) != 0;
-    in.CheckOneTarif = setupPage().CheckOneTarif->isChecked();
-    for (int zone = 0; zone < ZoneCount; ++zone) {
-        in.zones[zone].start = setupPage().Picker_Zone[zone]->time();
-        if (!in.CheckShedule || in.CheckOneTarif)
-            continue;
-        const std::optional<int> tariff = zoneTariff(setupPage().ValueListEditor1, zone);
-        // Checked before anything is queued, so a bad cell never leaves half a write.
-        if (!tariff)
-            return {std::nullopt, QStringLiteral("Тариф зоны %1 должен быть целым числом").arg(zone)};
-        in.zones[zone].tariff = *tariff;
-    }
-    in.SpinDay = setupPage().SpinDay->value();
-    in.SpinHour = setupPage().SpinHour->value();
-    in.CheckBox1 = setupPage().CheckBox1->isChecked();
-    in.CheckBox2 = setupPage().CheckBox2->isChecked();
-    in.CheckBox3 = setupPage().CheckBox3->isChecked();
-    in.CheckBox4 = setupPage().CheckBox4->isChecked();
-    return {in, QString()};
-}
-
 void TFormMain::RefreshPasswordFrame(QByteArray& request)
 {
     // A PLC modem write: the access password as the field holds it now.
     const MeterData& meter = session_->data();
-    ::RefreshPasswordFrame(request, PasswordFields{setupPage().LabeledPass2->text(), setupPage().LabeledPass1->text()}, meter.ReadNumber,
-                           meter.OperatingSeconds);
+    ::RefreshPasswordFrame(request, setupPage().passwords(), meter.ReadNumber, meter.OperatingSeconds);
 }
 
 void TFormMain::PasswordReply()
 {
     // The password the meter took is the one the write was started with.
-    const std::optional<SettingsWriteInput>& written = session_->writeInput();
-    const PasswordFields sent = written ? PasswordFields{written->LabeledPass2, written->LabeledPass1}
-                                        : PasswordFields{setupPage().LabeledPass2->text(), setupPage().LabeledPass1->text()};
-    const bool ticked = written ? written->CheckPassword : setupPage().CheckPassword->isChecked();
-    const PasswordFields fields = afterNewPasswordReply(sent, ticked);
-    if (fields.LabeledPass2 != sent.LabeledPass2)
-        setupPage().LabeledPass2->setText(fields.LabeledPass2);
+    setupPage().newPasswordTaken(session_->writeInput());
 }
 
 void TFormMain::BitBtn1Click()
@@ -154,8 +73,7 @@ void TFormMain::BitBtn1Click()
                               .arg(FactoryNumberMax));
         return;
     case NumberProposal::Kind::Proposed:
-        setupPage().SpinEdit_Number->setValue(outcome.proposal.number);
-        marks().setMark(setupPage().SpinEdit_Number, 1);
+        setupPage().takeProposedNumber(outcome.proposal.number);
         return;
     }
 }

@@ -55,8 +55,7 @@ void TFormMain::FormCreate()
 
     // 9. The engine starts with an empty request and reply, as the session made it.
 
-    // 10. Pick lists of the schedule editor.
-    setupPage().setupScheduleEditor();
+    // 10. The schedule editor's pick lists are the page's own.
 
     // 11.
     toolBar().ComboBaud->setCurrentIndex(toolBar().ComboBaud->findText(QStringLiteral("4800")));
@@ -117,10 +116,7 @@ void TFormMain::NExitClick()
 void TFormMain::Timer3Timer()
 {
     const QDateTime current = seams().now();
-    if (marks().mark(setupPage().DatePicker) == 0)
-        setPickerDate(setupPage().DatePicker, current.date());
-    if (marks().mark(setupPage().TimePicker) == 0)
-        setPickerTime(setupPage().TimePicker, current.time());
+    setupPage().followClock(current);
     // Once a second, at the tick whose clock shows a new second, the request counter
     // and the meter's clock and operating time are shown in the time picker's pass.
     const qint64 second = current.toSecsSinceEpoch();

@@ -63,10 +63,7 @@ void TFormMain::WireStatusMessages()
 
 void TFormMain::setMeterDataLive(bool live)
 {
-    for (QWidget* field : std::initializer_list<QWidget*>{
-             setupPage().LabeledCurTime, setupPage().LabeledVersion, setupPage().EditType, setupPage().LabeledNCorrect, setupPage().LabeledOff, setupPage().LabeledDelta, setupPage().LabeledTariff1,
-             setupPage().LabeledTariff2, setupPage().LabeledTariff3, setupPage().EditTariff1, setupPage().EditTariff2, setupPage().EditTariff3})
-        field->setEnabled(live);
+    setupPage().setMeterDataLive(live);
     plcPage().setMeterDataLive(live);
     if (!live)
         statusPanels().StatusBarAnswer->clear();

@@ -50,7 +50,7 @@ TEST(CorrectionWindow, F9PutsTheLimitedCorrectionIntoSpinClockWithItsMark)
     } cases[] = {{"1250", 0}, {"1000", -6}, {"500", -19}, {"1874", 16}, {"0", -31}, {"-5000", -31}};
     for (const auto& c : cases) {
         setupPage(*w).SpinClock->setValue(5);
-        w->ClearEditMarks(&setupPage(*w).page());
+        setupPage(*w).clearEditMarks();
         setupPage(*w).EditCorrect->setText(QString::fromLatin1(c.figure));
         w->actionList().ActionCountCorrect->trigger();
         EXPECT_EQ(setupPage(*w).SpinClock->value(), c.correction) << c.figure;

@@ -75,11 +75,11 @@ TEST(WindowEditMarks, ProgramSetPickersKeepTheirMark)
 {
     WindowFixture f;
     auto w = f.start();
-    w->setPickerTime(setupPage(*w).TimePicker, QTime(1, 2, 3));
+    setupPage(*w).setPickerTime(setupPage(*w).TimePicker, QTime(1, 2, 3));
     EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).TimePicker), 0);
     setupPage(*w).marks().setMark(setupPage(*w).DatePicker, 1);
-    w->setPickerDate(setupPage(*w).DatePicker, QDate(2030, 5, 6));
+    setupPage(*w).setPickerDate(setupPage(*w).DatePicker, QDate(2030, 5, 6));
     EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).DatePicker), 1);
-    w->setPickerTime(setupPage(*w).Picker_Zone4, QTime(18, 0));
+    setupPage(*w).setPickerTime(setupPage(*w).Picker_Zone4, QTime(18, 0));
     EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).Picker_Zone4), 4);
 }

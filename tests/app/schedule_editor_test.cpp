@@ -100,7 +100,7 @@ TEST(ScheduleEditor, AnyRowChangeMarksTheTable)
 {
     WindowFixture f;
     auto w = f.start();
-    w->ClearEditMarks(&setupPage(*w).page());
+    setupPage(*w).clearEditMarks();
     ASSERT_EQ(setupPage(*w).marks().mark(setupPage(*w).ValueListEditor1), 0);
 
     // A shift that moves a tariff marks it.
@@ -108,7 +108,7 @@ TEST(ScheduleEditor, AnyRowChangeMarksTheTable)
     EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).ValueListEditor1), 1);
 
     // So does a change made by the program.
-    w->ClearEditMarks(&setupPage(*w).page());
+    setupPage(*w).clearEditMarks();
     setupPage(*w).ValueListEditor1->item(4, 1)->setText(QStringLiteral("1"));
     EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).ValueListEditor1), 1);
     for (int zone = 0; zone < 6; ++zone)
@@ -137,7 +137,7 @@ TEST(ScheduleEditor, TariffCellsArePickedFromOneTwoThree)
 
     delegate->setEditorData(combo, cell);
     EXPECT_EQ(combo->currentText(), QStringLiteral("3"));
-    w->ClearEditMarks(&setupPage(*w).page());
+    setupPage(*w).clearEditMarks();
     combo->setCurrentIndex(0);
     delegate->setModelData(combo, table->model(), cell);
     EXPECT_EQ(table->item(2, 1)->text(), QStringLiteral("1"));

@@ -105,7 +105,7 @@ TEST(SettingsWriteWindow, EveryGroupTickedQueuesTheExactFrames)
     const QTime starts[6] = {QTime(0, 0), QTime(7, 0), QTime(9, 15), QTime(12, 0), QTime(18, 45), QTime(23, 0)};
     for (int zone = 0; zone < 6; ++zone) {
         setupPage(w).ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
-        w.setPickerTime(setupPage(w).Picker_Zone[zone], starts[zone]);
+        setupPage(w).setPickerTime(setupPage(w).Picker_Zone[zone], starts[zone]);
     }
     setupPage(w).SpinDay->setValue(25);
     setupPage(w).SpinHour->setValue(13);

@@ -612,7 +612,7 @@ TEST(BenchE2e, MetersThatKeepTheirOldScheduleFailInTheirRowsAndTheOthersAreRecor
 
     f.chooseSettings();
     setupPage(*f.window).CheckOneTarif->setChecked(false);
-    f.window->setPickerTime(setupPage(*f.window).Picker_Zone[2], QTime(9, 15));
+    setupPage(*f.window).setPickerTime(setupPage(*f.window).Picker_Zone[2], QTime(9, 15));
     setupPage(*f.window).CheckShedule->setChecked(true);
     bench.writeAllButton()->click();
     ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); }, 20000))

@@ -62,7 +62,7 @@ TEST(LocalLogE2e, ASettingsWriteLogsOneRowOfWhatTheWindowHeldAndTheBrowsePageSho
     const QTime starts[6] = {QTime(0, 0), QTime(6, 0), QTime(9, 0), QTime(13, 0), QTime(19, 0), QTime(22, 30)};
     for (int zone = 0; zone < 6; ++zone) {
         setupPage(w).ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
-        w.setPickerTime(setupPage(w).Picker_Zone[zone], starts[zone]);
+        setupPage(w).setPickerTime(setupPage(w).Picker_Zone[zone], starts[zone]);
     }
     setupPage(w).SpinDay->setValue(20);
     setupPage(w).SpinHour->setValue(5);

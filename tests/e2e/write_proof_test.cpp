@@ -91,7 +91,7 @@ struct ProofE2e : E2eFixture {
             break;
         case Group::Schedule:
             p.CheckOneTarif->setChecked(false);
-            w.setPickerTime(p.Picker_Zone[2], QTime(9, 15));
+            p.setPickerTime(p.Picker_Zone[2], QTime(9, 15));
             p.SpinDay->setValue(15);
             p.SpinHour->setValue(13);
             p.CheckShedule->setChecked(true);

@@ -1,7 +1,7 @@
 #pragma once
 // The "Установка" page as tests reach it: its controls found by object name, as Qt's own
 // tests find them, and the edit marks the page keeps for them.
-#include "app/formmain.h"
+#include "app/pages/setup_page.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -15,21 +15,24 @@
 #include <QWidget>
 #include <array>
 #include <stdexcept>
+#include <string>
 
 class SetupPageDriver {
-    // Declared before the controls: they are found once these are set.
-    TFormMain& window_;
+    // Declared before the controls: they are found once it is set.
     SetupPage* page_;
 
 public:
-    explicit SetupPageDriver(const TFormMain& window)
-        : window_(const_cast<TFormMain&>(window)), page_(findPage(window))
-    {
-    }
+    // The page of `window`, found by its name.
+    explicit SetupPageDriver(const QWidget& window) : page_(findPage(window)) {}
 
-    // The page itself, for what it offers the window.
+    // The page itself, for its public face.
     SetupPage& page() const { return *page_; }
-    EditMarks& marks() const { return window_.marks(); }
+    // The edit marks the page keeps: 1 for a value the operator changed.
+    EditMarks& marks() const { return page_->marks_; }
+    void clearEditMarks() const { page_->clearEditMarks(); }
+    // Sets a picker as the program does: its mark stays as it was.
+    void setPickerDate(QDateEdit* picker, const QDate& date) const { page_->setPickerDate(picker, date); }
+    void setPickerTime(QTimeEdit* picker, const QTime& time) const { page_->setPickerTime(picker, time); }
 
     QLabel* LockNotice = control<QLabel>("LockNotice");
     QGroupBox* GroupBox1 = control<QGroupBox>("GroupBox1");
@@ -109,11 +112,10 @@ public:
 private:
     static SetupPage* findPage(const QWidget& window)
     {
-        // The page class has no meta-object of its own: found by its name.
-        auto* page = window.findChild<QWidget*>(QStringLiteral("TabSheet1"));
+        auto* page = window.findChild<SetupPage*>(QStringLiteral("TabSheet1"));
         if (!page)
             throw std::logic_error("the window has no page TabSheet1");
-        return static_cast<SetupPage*>(page);
+        return page;
     }
     template <typename Control>
     Control* control(const char* name) const
@@ -126,7 +128,7 @@ private:
 };
 
 // The "Установка" page of `window`.
-inline SetupPageDriver setupPage(const TFormMain& window)
+inline SetupPageDriver setupPage(const QWidget& window)
 {
     return SetupPageDriver(window);
 }

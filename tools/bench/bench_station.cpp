@@ -7,6 +7,7 @@
 #include "app/recording_presenter.h"
 #include "records/setting_table.h"
 #include "session/meter_session.h"
+#include "setup_page_driver.h"
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QDir>
@@ -72,7 +73,7 @@ BenchWindow& BenchStation::bench() { return *window_->benchWindow(); }
 
 void BenchStation::tickEveryGroup(const QString& password, const QString& newPassword)
 {
-    SetupPage& page = window_->setupPage();
+    const SetupPageDriver page = setupPage(*window_);
     page.LabeledPass2->setText(password);
     page.LabeledPass1->setText(newPassword);
     page.CheckPassword->setChecked(true);
@@ -85,7 +86,7 @@ void BenchStation::tickEveryGroup(const QString& password, const QString& newPas
     const QTime starts[6] = {QTime(0, 0), QTime(7, 0), QTime(9, 15), QTime(12, 0), QTime(18, 45), QTime(23, 0)};
     for (int zone = 0; zone < 6; ++zone) {
         page.ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
-        window_->setPickerTime(page.Picker_Zone[zone], starts[zone]);
+        page.setPickerTime(page.Picker_Zone[zone], starts[zone]);
     }
     page.SpinDay->setValue(25);
     page.SpinHour->setValue(13);

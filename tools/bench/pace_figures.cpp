@@ -18,6 +18,7 @@
 #include "bench_station.h"
 #include "programming/cp1251.h"
 #include "records/setting_table.h"
+#include "setup_page_driver.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -121,7 +122,7 @@ QList<Figure> rapidRounds(BenchSession& session)
         const QString password = QStringLiteral("%1").arg(100000 + k * 7919 % 900000, 6, 10, QLatin1Char('0'));
         typed.insert(passwordHex(password));
         // The access password is the page's: after a round it is the last one taken.
-        station.window().setupPage().LabeledPass1->setText(password);
+        setupPage(station.window()).LabeledPass1->setText(password);
         bench.disconnectAll();
         bench.connectAll();
         bench.writeAll();

@@ -40,7 +40,8 @@ QStringList widestTypeName()
 
 } // namespace
 
-SetupPage::SetupPage(const QDateTime& current, QAction* countCorrect, QWidget* parent) : QWidget(parent)
+SetupPage::SetupPage(const QDateTime& current, QAction* countCorrect, QWidget* parent)
+    : QWidget(parent), countCorrect_(countCorrect)
 {
     setObjectName(QStringLiteral("TabSheet1"));
     setAccessibleName(QStringLiteral("Установка"));
@@ -81,6 +82,12 @@ SetupPage::SetupPage(const QDateTime& current, QAction* countCorrect, QWidget* p
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(LockNotice);
     outer->addLayout(page, 1);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &SetupPage::nextNumberAsked);
+    wirePasswordFields();
+    wireScheduleEditor();
+    wireCorrection();
+    wireEditMarks();
 }
 
 void SetupPage::setLocked(const QString& why)
@@ -107,19 +114,23 @@ void SetupPage::shapeForMasterMode(bool master)
     GroupBox3->setVisible(master);
 }
 
+void SetupPage::showDrift(bool shown)
+{
+    LabeledDelta->setVisible(shown);
+}
+
 void SetupPage::createMeterGroup()
 {
     GroupBox1 = group(this, "GroupBox1", QStringLiteral(" О счетчике "));
     auto* grid = new QGridLayout(GroupBox1);
     grid->setColumnStretch(1, 1);
-    auto row = [grid, this](const char* name, const QString& caption, const QStringList& widest, QLabel** labelOut) {
+    auto row = [grid, this](const char* name, const QString& caption, const QStringList& widest) {
         LabeledEdit* edit = labeledEdit(GroupBox1, name, caption);
         showsMeterData(edit, widest);
         addRow(grid, edit->label(), edit, 2);
-        *labelOut = edit->label();
         return edit;
     };
-    LabeledCurTime = row("LabeledCurTime", QStringLiteral("Время : "), widestClock(), &LabeledCurTimeLabel);
+    LabeledCurTime = row("LabeledCurTime", QStringLiteral("Время : "), widestClock());
     CheckSummer = check(GroupBox1, "CheckSummer", QStringLiteral("Автопереход на летнее время"));
     CheckSummer->setEnabled(false);
     grid->addWidget(CheckSummer, grid->rowCount(), 0, 1, 3);
@@ -140,14 +151,13 @@ void SetupPage::createMeterGroup()
     LabelNumberRange->setVisible(false);
     grid->addWidget(LabelNumberRange, grid->rowCount(), 0, 1, 3);
 
-    LabeledVersion = row("LabeledVersion", QStringLiteral("Версия ПО : "), {versionText(255, 255)}, &LabeledVersionLabel);
-    EditType = row("EditType", QStringLiteral("Тип прибора : "), widestTypeName(), &EditTypeLabel);
-    LabeledNCorrect = row("LabeledNCorrect", QStringLiteral("Счетчик коррекций : "), {QStringLiteral("255")},
-                          &LabeledNCorrectLabel);
+    LabeledVersion = row("LabeledVersion", QStringLiteral("Версия ПО : "), {versionText(255, 255)});
+    EditType = row("EditType", QStringLiteral("Тип прибора : "), widestTypeName());
+    LabeledNCorrect = row("LabeledNCorrect", QStringLiteral("Счетчик коррекций : "), {QStringLiteral("255")});
     LabeledOff = row("LabeledOff", QStringLiteral("Счетчик работы : "),
-                     {operatingTimeText(std::numeric_limits<std::uint32_t>::max())}, &LabeledOffLabel);
+                     {operatingTimeText(std::numeric_limits<std::uint32_t>::max())});
     // A drift beyond a day per day means a clock that does not run; five digits hold it.
-    LabeledDelta = row("LabeledDelta", QStringLiteral("Уход за сутки (сек.) : "), {driftText(-99999)}, &LabeledDeltaLabel);
+    LabeledDelta = row("LabeledDelta", QStringLiteral("Уход за сутки (сек.) : "), {driftText(-99999)});
     LabeledDelta->setVisible(false);
     grid->setRowStretch(grid->rowCount(), 1);
 }
@@ -177,30 +187,18 @@ void SetupPage::createCountsGroup()
     auto* grid = new QGridLayout(GroupBoxCounts);
     const char* billingNames[] = {"LabeledTariff1", "LabeledTariff2", "LabeledTariff3"};
     const char* currentNames[] = {"EditTariff1", "EditTariff2", "EditTariff3"};
-    QLineEdit* billing[3];
-    QLineEdit* current[3];
-    QLabel* labels[3];
     for (int i = 0; i < 3; ++i) {
         const QString caption = QStringLiteral("%1-й тариф ").arg(i + 1);
         LabeledEdit* edit = labeledEdit(GroupBoxCounts, billingNames[i], caption);
         showsMeterData(edit, widestReading());
-        billing[i] = edit;
-        labels[i] = edit->label();
-        current[i] = new QLineEdit(GroupBoxCounts);
-        current[i]->setObjectName(QLatin1String(currentNames[i]));
-        current[i]->setAccessibleName(caption.trimmed() + QStringLiteral(", текущие"));
-        showsMeterData(current[i], widestReading());
-        grid->addWidget(labels[i], i, 0);
-        grid->addWidget(billing[i], i, 1);
-        grid->addWidget(current[i], i, 2);
+        billingReadings[i] = edit;
+        auto* current = new QLineEdit(GroupBoxCounts);
+        current->setObjectName(QLatin1String(currentNames[i]));
+        current->setAccessibleName(caption.trimmed() + QStringLiteral(", текущие"));
+        showsMeterData(current, widestReading());
+        currentReadings[i] = current;
+        grid->addWidget(edit->label(), i, 0);
+        grid->addWidget(edit, i, 1);
+        grid->addWidget(current, i, 2);
     }
-    LabeledTariff1 = billing[0];
-    LabeledTariff2 = billing[1];
-    LabeledTariff3 = billing[2];
-    LabeledTariff1Label = labels[0];
-    LabeledTariff2Label = labels[1];
-    LabeledTariff3Label = labels[2];
-    EditTariff1 = current[0];
-    EditTariff2 = current[1];
-    EditTariff3 = current[2];
 }

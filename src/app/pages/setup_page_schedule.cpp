@@ -51,16 +51,10 @@ void SetupPage::createScheduleGroup()
         picker->setAccessibleName(QStringLiteral("Начало зоны %1").arg(zone));
         Picker_Zone[zone] = picker;
     }
-    Picker_Zone0 = Picker_Zone[0];
-    Picker_Zone1 = Picker_Zone[1];
-    Picker_Zone2 = Picker_Zone[2];
-    Picker_Zone3 = Picker_Zone[3];
-    Picker_Zone4 = Picker_Zone[4];
-    Picker_Zone5 = Picker_Zone[5];
 
     // Each zone's picker stands beside its row of the table: the rows are as high as a
     // picker, and "Время" beside the column titles.
-    const int rowHeight = Picker_Zone0->sizeHint().height();
+    const int rowHeight = Picker_Zone[0]->sizeHint().height();
     const int frame = ValueListEditor1->frameWidth();
     ValueListEditor1->verticalHeader()->setMinimumSectionSize(rowHeight);
     ValueListEditor1->verticalHeader()->setDefaultSectionSize(rowHeight);

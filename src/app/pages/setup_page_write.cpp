@@ -99,13 +99,14 @@ void SetupPage::createWriteGroup()
 void SetupPage::createDisplayGroup()
 {
     GroupBox4 = group(this, "GroupBox4", QStringLiteral(" Индикация "));
-    CheckBox1 = check(GroupBox4, "CheckBox1", QStringLiteral("Суммарная"));
-    CheckBox2 = check(GroupBox4, "CheckBox2", QStringLiteral("На расч. день"));
-    CheckBox3 = check(GroupBox4, "CheckBox3", QStringLiteral("Дата"));
-    CheckBox4 = check(GroupBox4, "CheckBox4", QStringLiteral("Время"));
+    displaySet = {check(GroupBox4, "CheckBox1", QStringLiteral("Суммарная")),
+                  check(GroupBox4, "CheckBox2", QStringLiteral("На расч. день")),
+                  check(GroupBox4, "CheckBox3", QStringLiteral("Дата")),
+                  check(GroupBox4, "CheckBox4", QStringLiteral("Время"))};
     CheckNoIndi = check(GroupBox4, "CheckNoIndi", QStringLiteral("Не считывать"), true);
     auto* row = new QHBoxLayout(GroupBox4);
-    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckNoIndi})
+    for (QCheckBox* box : displaySet)
         row->addWidget(box);
+    row->addWidget(CheckNoIndi);
     row->addStretch(1);
 }
