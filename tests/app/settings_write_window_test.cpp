@@ -11,6 +11,7 @@
 #include <QtTest/QTest>
 #include <stdexcept>
 #include <vector>
+#include "page_drivers.h"
 #include "setup_page_driver.h"
 
 namespace {
@@ -237,6 +238,22 @@ TEST(SettingsWriteWindow, GroupsFollowTheirBoxesAndMarks)
         if (c.tail.contains(FnWriteSchedule)) {
             EXPECT_EQ(f.queued().value(3), buildRequest(FnWriteSchedule)) << c.name;  // the short form
         }
+    }
+}
+
+// The reset box is read as the operator left it, whichever page is in front: ticked on
+// "Установка", F12 pressed on another page still resets the readings.
+TEST(SettingsWriteWindow, TheResetTickedIsWrittenWhicheverPageIsInFront)
+{
+    for (const char* sheet : {"TabSheet1", "TabSheet6", "TabSheet3", "TabSheet4"}) {
+        WriteWindow f;
+        setupPage(*f.w).CheckTime->setChecked(false);
+        setupPage(*f.w).CheckReset->setChecked(true);
+        const PagesDriver tabs = pages(*f.w);
+        tabs.PageControl1->setCurrentWidget(namedChild<QWidget>(*tabs.PageControl1, sheet));
+        ASSERT_EQ(tabs.PageControl1->currentWidget()->objectName(), sheet);
+        f.w->actionList().ActionSetting->trigger();
+        EXPECT_EQ(f.queuedCodes(), (QList<int>{FnReadNumber, FnReadCounters, FnAccessPassword, FnResetBilling})) << sheet;
     }
 }
 

@@ -29,6 +29,7 @@
 #include <array>
 #include <map>
 #include <set>
+#include "page_drivers.h"
 #include "setup_page_driver.h"
 
 namespace {
@@ -194,6 +195,29 @@ TEST(BenchE2e, WriteAllProgramsFourMetersAndLogsARowForEachWithItsOwnNumber)
     waitUntil([] { return false; }, 1500);
     EXPECT_EQ(f.loggedRows().size(), 4);
     EXPECT_EQ(framesWithCode(*f.meters[0], FnWriteClock), 0);
+}
+
+// The reset is ticked on "Установка" and "Записать все" pressed while the main window
+// shows "Журнал": the meter's readings on the billing day and hour are reset.
+TEST(BenchE2e, WriteAllResetsTheReadingsWhicheverPageTheWindowShows)
+{
+    MeterState meter = meterNumbered(1001);
+    meter.billingReadings = TariffEnergy{400, 800, 1200};
+    BenchFixture f({meter, meterNumbered(0), meterNumbered(0), meterNumbered(0)}, 1);
+    f.startMeters();
+    BenchWindow& bench = f.openBench();
+    bench.connectAllButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return readingsIn(bench.positions().front()); }, 15000));
+
+    f.chooseSettings();
+    setupPage(*f.window).CheckReset->setChecked(true);
+    pages(*f.window).PageControl1->setCurrentWidget(pages(*f.window).TabSheet3);
+    bench.writeAllAction()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); }, 20000))
+        << bench.statusLine()->text().toStdString();
+    EXPECT_TRUE(bench.statusLine()->text().contains(QStringLiteral("записано 1, ошибок 0"))) << bench.statusLine()->text().toStdString();
+    EXPECT_EQ(framesWithCode(*f.meters[0], FnResetBilling), 1);
+    EXPECT_FALSE(f.meters[0]->state().billingReadings.has_value());
 }
 
 TEST(BenchE2e, ASilentMeterAndARefusedPasswordStopNoOtherPosition)

@@ -189,6 +189,23 @@ TEST(SettingsWriteE2e, WrongAccessPasswordChangesNothing)
     EXPECT_EQ(loggedRows(w.workDir()), 0);
 }
 
+// Ticked on "Установка", F12 pressed with "Журнал" in front: the meter's readings on
+// the billing day and hour are reset all the same.
+TEST(SettingsWriteE2e, TheResetTickedReachesTheMeterWithAnotherPageInFront)
+{
+    MeterState initial = defaultMeterState();
+    initial.billingReadings = TariffEnergy{400, 800, 1200};
+    WriteE2e f(initial);
+    TFormMain& w = f.ready();
+    setupPage(w).CheckTime->setChecked(false);
+    setupPage(w).CheckReset->setChecked(true);
+    pages(w).PageControl1->setCurrentWidget(pages(w).TabSheet3);
+    ASSERT_TRUE(f.write(w, Green));
+    EXPECT_EQ(framesWithCode(f.meter, FnResetBilling), 1);
+    EXPECT_FALSE(f.meter.state().billingReadings.has_value());
+    EXPECT_EQ(loggedRows(w.workDir()), 1);
+}
+
 TEST(SettingsWriteE2e, TimeOutInTheMiddleDropsTheRestAndPollingResumes)
 {
     WriteE2e f(defaultMeterState());
