@@ -96,7 +96,9 @@ SettingsWriteRead SetupPage::settingsWriteInput()
     in.CheckCorrect = CheckCorrect->isChecked();
     in.CheckShedule = CheckShedule->isChecked();
     in.CheckIndi = CheckIndi->isChecked();
-    in.CheckReset = CheckReset->isVisibleTo(window()) && CheckReset->isChecked();
+    // Offered unless the program hid the box; whether this page is the one in front
+    // (or the window shown at all) does not matter.
+    in.CheckReset = !CheckReset->isHidden() && CheckReset->isChecked();
     in.DatePicker = DatePicker->date();
     in.TimePicker = TimePicker->time();
     in.clockFollowsWorkstation = marks_.mark(DatePicker) == 0 && marks_.mark(TimePicker) == 0;
