@@ -51,13 +51,13 @@ int runApplication(int argc, char** argv, const CommandLine& line)
 
     // The five windows, in this order; the other four belong to the main window.
     TFormMain main(ConfigStore::native(), presenter, QDir::currentPath());
-    main.windows().AboutBox = new TAboutBox(&main);
-    main.windows().FormSpoilage = createSpoilageWindow(&main);
-    main.windows().FormStatus = createStatusWindow(&main);
-    main.windows().FormHelp = new TFormHelp(&main);
+    auto* help = new TFormHelp(&main);
+    main.setWindows({.AboutBox = new TAboutBox(&main),
+                     .FormSpoilage = createSpoilageWindow(&main),
+                     .FormStatus = createStatusWindow(&main),
+                     .FormHelp = help});
     main.seams().setSystemClock = setMachineClock;
-    main.windows().FormHelp->FormCreate(QDir::currentPath(), presenter,
-                              installedHelpFile(QCoreApplication::applicationDirPath()));
+    help->FormCreate(QDir::currentPath(), presenter, installedHelpFile(QCoreApplication::applicationDirPath()));
 
     // Centred on the screen.
     if (const QScreen* screen = main.screen()) {

@@ -20,7 +20,7 @@ namespace {
 // and never less than a client area of 633 x 437 below the menu bar.
 void fitToContents(TFormMain* w)
 {
-    w->setFixedSize(w->sizeHint().expandedTo(QSize(633, 437 + w->menu().MainMenu1->sizeHint().height())));
+    w->setFixedSize(w->sizeHint().expandedTo(QSize(633, 437 + w->menuBar()->sizeHint().height())));
 }
 
 } // namespace

@@ -82,11 +82,14 @@ public:
     ~TFormMain() override;
 
     // ---- Configuration and modes ----------------------------------------------------
+private:
     // `config`: the configuration key; `presenter`: every message box; `workDir`: the
     // working directory holding the marker file, the local table and the help file.
     ConfigStore& config() { return config_; }
     MessagePresenter& presenter() const { return presenter_; }
     const QString& workDir() const { return workDir_; }
+
+public:
     struct Modes {
         bool NtPlatform = true;
         int ConfigPort = 1;          // meter port to preselect (`Port`)
@@ -138,8 +141,6 @@ public:
     };
     Seams& seams() { return seams_; }
     const Seams& seams() const { return seams_; }
-    // The meter's fields written at the pickers' tick of each new second (Timer3).
-    TickedFieldTexts& tickedTexts() { return tickedTexts_; }
 
     // ---- Other windows (set by the program entry; may be null in tests) ------------
     struct Windows {
@@ -148,6 +149,14 @@ public:
         QDialog* FormStatus = nullptr;
         TFormHelp* FormHelp = nullptr;
     };
+    void setWindows(const Windows& windows) { windows_ = windows; }
+
+    // The meter's fields written at the pickers' tick of each new second (Timer3).
+    TickedFieldTexts& tickedTexts() { return tickedTexts_; }
+
+    // ---- The window's own chrome: actions, menus, tool bar, status bar --------------
+    // Reached by the window's own code; tests find them by their object names.
+private:
     Windows& windows() { return windows_; }
     const Windows& windows() const { return windows_; }
 
@@ -236,6 +245,8 @@ public:
     StatusPanels& statusPanels() { return statusPanels_; }
     const StatusPanels& statusPanels() const { return statusPanels_; }
 
+public:
+
     // ---- Production database: who works here (the station's) --------------------
     using Production = WorkstationIds;
     Production& production();
@@ -248,8 +259,6 @@ public:
     void warnAboutSharedFiles();
     void FormActivate();
     void FormClose();
-    void NExitClick();
-    void Timer3Timer();
     // Start-up step 6: the pages, actions and tool bar for the modes chosen.
     void shapeForModes();
     // Start-up step 14: the drift field and the "Plc-модем" page.
@@ -277,7 +286,6 @@ public:
     // The session forgets the meter's data, and the window shows it.
     void ClearMeterData();
     void showMeterDataCleared();
-    void ActionResetExecute();
     // Text of a panel of StatusBar1.
     QString statusPanel(int panel) const;
 
@@ -296,11 +304,6 @@ public:
     void PortLost();
     void WireStatusMessages();
 
-    // ---- Other windows (formmain_windows.cpp) ---------------------------------------
-    void N15Click();  // About
-    void N17Click();  // status decoder
-    void N19Click();  // help
-
     // ---- Port selection and connection: filled by the connection work ----------------
     // (formmain_connection.cpp)
     void EnumeratePorts(int meterPort, int scannerPort);
@@ -308,21 +311,13 @@ public:
     void probePorts(const std::function<void(const QString& name, int number, const QString& path)>& addPort);
     // The device path of a port name ("COM3", "Com3"), for both components.
     QString devicePathOf(const QString& portName) const;
-    void PortItemClick(QAction* item);
-    void ComboPortChange();
-    void ComboBaudChange();
-    void N12001Click(QAction* item);
     // Connected: the port and speed choices lock and only "Разорвать" is offered.
     void setConnectedControls(bool connected);
     // Step 8 of start-up: the port numbers of the two ports from the two lists.
     void ApplyPortSelection();
-    void ActionConnectExecute();
-    void ActionDisconnectExecute();
     void WireConnection();
 
     // ---- The bench (formmain_bench.cpp) -----------------------------------------------
-    // Opens the window "Стенд" (made on first use) with the positions of [Bench].
-    void NBenchClick();
     // The bench window; null until it is opened.
     BenchWindow* benchWindow() const { return benchWindow_; }
 
@@ -330,8 +325,6 @@ public:
     void OpenScannerAtStart();
     void CloseScanner();
     void WireScanner();
-    void ComboScanerChange();
-    void CheckBox5Click();
     // One complete code from the scanner.
     void Scanned(const QString& code);
 
@@ -340,7 +333,6 @@ public:
     void ObserveSession();
 
     // ---- Settings write (formmain_settings_write.cpp) -------------------------------
-    void ActionSettingExecute();
     void RefreshPasswordFrame(QByteArray& request);
     // The meter took the new password (code 21): the password fields come into step.
     void PasswordReply();
@@ -349,7 +341,6 @@ public:
 
     // ---- Clock correction (formmain_correction.cpp) ---------------------------------
     void ActionCountCorrectExecute();
-    void ActionFocusCorrectExecute();
 
     // ---- Production database (formmain_database.cpp) -------------------------------
     // Identifies the workstation through the station, shows what it found, and stops
@@ -370,9 +361,6 @@ public:
     // The station's connection; a failure without the production database.
     DbOutcome<SqlConnection*> productionDatabase();
 
-    // ---- Reject recording (formmain_spoilage.cpp) -----------------------------------
-    void ActionSpoilageExecute();
-
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -383,6 +371,31 @@ private:
     void setSettingEnabled(bool enabled);
     void showIndicator(bool success);
     void hideIndicator();
+
+    // What the operator's actions, the menu items and the tool bar's lists run.
+    void ActionConnectExecute();
+    void ActionDisconnectExecute();
+    void ActionSettingExecute();
+    void ActionResetExecute();
+    // "Открыть" and "Закрыть" of the browse view on the "База данных" page.
+    void ActionOpenExecute();
+    void ActionCloseExecute();
+    void ActionSpoilageExecute();
+    void ActionFocusCorrectExecute();
+    void NExitClick();
+    void Timer3Timer();  // pickers follow the clock
+    void N15Click();  // About
+    void N17Click();  // status decoder
+    void N19Click();  // help
+    // Opens the window "Стенд" (made on first use) with the positions of [Bench].
+    void NBenchClick();
+    void PortItemClick(QAction* item);
+    void ComboPortChange();
+    void ComboBaudChange();
+    void N12001Click(QAction* item);
+    void ComboScanerChange();
+    void CheckBox5Click();
+
     // Layout, one part per file.
     void createActions();
     void createMenus();
@@ -413,9 +426,6 @@ private:
     // The settings restored at start-up (from the local log or the production
     // database) into the controls.
     void applyRestoredSettings(const RestoredSettings& restored);
-    // "Открыть" and "Закрыть" of the browse view on the "База данных" page.
-    void ActionOpenExecute();
-    void ActionCloseExecute();
     // Reads the filtered rows into the open browse view; false (error shown) when the
     // table cannot be read.
     bool reloadBrowseView();

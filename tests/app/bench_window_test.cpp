@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST(BenchWindow, RowsFollowThePositionsAndEveryControlIsNamed)
     WindowFixture f;
     f.writeConfig("[Ports]\nCOM3=/nonexistent/bench-a\nCOM4=/nonexistent/bench-b\n[Bench]\nPositions=COM4, COM3,COM9\n");
     auto w = f.start();
-    w->menu().NBench->trigger();
+    WindowDriver(*w).action("NBench")->trigger();
     BenchWindow* bench = w->benchWindow();
     ASSERT_NE(bench, nullptr);
     EXPECT_EQ(bench->windowTitle(), QStringLiteral("Стенд"));
@@ -74,7 +75,7 @@ TEST(BenchWindow, AutomaticModeLocksTheSettingsAndStopEndsIt)
     WindowFixture f;
     f.writeConfig("[Ports]\nCOM3=/nonexistent/bench-a\nCOM4=/nonexistent/bench-b\n[Bench]\nPositions=COM3,COM4\n");
     auto w = f.start();
-    w->menu().NBench->trigger();
+    WindowDriver(*w).action("NBench")->trigger();
     BenchWindow* bench = w->benchWindow();
     bench->automaticBox()->setChecked(true);
     EXPECT_FALSE(setupPage(*w).GroupBox2->isEnabled());
@@ -95,13 +96,14 @@ TEST(BenchWindow, APositionSwitchedOffStaysOffAndTheDaysCountsComeFromTheLog)
     WindowFixture f;
     f.writeConfig("[Ports]\nCOM3=/nonexistent/bench-a\nCOM4=/nonexistent/bench-b\n[Bench]\nPositions=COM3,COM4\n");
     auto w = f.start();
+    const WindowDriver d{*w};
     const QDateTime now = QDateTime::currentDateTime();
-    BenchLog log(w->workDir());
+    BenchLog log(f.dir.path());
     for (const BenchOutcome outcome : {BenchOutcome::Written, BenchOutcome::Written, BenchOutcome::Failed})
         ASSERT_EQ(log.append({now, QStringLiteral("2"), QStringLiteral("COM4"), 42u, {}, {}, outcome, {}}), QString());
     ASSERT_EQ(log.append({now, SingleWindowPosition, QStringLiteral("COM4"), 43u, {}, {}, BenchOutcome::Failed, {}}), QString());
 
-    w->menu().NBench->trigger();
+    d.action("NBench")->trigger();
     BenchWindow* bench = w->benchWindow();
     EXPECT_EQ(cell(*bench, 1, BenchWindow::ColWrittenToday), QStringLiteral("2"));
     EXPECT_EQ(cell(*bench, 1, BenchWindow::ColFailedToday), QStringLiteral("1"));  // the window's line is not the bench's
@@ -114,7 +116,7 @@ TEST(BenchWindow, APositionSwitchedOffStaysOffAndTheDaysCountsComeFromTheLog)
     bench->close();
     EXPECT_TRUE(f.configText().contains("Off=COM3")) << f.configText().toStdString();
 
-    w->menu().NBench->trigger();
+    d.action("NBench")->trigger();
     bench = w->benchWindow();
     EXPECT_EQ(bench->table()->item(0, BenchWindow::ColPosition)->checkState(), Qt::Unchecked);
     EXPECT_EQ(cell(*bench, 1, BenchWindow::ColWrittenToday), QStringLiteral("2"));
@@ -132,7 +134,7 @@ TEST(BenchWindow, OpensLargeEnoughForEveryColumnAndRow)
         QFont font = usual;
         font.setPointSize(points);
         QApplication::setFont(font);
-        w->menu().NBench->trigger();
+        WindowDriver(*w).action("NBench")->trigger();
         BenchWindow* bench = w->benchWindow();
         const QTableWidget* table = bench->table();
         const QSize screen = bench->screen()->availableGeometry().size();

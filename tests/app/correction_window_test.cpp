@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ TEST(CorrectionWindow, F9IsEnabledOnlyForAnAcceptedFigure)
 {
     WindowFixture f;
     auto w = masterWindow(f);
-    EXPECT_FALSE(w->actionList().ActionCountCorrect->isEnabled());
+    const WindowDriver d{*w};
+    EXPECT_FALSE(d.action("ActionCountCorrect")->isEnabled());
     EXPECT_FALSE(setupPage(*w).BitBtn2->isEnabled());
 
     const struct {
@@ -35,7 +37,7 @@ TEST(CorrectionWindow, F9IsEnabledOnlyForAnAcceptedFigure)
                  {"", false},    {"12,5", false}, {" 900 ", true}, {"99999999999", false}};
     for (const auto& c : cases) {
         setupPage(*w).EditCorrect->setText(QString::fromLatin1(c.text));
-        EXPECT_EQ(w->actionList().ActionCountCorrect->isEnabled(), c.enabled) << c.text;
+        EXPECT_EQ(d.action("ActionCountCorrect")->isEnabled(), c.enabled) << c.text;
         EXPECT_EQ(setupPage(*w).BitBtn2->isEnabled(), c.enabled) << c.text;
     }
 }
@@ -52,7 +54,7 @@ TEST(CorrectionWindow, F9PutsTheLimitedCorrectionIntoSpinClockWithItsMark)
         setupPage(*w).SpinClock->setValue(5);
         setupPage(*w).clearEditMarks();
         setupPage(*w).EditCorrect->setText(QString::fromLatin1(c.figure));
-        w->actionList().ActionCountCorrect->trigger();
+        WindowDriver(*w).action("ActionCountCorrect")->trigger();
         EXPECT_EQ(setupPage(*w).SpinClock->value(), c.correction) << c.figure;
         EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).SpinClock), 1) << c.figure;
     }
@@ -74,7 +76,7 @@ TEST(CorrectionWindow, OutsideMasterModeTheKeysDoNothing)
     EXPECT_FALSE(setupPage(*w).GroupBox3->isVisibleTo(w.get()));
     EXPECT_TRUE(setupPage(*w).SpinClock->isReadOnly());
     setupPage(*w).EditCorrect->setText(QStringLiteral("0"));
-    w->actionList().ActionCountCorrect->trigger();
+    WindowDriver(*w).action("ActionCountCorrect")->trigger();
     EXPECT_EQ(setupPage(*w).SpinClock->value(), 1);
 }
 
@@ -88,7 +90,7 @@ TEST(CorrectionWindow, F8PutsTheFocusIntoEditCorrect)
     // window cannot activate itself).
     setupPage(*w).SpinClock->setFocus();
     ASSERT_NE(w->focusWidget(), setupPage(*w).EditCorrect);
-    w->actionList().ActionFocusCorrect->trigger();
+    WindowDriver(*w).action("ActionFocusCorrect")->trigger();
     EXPECT_EQ(w->focusWidget(), setupPage(*w).EditCorrect);
 }
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <stdexcept>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 TEST(DecodersIdentification, TypeDecidesBetweenKeepingAndClearingTheMeterData)
 {
@@ -43,7 +44,7 @@ TEST(DecodersIdentification, TypeDecidesBetweenKeepingAndClearingTheMeterData)
 TEST(DecodersIdentification, AnotherMeterTypeLeavesOnlyTheIdentificationInThePollCycle)
 {
     DecoderWindow f;
-    f.w->actionList().ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
+    WindowDriver(*f.w).action("ActionDisconnect")->setEnabled(true);  // connected, as far as the engine is concerned
     f.w->session().setConnected(true);
     f.reply(FnIdentification, "05 01 01 60 04");
     f.w->session().engine().CommandsChange();  // the queue ran dry: the next poll request
@@ -167,7 +168,7 @@ TEST(DecodersNumber, AFailingQueryLeavesNoDateAndLosesNothingElse)
     port->incoming = buildRequest(FnReadNumber, hexBytes("67 12 00"));
     f.w->session().setPort(std::move(port));
     // Through the engine, so the request's removal is checked too.
-    f.w->actionList().ActionDisconnect->setEnabled(true);
+    WindowDriver(*f.w).action("ActionDisconnect")->setEnabled(true);
     f.w->session().setConnected(true);
     ASSERT_TRUE(f.w->session().engine().commands().isEmpty());
     f.w->session().engine().queue(buildRequest(FnReadNumber));
@@ -229,7 +230,7 @@ TEST(DecodersClock, TheMeterClockAndOperatingTimeAreShownWithTheWorkstationClock
         f.w->findChild<QTimer*>(QStringLiteral("Timer3"))->stop();
         QDateTime clock(QDate(2024, 3, 1), QTime(9, 0, 0));
         f.w->seams().now = [&clock] { return clock; };
-        f.w->Timer3Timer();
+        WindowDriver(*f.w).tick("Timer3");
         auto* field = f.w->findChild<QLineEdit*>(QString::fromLatin1(c.field));
         ASSERT_NE(field, nullptr) << c.field;
         field->setText(QStringLiteral("earlier"));
@@ -238,20 +239,20 @@ TEST(DecodersClock, TheMeterClockAndOperatingTimeAreShownWithTheWorkstationClock
         f.replyUntilTick(c.code, c.payload);
         EXPECT_EQ(field->text(), QStringLiteral("earlier")) << c.field;
         clock = clock.addMSecs(500);  // the same second
-        f.w->Timer3Timer();
+        WindowDriver(*f.w).tick("Timer3");
         EXPECT_EQ(field->text(), QStringLiteral("earlier")) << c.field;
 
         clock = clock.addMSecs(500);
-        f.w->Timer3Timer();
+        WindowDriver(*f.w).tick("Timer3");
         EXPECT_EQ(field->text(), QString::fromUtf8(c.text)) << c.field;
         EXPECT_EQ(setupPage(*f.w).TimePicker->time(), QTime(9, 0, 1)) << c.field;
-        EXPECT_EQ(f.w->statusPanels().StatusBar1Panel0->text(), QStringLiteral("17")) << c.field;
+        EXPECT_EQ(WindowDriver(*f.w).statusPanel("StatusBar1Panel0")->text(), QStringLiteral("17")) << c.field;
 
         // Another meter clears the fields: what was kept for them is not shown later.
         f.replyUntilTick(c.code, "00 00 00 00 00 00 00 00");
         f.w->ClearMeterData();
         clock = clock.addSecs(1);
-        f.w->Timer3Timer();
+        WindowDriver(*f.w).tick("Timer3");
         EXPECT_EQ(field->text(), QString()) << c.field;
     }
 }
@@ -324,8 +325,9 @@ TEST(DecodersStatusWindow, OpensFromTheMenuAndKeepsItsValue)
 {
     WindowFixture f;
     auto w = f.start();
-    w->windows().FormStatus = createStatusWindow(w.get());
-    auto* form = dynamic_cast<TFormStatus*>(w->windows().FormStatus);
+    const WindowDriver d{*w};
+    auto* form = dynamic_cast<TFormStatus*>(createStatusWindow(w.get()));
+    w->setWindows({.FormStatus = form});
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Memo1->toPlainText(), QString());
 
@@ -333,9 +335,9 @@ TEST(DecodersStatusWindow, OpensFromTheMenuAndKeepsItsValue)
         form->SpinEdit1->setValue(224);
         form->Button1->click();
     });
-    w->N17Click();
+    d.action("N17")->trigger();
     QTimer::singleShot(0, form, [form] { form->Button1->click(); });
-    w->N17Click();
+    d.action("N17")->trigger();
     EXPECT_EQ(form->SpinEdit1->value(), 224);
     EXPECT_EQ(form->Memo1->toPlainText(),
               QStringLiteral("Дата и время таймера не установлены.\nНеисправность таймера календаря."));

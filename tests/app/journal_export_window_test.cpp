@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST(JournalExport, AnUnwritableFolderShowsTheReasonAndOffersTheSaveQuestion)
                                              .arg(plain.fileName()));
     ASSERT_EQ(f.askedToSave.size(), 1);
     EXPECT_EQ(f.presenter.boxes[1].text, QStringLiteral("Журнал сохранен в файле «%1».").arg(f.saveAnswer));
-    EXPECT_EQ(f.w->statusPanels().StatusBarExport->text(), f.presenter.boxes[1].text);
+    EXPECT_EQ(WindowDriver(*f.w).statusPanel("StatusBarExport")->text(), f.presenter.boxes[1].text);
     EXPECT_EQ(readWorkbook(f.saveAnswer).cell(1, 1), QStringLiteral("s:Годовой журнал"));
     EXPECT_EQ(QDir(f.dir.path()).entryList({QStringLiteral(".сюда*")}, QDir::Files | QDir::Hidden), QStringList());
 
@@ -196,7 +197,7 @@ TEST(JournalExport, AnUnwritableFolderShowsTheReasonAndOffersTheSaveQuestion)
     f.saveAnswer.clear();
     journalPage(*f.w).BtnJournal->click();
     EXPECT_EQ(f.presenter.boxes.size(), 1);
-    EXPECT_EQ(f.w->statusPanels().StatusBarExport->text(), QStringLiteral("Журнал не сохранен."));
+    EXPECT_EQ(WindowDriver(*f.w).statusPanel("StatusBarExport")->text(), QStringLiteral("Журнал не сохранен."));
 }
 
 // Another user of a shared export folder waits for the workbook's name to appear and
@@ -284,7 +285,7 @@ TEST(JournalExport, TheStatusBarSaysWhereTheWorkbookIs)
     JournalWindow f;
     journalPage(*f.w).BtnDiary->click();
     ASSERT_EQ(f.opened.size(), 1);
-    EXPECT_EQ(f.w->statusPanels().StatusBarExport->text(), QStringLiteral("Журнал сохранен в файле «%1».").arg(f.opened[0]));
+    EXPECT_EQ(WindowDriver(*f.w).statusPanel("StatusBarExport")->text(), QStringLiteral("Журнал сохранен в файле «%1».").arg(f.opened[0]));
 }
 
 // The journal carries the number of the meter that answered it, whatever the window

@@ -5,6 +5,7 @@
 #include "journal_window_fixture.h"
 #include <QProgressBar>
 #include <QTreeWidget>
+#include "window_driver.h"
 
 namespace {
 
@@ -113,10 +114,11 @@ TEST(JournalPage, NotConnectedOnlyEmptiesTheTableAndShowsTheGaugeAtZero)
 {
     JournalWindow f;
     TFormMain& w = *f.w;
+    const WindowDriver d{w};
     w.session().engine().dispatch.dispatch(FnReadAnnualJournal, annualReply(0, 0x07, 4, 4, 4, 60));
-    w.actionList().ActionDisconnect->setEnabled(false);
+    d.action("ActionDisconnect")->setEnabled(false);
     w.session().setConnected(false);
-    w.actionList().ActionConnect->setEnabled(true);
+    d.action("ActionConnect")->setEnabled(true);
     journalPage(w).BitBtn3->click();
     EXPECT_TRUE(w.session().engine().commands().isEmpty());
     EXPECT_EQ(f.gridRow(1), (QStringList{"07 янв.", "", "", "", ""}));  // the year prefix stays

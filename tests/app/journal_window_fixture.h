@@ -8,6 +8,7 @@
 #include "window_fixture.h"
 #include <cstdint>
 #include <vector>
+#include "window_driver.h"
 
 // Little-endian 32-bit fields of a reply payload.
 inline QByteArray le32(std::int32_t v)
@@ -56,6 +57,7 @@ struct JournalWindow : WindowFixture {
     };
 
     std::unique_ptr<TFormMain> w = start();
+    const WindowDriver d{*w};
     ScriptPort* port = nullptr;
     QStringList opened;         // workbooks handed to the desktop
     QStringList askedToSave;    // suggested paths of the save question
@@ -68,9 +70,9 @@ struct JournalWindow : WindowFixture {
         port = p.get();
         w->session().setPort(std::move(p));
         w->session().engine().setParityPauseMs(0);
-        w->actionList().ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
+        d.action("ActionDisconnect")->setEnabled(true);  // connected, as far as the engine is concerned
         w->session().setConnected(true);
-        w->actionList().ActionConnect->setEnabled(false);
+        d.action("ActionConnect")->setEnabled(false);
         logPage(*w).CheckBox_Terminal->setChecked(true);
         logPage(*w).Memo_Terminal->clear();
         w->seams().now = [] { return QDateTime(QDate(2026, 12, 12), QTime(22, 10, 5)); };

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ struct BrowseWindow : WindowFixture {
     }
     void expectClosed() const
     {
-        EXPECT_TRUE(w->actionList().ActionOpen->isEnabled());
-        EXPECT_FALSE(w->actionList().ActionClose->isEnabled());
+        EXPECT_TRUE(WindowDriver(*w).action("ActionOpen")->isEnabled());
+        EXPECT_FALSE(WindowDriver(*w).action("ActionClose")->isEnabled());
         EXPECT_EQ(grid()->rowCount(), 0);
         EXPECT_TRUE(databasePage(*w).StatusBar2Panel0->text().isEmpty());
     }
@@ -57,7 +58,7 @@ struct BrowseWindow : WindowFixture {
         databasePage(*w).SpinFilter->setValue(number);
         databasePage(*w).DTP1->setDate(from);
         databasePage(*w).DTP2->setDate(to);
-        w->actionList().ActionOpen->trigger();
+        WindowDriver(*w).action("ActionOpen")->trigger();
     }
 };
 
@@ -103,8 +104,8 @@ TEST(LocalLogBrowse, TheFilterKeepsTheDateRangeInclusiveAndOneNumber)
         f.open(c.number, c.from, c.to);
         EXPECT_EQ(f.numbers(), c.numbers);
         EXPECT_EQ(databasePage(*f.w).StatusBar2Panel0->text(), QStringLiteral(" Записей: %1").arg(c.numbers.size()));
-        EXPECT_FALSE(f.w->actionList().ActionOpen->isEnabled());
-        EXPECT_TRUE(f.w->actionList().ActionClose->isEnabled());
+        EXPECT_FALSE(WindowDriver(*f.w).action("ActionOpen")->isEnabled());
+        EXPECT_TRUE(WindowDriver(*f.w).action("ActionClose")->isEnabled());
         EXPECT_EQ(pages(*f.w).PageControl1->currentWidget(), pages(*f.w).TabSheet5);
     }
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
@@ -136,7 +137,7 @@ TEST(LocalLogBrowse, AnyFilterChangeClosesTheView)
         [&] { databasePage(*f.w).SpinFilter->setValue(101); },
         [&] { databasePage(*f.w).DTP1->setDate(May6); },
         [&] { databasePage(*f.w).DTP2->setDate(May6); },
-        [&] { f.w->actionList().ActionClose->trigger(); },
+        [&] { WindowDriver(*f.w).action("ActionClose")->trigger(); },
     };
     for (const auto& change : changes) {
         f.open(0, May5, May8);
@@ -158,7 +159,7 @@ TEST(LocalLogBrowse, ARowLoggedWhileOpenShowsAtOnceWithinTheFilter)
     f.w->recordFinishedWrite();
     EXPECT_EQ(f.numbers(), (QStringList{"101", "102", "101", "103", "104"}));
     EXPECT_EQ(databasePage(*f.w).StatusBar2Panel0->text(), QStringLiteral(" Записей: 5"));
-    EXPECT_TRUE(f.w->actionList().ActionClose->isEnabled());
+    EXPECT_TRUE(WindowDriver(*f.w).action("ActionClose")->isEnabled());
     EXPECT_EQ(pages(*f.w).PageControl1->currentWidget(), pages(*f.w).TabSheet1);  // the page stays where it was
 
     // A row outside the filter changes nothing shown.
@@ -174,6 +175,7 @@ TEST(LocalLogBrowse, NotOfferedInProductionDatabaseMode)
     WindowFixture f;
     f.writeConfig("Sql=\n");
     auto w = f.start();
-    EXPECT_FALSE(w->actionList().ActionOpen->isEnabled());  // also after the filter dates were set at start-up
-    EXPECT_FALSE(w->actionList().ActionClose->isEnabled());
+    const WindowDriver d{*w};
+    EXPECT_FALSE(d.action("ActionOpen")->isEnabled());  // also after the filter dates were set at start-up
+    EXPECT_FALSE(d.action("ActionClose")->isEnabled());
 }

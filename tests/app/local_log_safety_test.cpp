@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ struct StoredRows : WindowFixture {
     {
         databasePage(w).DTP1->setDate(QDate(2024, 1, 1));
         databasePage(w).DTP2->setDate(QDate(2024, 12, 31));
-        w.actionList().ActionOpen->trigger();
+        WindowDriver(w).action("ActionOpen")->trigger();
         return databasePage(w).DBGrid1->model()->rowCount();
     }
 };
@@ -73,17 +74,18 @@ TEST(LocalLogSafety, TableLockedByAnotherProgram)
 {
     StoredRows f;
     auto w = f.start();
+    const WindowDriver d{*w};
     const int other = ::open(QFile::encodeName(settingPath(f)).constData(), O_RDONLY);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
 
     f.expectRefused(*w, "занята другой программой");
     f.presenter.boxes.clear();
-    w->actionList().ActionOpen->trigger();  // the view cannot read it either, and stays closed
+    d.action("ActionOpen")->trigger();  // the view cannot read it either, and stays closed
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка БД"));
-    EXPECT_TRUE(w->actionList().ActionOpen->isEnabled());
-    EXPECT_FALSE(w->actionList().ActionClose->isEnabled());
+    EXPECT_TRUE(d.action("ActionOpen")->isEnabled());
+    EXPECT_FALSE(d.action("ActionClose")->isEnabled());
     EXPECT_TRUE(databasePage(*w).StatusBar2Panel0->text().isEmpty());
 
     ::close(other);

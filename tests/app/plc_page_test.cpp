@@ -13,18 +13,20 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include "window_driver.h"
 
 namespace {
 
 // Connected as far as the engine is concerned, with no port: the queue stays as built.
 struct PlcWindow : WindowFixture {
     std::unique_ptr<TFormMain> w = start();
+    const WindowDriver d{*w};
 
     PlcWindow()
     {
-        w->actionList().ActionDisconnect->setEnabled(true);
+        d.action("ActionDisconnect")->setEnabled(true);
         w->session().setConnected(true);
-        w->actionList().ActionConnect->setEnabled(false);
+        d.action("ActionConnect")->setEnabled(false);
     }
     QList<QByteArray> queued() const { return w->session().engine().commands().frames(); }
     std::string row(int r) const
@@ -94,7 +96,7 @@ TEST(PlcPage, WritesWhileDisconnectedQueueNothing)
 {
     WindowFixture f;
     auto w = f.start();
-    ASSERT_FALSE(w->actionList().ActionDisconnect->isEnabled());
+    ASSERT_FALSE(WindowDriver(*w).action("ActionDisconnect")->isEnabled());
     plcPage(*w).BtnWriteAddress->click();
     plcPage(*w).BtnWriteRoute->click();
     plcPage(*w).ButtonDelRoute->click();

@@ -8,6 +8,7 @@
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "window_driver.h"
 
 namespace {
 
@@ -51,12 +52,13 @@ QString connectFailure(WindowFixture& f, const QString& path,
 {
     f.writeConfig("Port=1\n[Ports]\nCOM1=" + path.toUtf8() + "\n");
     auto w = f.start();
-    const auto connect = [&] { w->actionList().ActionConnect->trigger(); };
+    const WindowDriver d{*w};
+    const auto connect = [&] { d.action("ActionConnect")->trigger(); };
     if (around)
         around(connect);
     else
         connect();
-    EXPECT_TRUE(w->actionList().ActionConnect->isEnabled());
+    EXPECT_TRUE(d.action("ActionConnect")->isEnabled());
     if (f.presenter.boxes.size() != 1)
         return QStringLiteral("boxes: %1").arg(f.presenter.boxes.size());
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка");

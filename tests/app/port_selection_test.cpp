@@ -2,6 +2,7 @@
 #include "../serial/pty_fixture.h"
 #include "serial/vacomm.h"
 #include "window_fixture.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ QStringList entries(const QComboBox* list)
 
 QAction* portItem(TFormMain& w, const QString& caption)
 {
-    for (QAction* item : w.menu().NPortGroup->actions())
+    for (QAction* item : WindowDriver(w).get<QActionGroup>("NPortGroup")->actions())
         if (item->text() == caption)
             return item;
     return nullptr;
@@ -35,20 +36,21 @@ TEST(PortSelection, ConfiguredPortsArePreselected)
     WindowFixture f;
     f.writeConfig("Port=3\nScaner=1\n[Ports]\nCOM1=" + one.slavePath.toUtf8() + "\nCOM3=" + three.slavePath.toUtf8() + "\n");
     auto w = f.start();
-    EXPECT_EQ(entries(w->toolBar().ComboPort), (QStringList{"COM1", "COM3"}));
-    EXPECT_EQ(entries(w->toolBar().ComboScaner), (QStringList{"COM1", "COM3"}));
-    EXPECT_EQ(w->toolBar().ComboPort->currentText(), "COM3");
-    EXPECT_EQ(w->toolBar().ComboScaner->currentText(), "COM1");
+    const WindowDriver d{*w};
+    EXPECT_EQ(entries(d.combo("ComboPort")), (QStringList{"COM1", "COM3"}));
+    EXPECT_EQ(entries(d.combo("ComboScaner")), (QStringList{"COM1", "COM3"}));
+    EXPECT_EQ(d.combo("ComboPort")->currentText(), "COM3");
+    EXPECT_EQ(d.combo("ComboScaner")->currentText(), "COM1");
     ASSERT_TRUE(portItem(*w, "COM3"));
     EXPECT_TRUE(portItem(*w, "COM3")->isChecked());
     EXPECT_FALSE(portItem(*w, "COM1")->isChecked());
     // The device behind a port is shown to the operator.
-    EXPECT_EQ(w->toolBar().ComboPort->itemData(1, Qt::ToolTipRole).toString(), three.slavePath);
+    EXPECT_EQ(d.combo("ComboPort")->itemData(1, Qt::ToolTipRole).toString(), three.slavePath);
     EXPECT_EQ(meterComm(*w).PortNum(), 3);
 
     // The menu item selects its list entry although the search text is "Com1".
     portItem(*w, "COM1")->trigger();
-    EXPECT_EQ(w->toolBar().ComboPort->currentText(), "COM1");
+    EXPECT_EQ(d.combo("ComboPort")->currentText(), "COM1");
     EXPECT_EQ(meterComm(*w).PortNum(), 1);
     EXPECT_FALSE(portItem(*w, "COM3")->isChecked());
 }
@@ -59,12 +61,13 @@ TEST(PortSelection, TwoDigitPortNumbersAreReadWhole)
     WindowFixture f;
     f.writeConfig("Port=12\n[Ports]\nCOM12=" + twelve.slavePath.toUtf8() + "\n");
     auto w = f.start();
-    EXPECT_EQ(w->toolBar().ComboPort->currentText(), "COM12");
+    const WindowDriver d{*w};
+    EXPECT_EQ(d.combo("ComboPort")->currentText(), "COM12");
     EXPECT_EQ(meterComm(*w).PortNum(), 12);
-    w->actionList().ActionConnect->trigger();
+    d.action("ActionConnect")->trigger();
     EXPECT_TRUE(meterComm(*w).Active());
     EXPECT_EQ(meterComm(*w).DevicePath(), twelve.slavePath);
-    w->actionList().ActionDisconnect->trigger();
+    d.action("ActionDisconnect")->trigger();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 }
 
@@ -76,13 +79,13 @@ TEST(PortSelection, WithNothingListedPortsOneToEightAreProbedWithOneZeroByte)
                                return n == 2 ? two.slavePath : n == 5 ? five.slavePath : f.dir.filePath("none");
                            }};
     TFormMain w(ConfigStore::iniFile(f.configPath()), f.presenter, f.dir.path(), probe);
-    EXPECT_EQ(entries(w.toolBar().ComboPort), (QStringList{"Com2", "Com5"}));
-    EXPECT_EQ(entries(w.toolBar().ComboScaner), (QStringList{"Com2", "Com5"}));
+    EXPECT_EQ(entries(WindowDriver(w).combo("ComboPort")), (QStringList{"Com2", "Com5"}));
+    EXPECT_EQ(entries(WindowDriver(w).combo("ComboScaner")), (QStringList{"Com2", "Com5"}));
     EXPECT_EQ(two.receive(300, 2), QByteArray(1, '\0'));
     EXPECT_EQ(five.receive(300, 2), QByteArray(1, '\0'));
     EXPECT_FALSE(meterComm(w).Active());
     // The default meter port 1 is not among them: no selection, port 1 is used.
-    EXPECT_EQ(w.toolBar().ComboPort->currentIndex(), -1);
+    EXPECT_EQ(WindowDriver(w).combo("ComboPort")->currentIndex(), -1);
     EXPECT_EQ(meterComm(w).PortNum(), 1);
 }
 
@@ -90,14 +93,15 @@ TEST(PortSelection, SpeedListAndMenuFollowEachOther)
 {
     WindowFixture f;
     auto w = f.start();
-    EXPECT_EQ(w->toolBar().ComboBaud->currentText(), "4800");
+    const WindowDriver d{*w};
+    EXPECT_EQ(d.combo("ComboBaud")->currentText(), "4800");
     EXPECT_EQ(meterComm(*w).Baudrate(), br4800);
-    w->menu().N96001->trigger();
-    EXPECT_EQ(w->toolBar().ComboBaud->currentText(), "9600");
+    d.action("N96001")->trigger();
+    EXPECT_EQ(d.combo("ComboBaud")->currentText(), "9600");
     EXPECT_EQ(meterComm(*w).Baudrate(), br9600);
-    w->toolBar().ComboBaud->setCurrentIndex(0);
-    emit w->toolBar().ComboBaud->activated(0);
-    EXPECT_TRUE(w->menu().N12001->isChecked());
+    d.combo("ComboBaud")->setCurrentIndex(0);
+    emit d.combo("ComboBaud")->activated(0);
+    EXPECT_TRUE(d.action("N12001")->isChecked());
     EXPECT_EQ(meterComm(*w).Baudrate(), br1200);
 }
 
@@ -114,7 +118,7 @@ TEST(PortSelection, TheMachinesPortsAreListedWhenTheConfigurationCannotBeOpened)
                                  return f.dir.filePath("none");
                              }};
     TFormMain w(ConfigStore::iniFile(f.configPath()), f.presenter, f.dir.path(), machine);
-    EXPECT_EQ(entries(w.toolBar().ComboPort), (QStringList{"COM1"}));
-    EXPECT_EQ(w.toolBar().ComboPort->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB0");
+    EXPECT_EQ(entries(WindowDriver(w).combo("ComboPort")), (QStringList{"COM1"}));
+    EXPECT_EQ(WindowDriver(w).combo("ComboPort")->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB0");
     EXPECT_TRUE(probed.isEmpty()) << probed.join(' ').toStdString();
 }

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 TEST(ProductionIdentification, MissingWorkstationOperatorOrPlantEndsTheProgram)
 {
@@ -120,7 +121,7 @@ TEST(ProductionIdentification, AnOdbcConnectionStringsPasswordIsShownNowhere)
     }
     EXPECT_EQ(failures, 2);
     EXPECT_FALSE(logPage(w).Memo_Terminal->toPlainText().contains(QStringLiteral("Sekr")));
-    EXPECT_FALSE(w.statusPanels().StatusBar1->currentMessage().contains(QStringLiteral("Sekr")));
+    EXPECT_FALSE(WindowDriver(w).statusBar()->currentMessage().contains(QStringLiteral("Sekr")));
 }
 
 TEST(ProductionIdentification, FindsTheIdsAndSelectsThePlantsPortWhateverItsCase)
@@ -128,20 +129,21 @@ TEST(ProductionIdentification, FindsTheIdsAndSelectsThePlantsPortWhateverItsCase
     ProductionWindow f;
     f.seedWorkstation(QStringLiteral("3"));
     TFormMain& w = f.start();
-    EXPECT_EQ(w.toolBar().ComboPort->currentText(), QStringLiteral("COM1"));
+    const WindowDriver d{w};
+    EXPECT_EQ(d.combo("ComboPort")->currentText(), QStringLiteral("COM1"));
     w.IdentifyWorkstation();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     EXPECT_EQ(f.ended, 0);
     EXPECT_EQ(w.production().ComputerId, 1);
     EXPECT_EQ(w.production().PersonId, 1);
     EXPECT_EQ(w.production().PlantId, 1);
-    EXPECT_EQ(w.toolBar().ComboPort->currentText(), QStringLiteral("COM3"));
+    EXPECT_EQ(d.combo("ComboPort")->currentText(), QStringLiteral("COM3"));
     EXPECT_EQ(w.modes().MeterPortNum, 3);  // the next connect uses it
 
     // A port this machine does not have: no selection.
     f.exec(QStringLiteral("UPDATE plant SET port = '9'"));
     w.IdentifyWorkstation();
-    EXPECT_EQ(w.toolBar().ComboPort->currentIndex(), -1);
+    EXPECT_EQ(d.combo("ComboPort")->currentIndex(), -1);
 }
 
 TEST(ProductionClock, AUsersConfigurationNeverSetsTheMachinesClockTheServersOffsetIsKept)
@@ -152,6 +154,7 @@ TEST(ProductionClock, AUsersConfigurationNeverSetsTheMachinesClockTheServersOffs
     f.seedWorkstation();
     f.clockAllowed = true;
     TFormMain& w = f.start();
+    const WindowDriver d{w};
     const QString config = f.dir.filePath(QStringLiteral("Lentar-1-2.conf"));
     if (geteuid() == 0)  // the tests run as root: the file is then another user's
         ASSERT_EQ(chown(QFile::encodeName(config).constData(), 65534, gid_t(-1)), 0);
@@ -161,16 +164,16 @@ TEST(ProductionClock, AUsersConfigurationNeverSetsTheMachinesClockTheServersOffs
     EXPECT_TRUE(f.clockSettings.isEmpty());
     // What the program shows and writes into meters follows the server.
     EXPECT_LE(qAbs(w.seams().now().secsTo(QDateTime::currentDateTime())), 5);
-    w.Timer3Timer();
+    d.tick("Timer3");
     EXPECT_LE(qAbs(QDateTime(setupPage(w).DatePicker->date(), setupPage(w).TimePicker->time()).secsTo(QDateTime::currentDateTime())), 5);
-    ASSERT_NE(w.statusPanels().StatusBarClock, nullptr);
-    EXPECT_EQ(w.statusPanels().StatusBarClock->text(), QStringLiteral("Часы компьютера не переведены"));
-    EXPECT_TRUE(w.statusPanels().StatusBarClock->toolTip().contains(QStringLiteral("время сервера БД")));
-    EXPECT_TRUE(w.statusPanels().StatusBarClock->toolTip().contains(QStringLiteral("chrony")));
+    ASSERT_NE(d.statusPanel("StatusBarClock"), nullptr);
+    EXPECT_EQ(d.statusPanel("StatusBarClock")->text(), QStringLiteral("Часы компьютера не переведены"));
+    EXPECT_TRUE(d.statusPanel("StatusBarClock")->toolTip().contains(QStringLiteral("время сервера БД")));
+    EXPECT_TRUE(d.statusPanel("StatusBarClock")->toolTip().contains(QStringLiteral("chrony")));
 
     ASSERT_TRUE(w.SyncClockFromServer().ok());  // before a settings write
     EXPECT_TRUE(f.clockSettings.isEmpty());
-    EXPECT_EQ(w.statusPanels().StatusBar1->findChildren<QLabel*>(QStringLiteral("StatusBarClock")).size(), 1);  // said once
+    EXPECT_EQ(d.statusBar()->findChildren<QLabel*>(QStringLiteral("StatusBarClock")).size(), 1);  // said once
     EXPECT_LE(qAbs(w.seams().now().secsTo(QDateTime::currentDateTime())), 5);
 }
 
@@ -182,7 +185,7 @@ TEST(ProductionClock, AClockKeptOnTheServersTimeIsNotReported)
     TFormMain& w = f.start();
     w.IdentifyWorkstation();
     EXPECT_TRUE(f.clockSettings.isEmpty());
-    EXPECT_EQ(w.statusPanels().StatusBarClock, nullptr);
+    EXPECT_EQ(WindowDriver(w).statusPanel("StatusBarClock"), nullptr);
 }
 
 TEST(ProductionClock, ARootOnlyConfigurationSetsTheClockOrKeepsTheOffsetWhenRefused)
@@ -193,6 +196,7 @@ TEST(ProductionClock, ARootOnlyConfigurationSetsTheClockOrKeepsTheOffsetWhenRefu
         f.seedWorkstation();
         f.clockAllowed = allowed;
         TFormMain& w = f.start();
+        const WindowDriver d{w};
         w.seams().serverChosenByRootOnly = [] { return true; };
         const QDateTime machine(QDate(2030, 1, 1), QTime(12, 0));
         w.seams().now = [machine] { return machine; };  // the machine's clock, as if it had been set
@@ -201,10 +205,10 @@ TEST(ProductionClock, ARootOnlyConfigurationSetsTheClockOrKeepsTheOffsetWhenRefu
         EXPECT_LE(qAbs(f.clockSettings[0].secsTo(QDateTime::currentDateTime())), 5);
         if (allowed) {
             EXPECT_EQ(w.seams().now(), machine);
-            EXPECT_EQ(w.statusPanels().StatusBarClock, nullptr);
+            EXPECT_EQ(d.statusPanel("StatusBarClock"), nullptr);
         } else {
             EXPECT_LE(qAbs(w.seams().now().secsTo(QDateTime::currentDateTime())), 5);
-            EXPECT_NE(w.statusPanels().StatusBarClock, nullptr);
+            EXPECT_NE(d.statusPanel("StatusBarClock"), nullptr);
         }
     }
 }
@@ -290,7 +294,7 @@ TEST(ProductionActivation, WindowShownButNeverActivatedIsIdentifiedAtItsFirstDis
             EXPECT_EQ(f.ended, 0);
             EXPECT_GT(w.production().PlantId, 0);
             EXPECT_GT(w.production().PersonId, 0);
-            EXPECT_EQ(w.toolBar().ComboPort->currentText(), QStringLiteral("COM3"));
+            EXPECT_EQ(WindowDriver(w).combo("ComboPort")->currentText(), QStringLiteral("COM3"));
             EXPECT_LE(qAbs(w.seams().now().secsTo(QDateTime::currentDateTime())), 5);
         } else {
             ASSERT_EQ(f.presenter.boxes.size(), 1);
@@ -474,6 +478,6 @@ TEST(ProductionNumber, PlusProposesTheSmallestUnprogrammedNumberOfTheType)
     w.BitBtn1Click();
     EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 1001);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
-    EXPECT_EQ(w.statusPanels().StatusBarWrite->text(),
+    EXPECT_EQ(WindowDriver(w).statusPanel("StatusBarWrite")->text(),
               QStringLiteral("Все счетчики этого типа в БД уже запрограммированы: номер не предложен"));
 }

@@ -7,6 +7,7 @@
 #include "window_fixture.h"
 #include <termios.h>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ struct ScannerWindow {
 TEST(ScannerWindow, OpensAtStartWithItsByteAndLineSettings)
 {
     ScannerWindow s;
-    EXPECT_FALSE(s.w->toolBar().Panel5->isHidden());
+    EXPECT_FALSE(WindowDriver(*s.w).widget("Panel5")->isHidden());
     EXPECT_TRUE(scannerComm(*s.w).Active());
     EXPECT_EQ(s.scanner.receive(1000, 1), QByteArray(1, '\0'));
     const termios t = s.scanner.slaveSettings();
@@ -66,7 +67,7 @@ TEST(ScannerWindow, OpensAtStartWithItsByteAndLineSettings)
 TEST(ScannerWindow, NoScanerKeepsThePortClosed)
 {
     ScannerWindow s("Scaner=2\nNoScaner=\n");
-    EXPECT_TRUE(s.w->toolBar().Panel5->isHidden());
+    EXPECT_TRUE(WindowDriver(*s.w).widget("Panel5")->isHidden());
     EXPECT_FALSE(scannerComm(*s.w).Active());
     EXPECT_TRUE(s.scanner.receive(200).isEmpty());
 }
@@ -97,7 +98,7 @@ TEST(ScannerWindow, CodesBecomeTheFactoryNumberWithItsEditMark)
         EXPECT_EQ(s.mark(), 1) << c.name;
         EXPECT_TRUE(s.w->findChild<ScannerPort*>()->pendingText().isEmpty()) << c.name;
     }
-    EXPECT_TRUE(s.w->statusPanels().ScanStatus->text().isEmpty());
+    EXPECT_TRUE(WindowDriver(*s.w).statusPanel("ScanStatus")->text().isEmpty());
     EXPECT_TRUE(s.f.presenter.boxes.isEmpty());
 }
 
@@ -109,15 +110,15 @@ TEST(ScannerWindow, ABadCodeLeavesTheNumberAndIsReported)
         s.scan(QByteArray(code) + "\r");
         EXPECT_EQ(setupPage(*s.w).SpinEdit_Number->value(), 321) << code;
         EXPECT_EQ(s.mark(), 0) << code;
-        EXPECT_TRUE(s.w->statusPanels().ScanStatus->text().contains(QLatin1String(code))) << s.w->statusPanels().ScanStatus->text().toStdString();
-        EXPECT_EQ(s.w->statusPanels().ScanStatus->text(), scanRejectText(code, readScanNumber(code))) << code;
+        EXPECT_TRUE(WindowDriver(*s.w).statusPanel("ScanStatus")->text().contains(QLatin1String(code))) << WindowDriver(*s.w).statusPanel("ScanStatus")->text().toStdString();
+        EXPECT_EQ(WindowDriver(*s.w).statusPanel("ScanStatus")->text(), scanRejectText(code, readScanNumber(code))) << code;
         EXPECT_TRUE(logPage(*s.w).Memo_Terminal->toPlainText().contains(QLatin1String(code)));
     }
     EXPECT_GE(s.f.beeps, 2);  // outside master mode every log line beeps
     // A good code afterwards clears the report.
     s.scan("5\r");
     EXPECT_EQ(setupPage(*s.w).SpinEdit_Number->value(), 5);
-    EXPECT_TRUE(s.w->statusPanels().ScanStatus->text().isEmpty());
+    EXPECT_TRUE(WindowDriver(*s.w).statusPanel("ScanStatus")->text().isEmpty());
 }
 
 TEST(ScannerWindow, TheNumberFieldTakesTheFocusWhenTheMeterIsCleared)
@@ -155,12 +156,12 @@ TEST(ScannerWindow, TheShownNumberAgainChangesNothing)
 TEST(ScannerWindow, OnSwitchesThePortOffAndOn)
 {
     ScannerWindow s;
-    s.w->toolBar().CheckBox5->click();
+    WindowDriver(*s.w).get<QCheckBox>("CheckBox5")->click();
     EXPECT_FALSE(scannerComm(*s.w).Active());
     s.scanner.send("999\r");
     QTest::qWait(100);
     EXPECT_NE(setupPage(*s.w).SpinEdit_Number->value(), 999);
-    s.w->toolBar().CheckBox5->click();
+    WindowDriver(*s.w).get<QCheckBox>("CheckBox5")->click();
     EXPECT_TRUE(scannerComm(*s.w).Active());
     EXPECT_TRUE(s.f.presenter.boxes.isEmpty());
 }
@@ -169,18 +170,16 @@ TEST(ScannerWindow, ChangingPortsReopensAndTellsWhyAMissingOneFails)
 {
     // Started on the missing COM3: nothing is said, no scans arrive.
     ScannerWindow s("Scaner=3\n");
-    EXPECT_EQ(s.w->toolBar().ComboScaner->currentText(), "COM3");
+    EXPECT_EQ(WindowDriver(*s.w).combo("ComboScaner")->currentText(), "COM3");
     EXPECT_FALSE(scannerComm(*s.w).Active());
     EXPECT_TRUE(s.f.presenter.boxes.isEmpty());
 
-    s.w->toolBar().ComboScaner->setCurrentIndex(s.w->toolBar().ComboScaner->findText("COM2"));
-    s.w->ComboScanerChange();
+    WindowDriver(*s.w).choose(QStringLiteral("ComboScaner"), QStringLiteral("COM2"));
     EXPECT_TRUE(scannerComm(*s.w).Active());
     s.scan("100\r");
     EXPECT_EQ(setupPage(*s.w).SpinEdit_Number->value(), 100);
 
-    s.w->toolBar().ComboScaner->setCurrentIndex(s.w->toolBar().ComboScaner->findText("COM3"));
-    s.w->ComboScanerChange();
+    WindowDriver(*s.w).choose(QStringLiteral("ComboScaner"), QStringLiteral("COM3"));
     EXPECT_FALSE(scannerComm(*s.w).Active());
     ASSERT_EQ(s.f.presenter.boxes.size(), 1);
     const QString text = s.f.presenter.boxes[0].text;

@@ -13,6 +13,7 @@
 #include <vector>
 #include "page_drivers.h"
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -43,10 +44,10 @@ struct WriteWindow : WindowFixture {
         w->session().setPort(std::move(p));
         w->session().engine().setParityPauseMs(0);
         // Connected, as far as the engine is concerned, and replies coming in.
-        w->actionList().ActionDisconnect->setEnabled(true);
+        WindowDriver(*w).action("ActionDisconnect")->setEnabled(true);
         w->session().setConnected(true);
-        w->actionList().ActionConnect->setEnabled(false);
-        w->actionList().ActionSetting->setEnabled(true);
+        WindowDriver(*w).action("ActionConnect")->setEnabled(false);
+        WindowDriver(*w).action("ActionSetting")->setEnabled(true);
         setupPage(*w).DatePicker->setDate(QDate(2009, 12, 31));
         setupPage(*w).TimePicker->setTime(QTime(23, 59, 59));
     }
@@ -80,7 +81,7 @@ void typeInto(QWidget* field, const QString& text)
 TEST(SettingsWriteWindow, StartUpStateWritesOnlyTheClockAfterThePreamble)
 {
     WriteWindow f;
-    f.w->actionList().ActionSetting->trigger();
+    WindowDriver(*f.w).action("ActionSetting")->trigger();
     EXPECT_TRUE(f.w->session().engine().writeInProgress());
     EXPECT_EQ(f.queued(), (QList<QByteArray>{f.frame(FnReadNumber), f.frame(FnReadCounters),
                                              buildRequest(FnAccessPassword, ZeroPassword),
@@ -117,7 +118,7 @@ TEST(SettingsWriteWindow, EveryGroupTickedQueuesTheExactFrames)
     setupPage(w).CheckBox4->setChecked(true);
     setupPage(w).CheckReset->setChecked(true);
 
-    w.actionList().ActionSetting->trigger();
+    WindowDriver(w).action("ActionSetting")->trigger();
     EXPECT_EQ(f.queued(), (QList<QByteArray>{
                               f.frame(FnReadNumber), f.frame(FnReadCounters),
                               buildRequest(FnAccessPassword, ZeroPassword),
@@ -144,7 +145,7 @@ TEST(SettingsWriteWindow, F12WhileAStartTimeIsTypedWritesItShiftedOnce)
     QTest::keyClicks(setupPage(w).Picker_Zone0, QStringLiteral("2358"));
     ASSERT_EQ(setupPage(w).Picker_Zone0->text(), "23:58");
 
-    w.actionList().ActionSetting->trigger();
+    WindowDriver(w).action("ActionSetting")->trigger();
     // Zone 0 as typed, zone 1 pushed one minute behind it with zone 0's tariff, the rest
     // as designed.
     EXPECT_TRUE(f.queued().contains(
@@ -168,7 +169,7 @@ TEST(SettingsWriteWindow, ANewPasswordEndingWithABlankIsRefusedWithAHint)
         ASSERT_EQ(setupPage(w).LabeledPass1->text(), QString::fromLatin1(c.typed));
         EXPECT_EQ(setupPage(w).LabeledPass1->hasAcceptableInput(), !c.refused) << c.typed;
 
-        w.actionList().ActionSetting->trigger();
+        WindowDriver(w).action("ActionSetting")->trigger();
         EXPECT_EQ(f.queued().isEmpty(), c.refused) << c.typed;
         EXPECT_EQ(w.session().engine().writeInProgress(), !c.refused) << c.typed;
         ASSERT_EQ(f.presenter.boxes.size(), c.refused ? 1 : 0) << c.typed;
@@ -181,7 +182,7 @@ TEST(SettingsWriteWindow, ANewPasswordEndingWithABlankIsRefusedWithAHint)
     WriteWindow f;
     setupPage(*f.w).LabeledPass1->setText(QStringLiteral("ab "));
     setupPage(*f.w).CheckPassword->setChecked(false);
-    f.w->actionList().ActionSetting->trigger();
+    WindowDriver(*f.w).action("ActionSetting")->trigger();
     EXPECT_TRUE(f.w->session().engine().writeInProgress());
 }
 
@@ -233,7 +234,7 @@ TEST(SettingsWriteWindow, GroupsFollowTheirBoxesAndMarks)
     for (const Case& c : cases) {
         WriteWindow f;
         c.set(*f.w);
-        f.w->actionList().ActionSetting->trigger();
+        WindowDriver(*f.w).action("ActionSetting")->trigger();
         EXPECT_EQ(f.queuedCodes(), (QList<int>{FnReadNumber, FnReadCounters, FnAccessPassword} + c.tail)) << c.name;
         if (c.tail.contains(FnWriteSchedule)) {
             EXPECT_EQ(f.queued().value(3), buildRequest(FnWriteSchedule)) << c.name;  // the short form
@@ -260,15 +261,15 @@ TEST(SettingsWriteWindow, TheResetTickedIsWrittenWhicheverPageIsInFront)
 TEST(SettingsWriteWindow, F12DuringAWriteOrWithoutConnectionQueuesNothing)
 {
     WriteWindow f;
-    f.w->actionList().ActionSetting->trigger();
+    WindowDriver(*f.w).action("ActionSetting")->trigger();
     const auto frames = f.queued();
-    f.w->actionList().ActionSetting->trigger();
+    WindowDriver(*f.w).action("ActionSetting")->trigger();
     EXPECT_EQ(f.queued(), frames);
 
     WriteWindow off;
-    off.w->actionList().ActionDisconnect->setEnabled(false);
+    WindowDriver(*off.w).action("ActionDisconnect")->setEnabled(false);
     off.w->session().setConnected(false);
-    off.w->actionList().ActionSetting->trigger();
+    WindowDriver(*off.w).action("ActionSetting")->trigger();
     EXPECT_TRUE(off.queued().isEmpty());
     EXPECT_FALSE(off.w->session().engine().writeInProgress());
 }
@@ -279,7 +280,7 @@ TEST(SettingsWriteWindow, BadZoneTariffQueuesNothing)
     setupPage(*f.w).CheckShedule->setChecked(true);
     setupPage(*f.w).CheckOneTarif->setChecked(false);
     setupPage(*f.w).ValueListEditor1->item(4, 1)->setText(QStringLiteral("x"));
-    f.w->actionList().ActionSetting->trigger();
+    WindowDriver(*f.w).action("ActionSetting")->trigger();
     EXPECT_TRUE(f.queued().isEmpty());
     EXPECT_FALSE(f.w->session().engine().writeInProgress());
     ASSERT_EQ(f.presenter.boxes.size(), 1);
@@ -291,13 +292,13 @@ TEST(SettingsWriteWindow, SqlModeSyncsTheClockFirstAndAFailureQueuesNothing)
     WriteWindow f(false, true);
     qsizetype queuedAtSync = -1;
     f.w->seams().syncClockFromServer = [&] { queuedAtSync = f.queued().size(); };
-    f.w->actionList().ActionSetting->trigger();
+    WindowDriver(*f.w).action("ActionSetting")->trigger();
     EXPECT_EQ(queuedAtSync, 0);
     EXPECT_EQ(f.queued().size(), 4);
 
     WriteWindow g(false, true);
     g.w->seams().syncClockFromServer = [] { throw std::runtime_error("нет связи с сервером"); };
-    g.w->actionList().ActionSetting->trigger();
+    WindowDriver(*g.w).action("ActionSetting")->trigger();
     EXPECT_TRUE(g.queued().isEmpty());
     EXPECT_FALSE(g.w->session().engine().writeInProgress());
     ASSERT_EQ(g.presenter.boxes.size(), 1);
@@ -311,7 +312,7 @@ TEST(SettingsWriteWindow, PasswordIsFilledInOnlyInTheFrameBeingSent)
     setupPage(w).LabeledPass2->setText(QStringLiteral("abc"));
     setupPage(w).LabeledPass1->setText(QStringLiteral("пар"));
     setupPage(w).CheckPassword->setChecked(true);
-    w.actionList().ActionSetting->trigger();
+    WindowDriver(w).action("ActionSetting")->trigger();
     ExchangeEngine& e = w.session().engine();
 
     // The meter read on the line: number bytes 01 02 03, counter 0.
@@ -380,7 +381,7 @@ TEST(SettingsWriteWindow, PlusProposesTheNextLoggedNumberInLocalMode)
     WriteWindow f(true);
     TFormMain& w = *f.w;
     // No table, then an empty one: number 1.
-    const SettingTable table = SettingTable::inDirectory(w.workDir());
+    const SettingTable table = SettingTable::inDirectory(f.dir.path());
     QFile::remove(table.path());
     setupPage(w).BitBtn1->click();
     EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 1);
@@ -415,7 +416,7 @@ TEST(SettingsWriteWindow, PlusProposesTheNextLoggedNumberInLocalMode)
 TEST(SettingsWriteWindow, PlusShowsATableReadErrorAndKeepsTheNumber)
 {
     WriteWindow f(true);
-    QFile damaged(QDir(f.w->workDir()).filePath(SettingTable::FileName));
+    QFile damaged(QDir(f.dir.path()).filePath(SettingTable::FileName));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("not a table");
     damaged.close();

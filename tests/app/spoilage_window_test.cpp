@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <QtWidgets>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct RejectFixture : ProductionWindow {
         seedMeter(number);
         TFormMain& w = start();
         spoilage = static_cast<TFormSpoilage*>(createSpoilageWindow(&w));
-        w.windows().FormSpoilage = spoilage;
+        w.setWindows({.FormSpoilage = spoilage});
         w.IdentifyWorkstation();
         w.session().engine().setMeterTypeId(8);
         setupPage(w).SpinEdit_Number->setValue(number);
@@ -38,7 +39,7 @@ struct RejectFixture : ProductionWindow {
                 inside();
             spoilage->reject();
         });
-        (via ? via : w.actionList().ActionSpoilage)->trigger();
+        (via ? via : WindowDriver(w).action("ActionSpoilage"))->trigger();
         return opened;
     }
     qint64 rejects() { return value(QStringLiteral("SELECT COUNT(*) FROM spoilage")); }
@@ -69,7 +70,7 @@ TEST(RejectCommand, UnidentifiedWorkstationIsIdentifiedFirstOrStopped)
         f.seedMeter(4242);
         TFormMain& w = f.start();
         f.spoilage = static_cast<TFormSpoilage*>(createSpoilageWindow(&w));
-        w.windows().FormSpoilage = f.spoilage;
+        w.setWindows({.FormSpoilage = f.spoilage});
         if (!described)
             w.seams().computerName = [] { return QStringLiteral("ws2"); };
         NeverActivated kiosk(w);
@@ -115,7 +116,7 @@ TEST(RejectCommand, CodeFieldButtonAndStores)
         ASSERT_TRUE(s.BitBtn1->isEnabled());
         QTest::mouseClick(s.BitBtn1, Qt::LeftButton);
         EXPECT_EQ(f.rejects(), 2);
-    }, w.menu().N16);  // the menu item "Установки" - "Брак"
+    }, WindowDriver(w).action("N16"));  // the menu item "Установки" - "Брак"
     ASSERT_TRUE(opened);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM spoilage WHERE code = 'K12'")), 2);

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
+#include "window_driver.h"
 
 namespace {
 
@@ -76,27 +77,28 @@ TEST(ThrottledLabelText, TheWindowReportsTheLatestRequestCountAtOnce)
 {
     WindowFixture f;
     auto w = f.start();
+    const WindowDriver d{*w};
     QDateTime clock(QDate(2024, 3, 1), QTime(9, 0, 0));
     w->seams().now = [&clock] { return clock; };
     w->setStatusPanel(0, QStringLiteral("1"));
     w->setStatusPanel(0, QStringLiteral("2"));
     w->setStatusPanel(0, QStringLiteral("3"));
     EXPECT_EQ(w->statusPanel(0), QStringLiteral("3"));
-    EXPECT_EQ(w->statusPanels().StatusBar1Panel0->text(), QStringLiteral("1"));
+    EXPECT_EQ(d.statusPanel("StatusBar1Panel0")->text(), QStringLiteral("1"));
     // The label follows at the pickers' tick of a new second, in the paint pass of the
     // clock.
     w->findChild<QTimer*>(QStringLiteral("Timer3"))->stop();
     QTest::qWait(100);
-    EXPECT_EQ(w->statusPanels().StatusBar1Panel0->text(), QStringLiteral("1"));
+    EXPECT_EQ(d.statusPanel("StatusBar1Panel0")->text(), QStringLiteral("1"));
     clock = clock.addSecs(1);
-    w->Timer3Timer();
-    EXPECT_EQ(w->statusPanels().StatusBar1Panel0->text(), QStringLiteral("3"));
+    d.tick("Timer3");
+    EXPECT_EQ(d.statusPanel("StatusBar1Panel0")->text(), QStringLiteral("3"));
     // Without the tick, it is shown once the changes have stopped for a while.
     w->setStatusPanel(0, QStringLiteral("4"));
     w->setStatusPanel(0, QStringLiteral("5"));
-    EXPECT_EQ(w->statusPanels().StatusBar1Panel0->text(), QStringLiteral("3"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->statusPanels().StatusBar1Panel0->text() == QStringLiteral("5"); }, 3000));
+    EXPECT_EQ(d.statusPanel("StatusBar1Panel0")->text(), QStringLiteral("3"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.statusPanel("StatusBar1Panel0")->text() == QStringLiteral("5"); }, 3000));
     // The line events' panel is not held back.
     w->setStatusPanel(1, QStringLiteral("Break received"));
-    EXPECT_EQ(w->statusPanels().StatusBar1Panel1->text(), QStringLiteral("Break received"));
+    EXPECT_EQ(d.statusPanel("StatusBar1Panel1")->text(), QStringLiteral("Break received"));
 }

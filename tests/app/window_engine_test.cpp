@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <vector>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ struct LinePort : MeterPort {
 
 struct EngineWindow : WindowFixture {
     std::unique_ptr<TFormMain> w = start();
+    const WindowDriver d{*w};
     LinePort* port = nullptr;
 
     EngineWindow()
@@ -44,9 +46,9 @@ struct EngineWindow : WindowFixture {
         port = p.get();
         w->session().setPort(std::move(p));
         w->session().engine().setParityPauseMs(0);
-        w->actionList().ActionDisconnect->setEnabled(true);  // connected, as far as the engine is concerned
+        d.action("ActionDisconnect")->setEnabled(true);  // connected, as far as the engine is concerned
         w->session().setConnected(true);
-        w->actionList().ActionConnect->setEnabled(false);
+        d.action("ActionConnect")->setEnabled(false);
     }
     // Sends the head of the queue and answers it with an empty valid reply.
     void exchange()
@@ -82,7 +84,7 @@ TEST(WindowMeterData, ActionResetClearsTheMeterDataAndTheMarksOfTheSetupPage)
     setupPage(*w).marks().setMark(setupPage(*w).Picker_Zone3, 9);
     setupPage(*w).marks().setMark(databasePage(*w).SpinFilter, 1);  // not on the setup page
 
-    w->actionList().ActionReset->trigger();
+    WindowDriver(*w).action("ActionReset")->trigger();
 
     EXPECT_EQ(setupPage(*w).SpinEdit_Number->value(), 0);
     for (QLineEdit* e : {setupPage(*w).LabeledCurTime, setupPage(*w).LabeledNCorrect, setupPage(*w).LabeledOff, setupPage(*w).LabeledVersion, setupPage(*w).LabeledDelta,
@@ -142,14 +144,15 @@ TEST(WindowExchange, TimeOutDuringAWriteShowsRedAndTheErrorBox)
 {
     EngineWindow e;
     auto& w = *e.w;
+    const WindowDriver d{w};
     w.session().engine().startAfterConnect();
     w.session().engine().setWriteInProgress(true);
     w.session().engine().Timer1Timer();
     EXPECT_EQ(w.statusPanel(0), QStringLiteral("1"));
     w.session().engine().Timer2Timer();
 
-    EXPECT_FALSE(w.toolBar().Shape1->isHidden());
-    EXPECT_EQ(w.toolBar().Shape1->fill(), QColor(255, 0, 0));
+    EXPECT_FALSE(d.indicator()->isHidden());
+    EXPECT_EQ(d.indicator()->fill(), QColor(255, 0, 0));
     ASSERT_EQ(e.presenter.boxes.size(), 1);
     EXPECT_EQ(e.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
     EXPECT_EQ(e.presenter.boxes[0].caption, QStringLiteral("Ошибка"));
@@ -163,13 +166,14 @@ TEST(WindowExchange, TimeOutDuringAWriteShowsRedAndTheErrorBox)
     EXPECT_EQ(e.beeps, 1);
 
     w.session().engine().TimerShapeTimer();
-    EXPECT_TRUE(w.toolBar().Shape1->isHidden());
+    EXPECT_TRUE(d.indicator()->isHidden());
 }
 
 TEST(WindowExchange, FinishedWriteShowsGreenAndClearsTheMeterData)
 {
     EngineWindow e;
     auto& w = *e.w;
+    const WindowDriver d{w};
     w.session().engine().startAfterConnect();
     setupPage(w).SpinEdit_Number->setValue(77);  // marked by the change
     for (QLineEdit* reading : {setupPage(w).EditTariff1, setupPage(w).EditTariff2, setupPage(w).EditTariff3})
@@ -178,13 +182,13 @@ TEST(WindowExchange, FinishedWriteShowsGreenAndClearsTheMeterData)
     e.exchange();  // the queue runs dry: the write is over
 
     EXPECT_FALSE(w.session().engine().writeInProgress());
-    EXPECT_FALSE(w.toolBar().Shape1->isHidden());
-    EXPECT_EQ(w.toolBar().Shape1->fill(), QColor(0, 255, 0));
+    EXPECT_FALSE(d.indicator()->isHidden());
+    EXPECT_EQ(d.indicator()->fill(), QColor(0, 255, 0));
     EXPECT_TRUE(w.session().engine().timerShape().isActive());
     EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 0);
     EXPECT_EQ(setupPage(w).marks().mark(setupPage(w).SpinEdit_Number), 0);
     EXPECT_TRUE(e.presenter.boxes.isEmpty());
-    EXPECT_TRUE(w.actionList().ActionSetting->isEnabled());  // a byte came in
+    EXPECT_TRUE(d.action("ActionSetting")->isEnabled());  // a byte came in
 }
 
 TEST(WindowExchange, ConnectedStateIsTheSessionsNotAnActionsState)
@@ -194,7 +198,7 @@ TEST(WindowExchange, ConnectedStateIsTheSessionsNotAnActionsState)
     EXPECT_FALSE(w->isConnected());
     w->session().engine().queue(buildRequest(FnIdentification));
     EXPECT_TRUE(w->session().engine().commands().isEmpty());  // not connected: dropped at once
-    w->actionList().ActionDisconnect->setEnabled(true);
+    WindowDriver(*w).action("ActionDisconnect")->setEnabled(true);
     EXPECT_FALSE(w->isConnected());
     w->session().setConnected(true);
     EXPECT_TRUE(w->isConnected());
@@ -204,12 +208,13 @@ TEST(WindowClock, PickersFollowTheClockUntilEditedAndAgainAfterReset)
 {
     WindowFixture f;
     auto w = f.start();
+    const WindowDriver d{*w};
     QDateTime clock(QDate(2024, 2, 29), QTime(23, 59, 58));
     w->seams().now = [&clock] { return clock; };
     EXPECT_TRUE(w->findChild<QTimer*>(QStringLiteral("Timer3"))->isActive());
     EXPECT_EQ(w->findChild<QTimer*>(QStringLiteral("Timer3"))->interval(), 500);
 
-    w->Timer3Timer();
+    d.tick("Timer3");
     EXPECT_EQ(setupPage(*w).DatePicker->date(), clock.date());
     EXPECT_EQ(setupPage(*w).TimePicker->time(), clock.time());
     EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).DatePicker), 0);
@@ -219,21 +224,21 @@ TEST(WindowClock, PickersFollowTheClockUntilEditedAndAgainAfterReset)
     setupPage(*w).TimePicker->setTime(QTime(10, 0, 0));
     EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).TimePicker), 1);
     clock = QDateTime(QDate(2024, 3, 1), QTime(0, 0, 3));
-    w->Timer3Timer();
+    d.tick("Timer3");
     EXPECT_EQ(setupPage(*w).TimePicker->time(), QTime(10, 0, 0));
     EXPECT_EQ(setupPage(*w).DatePicker->date(), QDate(2024, 3, 1));
 
     // After a reset both follow again.
-    w->actionList().ActionReset->trigger();
+    d.action("ActionReset")->trigger();
     clock = QDateTime(QDate(2024, 3, 1), QTime(0, 0, 4));
-    w->Timer3Timer();
+    d.tick("Timer3");
     EXPECT_EQ(setupPage(*w).TimePicker->time(), QTime(0, 0, 4));
     EXPECT_EQ(setupPage(*w).marks().mark(setupPage(*w).TimePicker), 0);
 
     // An edited date stops the date, not the time.
     setupPage(*w).DatePicker->setDate(QDate(2025, 1, 1));
     clock = QDateTime(QDate(2024, 3, 2), QTime(1, 2, 3));
-    w->Timer3Timer();
+    d.tick("Timer3");
     EXPECT_EQ(setupPage(*w).DatePicker->date(), QDate(2025, 1, 1));
     EXPECT_EQ(setupPage(*w).TimePicker->time(), QTime(1, 2, 3));
 }

@@ -13,6 +13,7 @@
 #include "window_fixture.h"
 #include <limits>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ void fillWidest(TFormMain& w)
     setupPage(w).LabeledPass2->setText(QStringLiteral("888888"));
     setupPage(w).EditCorrect->setText(QStringLiteral("1874"));
     plcPage(w).EditNumb->setText(QStringLiteral("16777215"));
-    w.toolBar().ComboPort->addItems({QStringLiteral("COM1"), QStringLiteral("COM12")});
-    w.toolBar().ComboScaner->addItems({QStringLiteral("COM2"), QStringLiteral("COM16")});
+    WindowDriver(w).combo("ComboPort")->addItems({QStringLiteral("COM1"), QStringLiteral("COM12")});
+    WindowDriver(w).combo("ComboScaner")->addItems({QStringLiteral("COM2"), QStringLiteral("COM16")});
     w.session().writeOutcome(true);
 }
 
@@ -70,7 +71,7 @@ QStringList faultsOnEveryPage(TFormMain& w)
     QStringList faults;
     w.show();
     QCoreApplication::processEvents();
-    if (w.width() < 633 || w.height() < 437 + w.menu().MainMenu1->height())
+    if (w.width() < 633 || w.height() < 437 + WindowDriver(w).get<QMenuBar>("MainMenu1")->height())
         faults << QStringLiteral("window %1 x %2 is smaller than its least size").arg(w.width()).arg(w.height());
     for (int page = 0; page < pages(w).PageControl1->count(); ++page) {
         if (!pages(w).PageControl1->isTabVisible(page))
@@ -83,7 +84,7 @@ QStringList faultsOnEveryPage(TFormMain& w)
         }
     }
     // Tool buttons pushed into the tool bar's overflow menu are out of sight.
-    for (const QToolButton* more : w.toolBar().ToolBar1->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+    for (const QToolButton* more : WindowDriver(w).get<QToolBar>("ToolBar1")->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
         if (more->isVisible())
             faults << QStringLiteral("ToolBar1 overflows");
     faults.removeDuplicates();
@@ -110,9 +111,10 @@ TEST_P(WindowFit, MasterWindowWithEveryControlShown)
 {
     f.writeConfig("Master=\n");
     auto w = f.start();
+    const WindowDriver d{*w};
     setupPage(*w).LabeledDelta->setVisible(true);
-    w->toolBar().Panel5->setVisible(true);
-    w->actionList().ActionSpoilage->setVisible(true);
+    d.widget("Panel5")->setVisible(true);
+    d.action("ActionSpoilage")->setVisible(true);
     fillWidest(*w);
     const QStringList faults = faultsOnEveryPage(*w);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
@@ -123,14 +125,15 @@ TEST_P(WindowFit, MasterWindowWithEveryControlShown)
 TEST_P(WindowFit, TheLongestWriteResultShowsWhole)
 {
     auto w = f.start();
+    const WindowDriver d{*w};
     w->show();
     w->session().exchangeFailed({FnResetBilling, ExchangeFailure::Kind::Faulty, QStringLiteral("Отклик длиннее требуемого")});
     w->session().settingsWriteFailed();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(w->statusPanels().StatusBarWrite->text().contains(QStringLiteral("Отклик длиннее требуемого")));
+    ASSERT_TRUE(d.statusPanel("StatusBarWrite")->text().contains(QStringLiteral("Отклик длиннее требуемого")));
     const QStringList faults = faultsOnEveryPage(*w);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
-    EXPECT_LE(w->statusPanels().StatusBar1->geometry().bottom(), w->rect().bottom());
+    EXPECT_LE(d.statusBar()->geometry().bottom(), w->rect().bottom());
 }
 
 // The longest scanner report (a code of the longest kept text): the status bar grows a
@@ -138,13 +141,14 @@ TEST_P(WindowFit, TheLongestWriteResultShowsWhole)
 TEST_P(WindowFit, TheLongestScannerReportShowsWhole)
 {
     auto w = f.start();
+    const WindowDriver d{*w};
     w->show();
     w->Scanned(QString(ScanTextLimit, u'W'));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(w->statusPanels().ScanStatus->text().endsWith(QStringLiteral("Отсканируйте код еще раз.")));
+    ASSERT_TRUE(d.statusPanel("ScanStatus")->text().endsWith(QStringLiteral("Отсканируйте код еще раз.")));
     const QStringList faults = faultsOnEveryPage(*w);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
-    EXPECT_LE(w->statusPanels().StatusBar1->geometry().bottom(), w->rect().bottom());
+    EXPECT_LE(d.statusBar()->geometry().bottom(), w->rect().bottom());
 }
 
 TEST_P(WindowFit, OtherWindows)

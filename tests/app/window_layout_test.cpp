@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(WindowLayout, ClientAreaAndPages)
     // As large as its contents, never less than the client area of 633 x 437, and not
     // resizable.
     EXPECT_GE(w->width(), 633);
-    EXPECT_GE(w->height() - w->menu().MainMenu1->sizeHint().height(), 437);
+    EXPECT_GE(w->height() - WindowDriver(*w).get<QMenuBar>("MainMenu1")->sizeHint().height(), 437);
     EXPECT_EQ(w->minimumSize(), w->maximumSize());
 
     const PagesDriver p = pages(*w);
@@ -97,16 +98,16 @@ TEST_F(WindowLayout, GroupBoxesOfTheSetupPage)
 
 TEST_F(WindowLayout, EverythingFitsTheFixedWindow)
 {
-    w->toolBar().Panel5->setVisible(true);  // the widest tool bar: scanner panel and indicator
-    w->actionList().ActionSpoilage->setVisible(true);
+    WindowDriver(*w).widget("Panel5")->setVisible(true);  // the widest tool bar: scanner panel and indicator
+    WindowDriver(*w).action("ActionSpoilage")->setVisible(true);
     w->show();  // local mode: activation identifies nobody
     w->session().writeOutcome(true);
     QCoreApplication::processEvents();
     for (QGroupBox* box : pages(*w).TabSheet1->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
         EXPECT_TRUE(pages(*w).TabSheet1->rect().contains(box->geometry())) << box->objectName().toStdString();
     // The indicator at the right end of the tool bar is not pushed into an overflow menu.
-    EXPECT_TRUE(w->toolBar().Shape1->isVisible());
-    EXPECT_LE(w->toolBar().Shape1->mapTo(w->toolBar().ToolBar1, QPoint(w->toolBar().Shape1->width(), 0)).x(), w->toolBar().ToolBar1->width());
+    EXPECT_TRUE(WindowDriver(*w).indicator()->isVisible());
+    EXPECT_LE(WindowDriver(*w).indicator()->mapTo(WindowDriver(*w).get<QToolBar>("ToolBar1"), QPoint(WindowDriver(*w).indicator()->width(), 0)).x(), WindowDriver(*w).get<QToolBar>("ToolBar1")->width());
 }
 
 TEST_F(WindowLayout, ActionsInOrderWithCaptionsHintsKeysAndState)
@@ -129,10 +130,10 @@ TEST_F(WindowLayout, ActionsInOrderWithCaptionsHintsKeysAndState)
         {"ActionFocusCorrect", "", "", QKeySequence(Qt::Key_F8), true},
         {"ActionCountCorrect", "", "Пересчет коррекции", QKeySequence(Qt::Key_F9), false},
     };
-    ASSERT_EQ(w->actionList().ActionList1.size(), 9);
+    ASSERT_EQ(w->actions().size(), 9);
     for (int i = 0; i < 9; ++i) {
         const Action& a = actions[i];
-        QAction* action = w->actionList().ActionList1[i];
+        QAction* action = w->actions()[i];
         SCOPED_TRACE(a.name);
         EXPECT_EQ(action->objectName(), QLatin1String(a.name));
         EXPECT_EQ(action->text(), QString::fromUtf8(a.caption));
@@ -144,13 +145,13 @@ TEST_F(WindowLayout, ActionsInOrderWithCaptionsHintsKeysAndState)
         EXPECT_EQ(action->isEnabled(), a.enabled && action->isVisible());
     }
     // Tool buttons show the hints; the open button its own.
-    EXPECT_EQ(w->toolBar().ToolButton5->toolTip(), QStringLiteral("Записать установки"));
-    EXPECT_EQ(w->toolBar().ToolButton9->toolTip(), QStringLiteral("Открыть таблицу"));
-    w->actionList().ActionOpen->setEnabled(false);
-    w->actionList().ActionOpen->setEnabled(true);
-    EXPECT_EQ(w->toolBar().ToolButton9->toolTip(), QStringLiteral("Открыть таблицу"));
-    EXPECT_EQ(w->toolBar().ToolButton1->defaultAction(), w->actionList().ActionConnect);
-    EXPECT_EQ(w->toolBar().ToolButton11->defaultAction(), w->actionList().ActionSpoilage);
+    EXPECT_EQ(WindowDriver(*w).toolButton("ToolButton5")->toolTip(), QStringLiteral("Записать установки"));
+    EXPECT_EQ(WindowDriver(*w).toolButton("ToolButton9")->toolTip(), QStringLiteral("Открыть таблицу"));
+    WindowDriver(*w).action("ActionOpen")->setEnabled(false);
+    WindowDriver(*w).action("ActionOpen")->setEnabled(true);
+    EXPECT_EQ(WindowDriver(*w).toolButton("ToolButton9")->toolTip(), QStringLiteral("Открыть таблицу"));
+    EXPECT_EQ(WindowDriver(*w).toolButton("ToolButton1")->defaultAction(), WindowDriver(*w).action("ActionConnect"));
+    EXPECT_EQ(WindowDriver(*w).toolButton("ToolButton11")->defaultAction(), WindowDriver(*w).action("ActionSpoilage"));
 }
 
 TEST_F(WindowLayout, MenusAndTheirItems)
@@ -161,30 +162,30 @@ TEST_F(WindowLayout, MenusAndTheirItems)
             out << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return out;
     };
-    EXPECT_EQ(texts(w->menu().N1), (QStringList{"&Порт", "&Скорость", "-", "&Установить", "&Разорвать", "-", "С&тенд…", "-", "В&ыход"}));
-    EXPECT_EQ(texts(w->menu().NBaud), (QStringList{"1200", "2400", "4800", "9600"}));
-    EXPECT_EQ(texts(w->menu().N6), (QStringList{"&Записать\tF12", "&Брак\tF4", "&Сброс изменений"}));
-    EXPECT_EQ(texts(w->menu().N11), (QStringList{"&Открыть", "&Закрыть", "&Расшифровка статуса"}));
-    EXPECT_EQ(texts(w->menu().N14), (QStringList{"&Справка", "-", "&О программе"}));
-    EXPECT_EQ(w->menu().N1->title(), QStringLiteral("&Связь"));
-    EXPECT_EQ(w->menu().N6->title(), QStringLiteral("&Установки"));
-    EXPECT_EQ(w->menu().N11->title(), QStringLiteral("&База данных"));
-    EXPECT_EQ(w->menu().N14->title(), QStringLiteral("&?"));
-    EXPECT_TRUE(w->menu().NPort->actions().isEmpty());
+    EXPECT_EQ(texts(WindowDriver(*w).menu("N1")), (QStringList{"&Порт", "&Скорость", "-", "&Установить", "&Разорвать", "-", "С&тенд…", "-", "В&ыход"}));
+    EXPECT_EQ(texts(WindowDriver(*w).menu("NBaud")), (QStringList{"1200", "2400", "4800", "9600"}));
+    EXPECT_EQ(texts(WindowDriver(*w).menu("N6")), (QStringList{"&Записать\tF12", "&Брак\tF4", "&Сброс изменений"}));
+    EXPECT_EQ(texts(WindowDriver(*w).menu("N11")), (QStringList{"&Открыть", "&Закрыть", "&Расшифровка статуса"}));
+    EXPECT_EQ(texts(WindowDriver(*w).menu("N14")), (QStringList{"&Справка", "-", "&О программе"}));
+    EXPECT_EQ(WindowDriver(*w).menu("N1")->title(), QStringLiteral("&Связь"));
+    EXPECT_EQ(WindowDriver(*w).menu("N6")->title(), QStringLiteral("&Установки"));
+    EXPECT_EQ(WindowDriver(*w).menu("N11")->title(), QStringLiteral("&База данных"));
+    EXPECT_EQ(WindowDriver(*w).menu("N14")->title(), QStringLiteral("&?"));
+    EXPECT_TRUE(WindowDriver(*w).menu("NPort")->actions().isEmpty());
 
-    EXPECT_TRUE(w->menu().N48001->isChecked());
-    w->menu().N96001->trigger();
-    EXPECT_TRUE(w->menu().N96001->isChecked());
-    EXPECT_FALSE(w->menu().N48001->isChecked());
-    EXPECT_EQ(w->menu().N96001->data().toInt(), 3);
+    EXPECT_TRUE(WindowDriver(*w).action("N48001")->isChecked());
+    WindowDriver(*w).action("N96001")->trigger();
+    EXPECT_TRUE(WindowDriver(*w).action("N96001")->isChecked());
+    EXPECT_FALSE(WindowDriver(*w).action("N48001")->isChecked());
+    EXPECT_EQ(WindowDriver(*w).action("N96001")->data().toInt(), 3);
 
     // A bound item follows its action and runs it.
-    EXPECT_FALSE(w->menu().N4->isEnabled());
-    w->actionList().ActionDisconnect->setEnabled(true);
-    EXPECT_TRUE(w->menu().N4->isEnabled());
+    EXPECT_FALSE(WindowDriver(*w).action("N4")->isEnabled());
+    WindowDriver(*w).action("ActionDisconnect")->setEnabled(true);
+    EXPECT_TRUE(WindowDriver(*w).action("N4")->isEnabled());
     int runs = 0;
-    QObject::connect(w->actionList().ActionReset, &QAction::triggered, [&runs] { ++runs; });
-    w->menu().N10->trigger();
+    QObject::connect(WindowDriver(*w).action("ActionReset"), &QAction::triggered, [&runs] { ++runs; });
+    WindowDriver(*w).action("N10")->trigger();
     EXPECT_EQ(runs, 1);
 }
 
@@ -206,7 +207,7 @@ TEST_F(WindowLayout, ControlDefaults)
         EXPECT_EQ(s.box->value(), s.value);
     }
     // CheckOneTarif: ticked by the restore of the last settings at start-up.
-    const QList<QCheckBox*> checked{setupPage(*w).CheckBoxClock, setupPage(*w).CheckTime, setupPage(*w).CheckReadTarif, setupPage(*w).CheckNoIndi, w->toolBar().CheckBox5,
+    const QList<QCheckBox*> checked{setupPage(*w).CheckBoxClock, setupPage(*w).CheckTime, setupPage(*w).CheckReadTarif, setupPage(*w).CheckNoIndi, WindowDriver(*w).get<QCheckBox>("CheckBox5"),
                                     setupPage(*w).CheckOneTarif};
     for (QCheckBox* box : w->findChildren<QCheckBox*>()) {
         if (box == setupPage(*w).CheckCorrect || box == logPage(*w).CheckBox_Terminal)
@@ -214,7 +215,7 @@ TEST_F(WindowLayout, ControlDefaults)
         EXPECT_EQ(box->isChecked(), checked.contains(box)) << box->objectName().toStdString();
     }
     EXPECT_FALSE(setupPage(*w).CheckSummer->isEnabled());
-    EXPECT_TRUE(w->toolBar().Shape1->isHidden());
+    EXPECT_TRUE(WindowDriver(*w).indicator()->isHidden());
     EXPECT_TRUE(journalPage(*w).Gauge1->isHidden());
     EXPECT_TRUE(journalPage(*w).Gauge2->isHidden());
 
@@ -228,7 +229,7 @@ TEST_F(WindowLayout, ControlDefaults)
         EXPECT_TRUE(field->isReadOnly()) << field->objectName().toStdString();
     EXPECT_EQ(setupPage(*w).LabeledCurTimeLabel->text(), QStringLiteral("Время : "));
     EXPECT_EQ(setupPage(*w).LabeledTariff2Label->text(), QStringLiteral("2-й тариф "));
-    EXPECT_EQ(w->toolBar().ComboBaud->count(), 4);
+    EXPECT_EQ(WindowDriver(*w).combo("ComboBaud")->count(), 4);
 }
 
 TEST_F(WindowLayout, ScheduleEditor)
@@ -319,7 +320,7 @@ TEST_F(WindowLayout, EveryControlHasAnAccessibleName)
     }
     EXPECT_GT(checked, 100);
     for (QAction* action : w->findChildren<QAction*>()) {
-        if (!action->objectName().isEmpty() && action != w->actionList().ActionFocusCorrect) {
+        if (!action->objectName().isEmpty() && action != WindowDriver(*w).action("ActionFocusCorrect")) {
             EXPECT_FALSE(action->text().isEmpty() && action->toolTip().isEmpty()) << action->objectName().toStdString();
         }
     }
@@ -341,9 +342,11 @@ TEST(WindowOthers, MenuItemsOpenTheirWindowsModally)
     // The reject window opens only for a meter the production database lists: its own
     // tests open it.
     auto w = f.start();
-    w->windows().AboutBox = new TAboutBox(w.get());
-    w->windows().FormStatus = createStatusWindow(w.get());
-    w->windows().FormHelp = new TFormHelp(w.get());
+    const WindowDriver d{*w};
+    const TFormMain::Windows windows{.AboutBox = new TAboutBox(w.get()),
+                                     .FormStatus = createStatusWindow(w.get()),
+                                     .FormHelp = new TFormHelp(w.get())};
+    w->setWindows(windows);
 
     struct Case {
         QAction* trigger;
@@ -351,9 +354,9 @@ TEST(WindowOthers, MenuItemsOpenTheirWindowsModally)
         const char* caption;
     };
     const Case cases[] = {
-        {w->menu().N15, w->windows().AboutBox, "О программе"},
-        {w->menu().N17, w->windows().FormStatus, "Расшифровка статуса"},
-        {w->menu().N19, w->windows().FormHelp, "Справка"},
+        {d.action("N15"), windows.AboutBox, "О программе"},
+        {d.action("N17"), windows.FormStatus, "Расшифровка статуса"},
+        {d.action("N19"), windows.FormHelp, "Справка"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -55,20 +56,20 @@ void expectShaped(TFormMain& w, const ModeCase& c)
     // Production-database mode.
     EXPECT_EQ(isPageVisible(pages(w).PageControl1, pages(w).TabSheet5), !c.sql);
     EXPECT_EQ(isPageVisible(pages(w).PageControl1, pages(w).TabSheet6), !c.sql);
-    EXPECT_EQ(w.actionList().ActionSpoilage->isVisible(), c.sql);
-    EXPECT_EQ(w.menu().N16->isVisible(), c.sql);
+    EXPECT_EQ(WindowDriver(w).action("ActionSpoilage")->isVisible(), c.sql);
+    EXPECT_EQ(WindowDriver(w).action("N16")->isVisible(), c.sql);
     // The tool button shows its action only while the action is visible.
-    EXPECT_EQ(w.toolBar().ToolButton11->defaultAction(), w.actionList().ActionSpoilage);
-    EXPECT_EQ(w.toolBar().Panel5->isHidden(), !c.scannerPanel);
+    EXPECT_EQ(WindowDriver(w).toolButton("ToolButton11")->defaultAction(), WindowDriver(w).action("ActionSpoilage"));
+    EXPECT_EQ(WindowDriver(w).widget("Panel5")->isHidden(), !c.scannerPanel);
     EXPECT_EQ(w.mode().ScannerAllowed, !c.config.contains("NoScaner"));
-    EXPECT_EQ(w.actionList().ActionOpen->isEnabled(), !c.sql);
-    EXPECT_EQ(w.menu().N12->isEnabled(), !c.sql);
+    EXPECT_EQ(WindowDriver(w).action("ActionOpen")->isEnabled(), !c.sql);
+    EXPECT_EQ(WindowDriver(w).action("N12")->isEnabled(), !c.sql);
     EXPECT_EQ(setupPage(w).LabeledDelta->isHidden(), !c.sql);
     EXPECT_EQ(setupPage(w).LabeledDeltaLabel->isHidden(), !c.sql);
 
     // The same in every mode.
     EXPECT_EQ(pages(w).PageControl1->currentWidget(), pages(w).TabSheet1);
-    EXPECT_EQ(w.toolBar().ComboBaud->currentText(), QStringLiteral("4800"));
+    EXPECT_EQ(WindowDriver(w).combo("ComboBaud")->currentText(), QStringLiteral("4800"));
     EXPECT_EQ(databasePage(w).DTP1->date(), w.seams().now().date());
     EXPECT_EQ(databasePage(w).DTP2->date(), w.seams().now().date());
     EXPECT_TRUE(journalPage(w).BtnJournal->isEnabled());  // the program writes workbooks itself
@@ -192,7 +193,7 @@ TEST(WindowClose, ExitMenuItemClosesAndSaves)
     auto w = f.start();
     w->show();
     w->modes().MeterPortNum = 8;
-    w->menu().NExit->trigger();
+    WindowDriver(*w).action("NExit")->trigger();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(f.configValue(QStringLiteral("Port")).toInt(), 8);
 }

@@ -31,6 +31,7 @@
 #include <set>
 #include "page_drivers.h"
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ struct BenchFixture {
         const PortSource ports{dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }};
         window = std::make_unique<TFormMain>(ConfigStore::iniFile(dir.filePath(QStringLiteral("Lentar-1-2.conf"))),
                                              presenter, dir.path(), ports);
-        window->menu().NBench->trigger();
+        WindowDriver(*window).action("NBench")->trigger();
         return *window->benchWindow();
     }
 
@@ -107,13 +108,13 @@ struct BenchFixture {
         setupPage(*window).CheckTime->setChecked(true);
     }
 
-    QJsonArray loggedRows() const { return dbfreadRecords(SettingTable::inDirectory(window->workDir()).path()); }
+    QJsonArray loggedRows() const { return dbfreadRecords(SettingTable::inDirectory(dir.path()).path()); }
 
     // The lines of the bench's log beside Setting.DBF, header first, each as its fields.
     QList<QStringList> benchLog() const
     {
         QList<QStringList> lines;
-        const QDir work(window->workDir());
+        const QDir work(dir.path());
         for (const QString& name : work.entryList({QStringLiteral("Bench-*.csv")}, QDir::Files, QDir::Name)) {
             QFile file(work.filePath(name));
             if (!file.open(QIODevice::ReadOnly))

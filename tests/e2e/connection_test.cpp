@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QLabel>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -19,18 +20,19 @@ TEST(Connection, PortListNamesTheConfiguredLinkAndLocksWhileConnected)
 {
     E2eFixture f;
     TFormMain& w = f.start();
-    EXPECT_EQ(w.toolBar().ComboPort->currentText(), "COM1");
-    EXPECT_EQ(w.toolBar().ComboPort->itemData(w.toolBar().ComboPort->currentIndex(), Qt::ToolTipRole).toString(), f.linkPath());
-    w.actionList().ActionConnect->trigger();
+    const WindowDriver d{w};
+    EXPECT_EQ(d.combo("ComboPort")->currentText(), "COM1");
+    EXPECT_EQ(d.combo("ComboPort")->itemData(d.combo("ComboPort")->currentIndex(), Qt::ToolTipRole).toString(), f.linkPath());
+    d.action("ActionConnect")->trigger();
     // A pseudo-terminal has no DSR line; the first reply clears the warning.
-    EXPECT_EQ(w.statusPanels().StatusBar1Panel1->text(), "DSR не установлен");
-    EXPECT_FALSE(w.actionList().ActionConnect->isEnabled());
-    for (QWidget* control : {static_cast<QWidget*>(w.toolBar().ComboPort), static_cast<QWidget*>(w.toolBar().ComboBaud)})
+    EXPECT_EQ(d.statusPanel("StatusBar1Panel1")->text(), "DSR не установлен");
+    EXPECT_FALSE(d.action("ActionConnect")->isEnabled());
+    for (QWidget* control : {static_cast<QWidget*>(d.combo("ComboPort")), static_cast<QWidget*>(d.combo("ComboBaud"))})
         EXPECT_FALSE(control->isEnabled());
-    EXPECT_FALSE(w.menu().NPort->isEnabled());
-    EXPECT_FALSE(w.menu().NBaud->isEnabled());
+    EXPECT_FALSE(d.menu("NPort")->isEnabled());
+    EXPECT_FALSE(d.menu("NBaud")->isEnabled());
     ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.session().engine().framesSent() > 2; }));
-    EXPECT_TRUE(w.statusPanels().StatusBar1Panel1->text().isEmpty());
+    EXPECT_TRUE(d.statusPanel("StatusBar1Panel1")->text().isEmpty());
 }
 
 TEST(Connection, ThreeTariffMeterIsPolledInTheFourteenStepOrder)
@@ -67,15 +69,16 @@ TEST(Connection, DisconnectUnlocksClearsAndConnectWorksAgain)
 {
     E2eFixture f;
     TFormMain& w = f.start();
+    const WindowDriver d{w};
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(f.pollFrames(10));
     ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.session().engine().framesSent() > 5; }));
-    w.actionList().ActionDisconnect->trigger();
-    EXPECT_TRUE(w.actionList().ActionConnect->isEnabled());
-    EXPECT_FALSE(w.actionList().ActionDisconnect->isEnabled());
-    EXPECT_FALSE(w.actionList().ActionSetting->isEnabled());
-    EXPECT_TRUE(w.toolBar().ComboPort->isEnabled());
-    EXPECT_TRUE(w.menu().NBaud->isEnabled());
+    d.action("ActionDisconnect")->trigger();
+    EXPECT_TRUE(d.action("ActionConnect")->isEnabled());
+    EXPECT_FALSE(d.action("ActionDisconnect")->isEnabled());
+    EXPECT_FALSE(d.action("ActionSetting")->isEnabled());
+    EXPECT_TRUE(d.combo("ComboPort")->isEnabled());
+    EXPECT_TRUE(d.menu("NBaud")->isEnabled());
     EXPECT_TRUE(w.session().engine().commands().isEmpty());
     EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 0);
     EXPECT_TRUE(setupPage(w).LabeledVersion->text().isEmpty());
@@ -98,21 +101,23 @@ TEST(Connection, OpeningAMissingPortSaysSo)
 {
     E2eFixture f;
     TFormMain& w = f.start();
+    const WindowDriver d{w};
     f.meter.stop();
-    w.actionList().ActionConnect->trigger();
+    d.action("ActionConnect")->trigger();
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, "Ошибка");
     const QString text = f.presenter.boxes[0].text;
     EXPECT_EQ(text.section(u'\n', 0, 0), "Ошибка открытия порта COM1");
     EXPECT_TRUE(text.contains(f.linkPath())) << text.toStdString();
     EXPECT_TRUE(text.contains("Проверьте, что адаптер порта подключен")) << text.toStdString();
-    EXPECT_TRUE(w.actionList().ActionConnect->isEnabled());
+    EXPECT_TRUE(d.action("ActionConnect")->isEnabled());
 }
 
 TEST(Connection, ProgramSurvivesSilenceGarbageAndAVanishingMeter)
 {
     E2eFixture f;
     TFormMain& w = f.start();
+    const WindowDriver d{w};
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(f.pollFrames(3));
 
@@ -120,24 +125,24 @@ TEST(Connection, ProgramSurvivesSilenceGarbageAndAVanishingMeter)
     silence.count = 7;
     f.meter.injectFault(silence);
     ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.session().engine().timeoutCount() > 5; }));
-    EXPECT_FALSE(w.actionList().ActionSetting->isEnabled());
+    EXPECT_FALSE(d.action("ActionSetting")->isEnabled());
     ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.session().engine().timeoutCount() == 0; }));
-    EXPECT_TRUE(w.actionList().ActionSetting->isEnabled());
+    EXPECT_TRUE(d.action("ActionSetting")->isEnabled());
 
     MeterFault garbage = faultOf(FaultKind::StrayBytes);
     garbage.count = 3;
     garbage.strayBytes = QByteArray("\x55\xAA\x00\x13", 4);
     f.meter.injectFault(garbage);
     ASSERT_TRUE(f.pollFrames(8));
-    EXPECT_TRUE(w.actionList().ActionDisconnect->isEnabled());
+    EXPECT_TRUE(d.action("ActionDisconnect")->isEnabled());
 
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 
     f.meter.stop();  // the meter's side of the line vanishes: the port is lost
-    ASSERT_TRUE(E2eFixture::waitUntil([&] { return w.actionList().ActionConnect->isEnabled(); }, 3000));
+    ASSERT_TRUE(E2eFixture::waitUntil([&] { return d.action("ActionConnect")->isEnabled(); }, 3000));
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_TRUE(f.presenter.boxes[0].text.startsWith("Связь со счетчиком потеряна"));
-    w.actionList().ActionDisconnect->trigger();  // nothing left to close
-    EXPECT_TRUE(w.actionList().ActionConnect->isEnabled());
+    d.action("ActionDisconnect")->trigger();  // nothing left to close
+    EXPECT_TRUE(d.action("ActionConnect")->isEnabled());
     EXPECT_EQ(f.presenter.boxes.size(), 1);
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include "window_driver.h"
 
 // How many frames with this function code the meter has received.
 inline int framesWithCode(const VirtualMeter& meter, std::uint8_t code)
@@ -75,8 +76,8 @@ struct E2eFixture {
         if (!window)
             start();
         meter.clearReceived();
-        window->actionList().ActionConnect->trigger();
-        return window->actionList().ActionDisconnect->isEnabled() && meter.waitForFrames(frames, 0)
+        WindowDriver(*window).action("ActionConnect")->trigger();
+        return WindowDriver(*window).action("ActionDisconnect")->isEnabled() && meter.waitForFrames(frames, 0)
             ? true
             : waitUntil([&] { return meter.receivedFrames().size() >= frames; });
     }

@@ -7,6 +7,7 @@
 #include "programming/password.h"
 #include "records/setting_table.h"
 #include <QColor>
+#include "window_driver.h"
 
 inline const QColor Green(0, 255, 0);
 inline const QColor Red(255, 0, 0);
@@ -20,7 +21,7 @@ inline int loggedRows(const QString& workDir)
 
 inline bool indicatorShows(const TFormMain& w, const QColor& colour)
 {
-    return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == colour;
+    return !WindowDriver(w).indicator()->isHidden() && WindowDriver(w).indicator()->fill() == colour;
 }
 
 // The six bytes the meter keeps for a typed password.

@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTimeEdit>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -42,10 +43,11 @@ TEST(LocalLogE2e, ASettingsWriteLogsOneRowOfWhatTheWindowHeldAndTheBrowsePageSho
     meter.password = toCp1251(QStringLiteral("ab12cd"));
     E2eFixture f(meter);
     TFormMain& w = f.start();
+    const WindowDriver d{w};
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 1));
-    ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled() && setupPage(w).SpinEdit_Number->value() == 31415; }));
-    const QString logPath = SettingTable::inDirectory(w.workDir()).path();
+    ASSERT_TRUE(f.waitUntil([&] { return d.action("ActionSetting")->isEnabled() && setupPage(w).SpinEdit_Number->value() == 31415; }));
+    const QString logPath = SettingTable::inDirectory(f.dir.path()).path();
     ASSERT_EQ(dbfreadRecords(logPath).size(), 0);
 
     // What to write: clock, password, schedule and display set.
@@ -82,11 +84,11 @@ TEST(LocalLogE2e, ASettingsWriteLogsOneRowOfWhatTheWindowHeldAndTheBrowsePageSho
     ASSERT_EQ(version, QStringLiteral("2.7"));
 
     // The browse view is open on today while the write runs.
-    w.actionList().ActionOpen->trigger();
+    d.action("ActionOpen")->trigger();
     ASSERT_EQ(databasePage(w).StatusBar2Panel0->text(), QStringLiteral(" Записей: 0"));
 
-    w.actionList().ActionSetting->trigger();
-    ASSERT_TRUE(f.waitUntil([&] { return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == QColor(0, 255, 0); }, 10000));
+    d.action("ActionSetting")->trigger();
+    ASSERT_TRUE(f.waitUntil([&] { return !d.indicator()->isHidden() && d.indicator()->fill() == QColor(0, 255, 0); }, 10000));
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     // The open view lists the new row as soon as it is logged.
     EXPECT_EQ(databasePage(w).StatusBar2Panel0->text(), QStringLiteral(" Записей: 1"));
@@ -129,7 +131,7 @@ TEST(LocalLogE2e, ASettingsWriteLogsOneRowOfWhatTheWindowHeldAndTheBrowsePageSho
     databasePage(w).DTP1->setDate(QDate::currentDate().addDays(-1));
     databasePage(w).DTP2->setDate(QDate::currentDate().addDays(1));
     databasePage(w).SpinFilter->setValue(31415);
-    w.actionList().ActionOpen->trigger();
+    d.action("ActionOpen")->trigger();
     EXPECT_EQ(pages(w).PageControl1->currentWidget(), pages(w).TabSheet5);
     EXPECT_EQ(databasePage(w).StatusBar2Panel0->text(), QStringLiteral(" Записей: 1"));
     ASSERT_EQ(databasePage(w).DBGrid1->model()->rowCount(), 1);

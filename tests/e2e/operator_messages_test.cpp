@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTimeEdit>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -40,12 +41,12 @@ struct MessagesE2e : E2eFixture {
         TFormMain& w = start();
         EXPECT_TRUE(connect());
         EXPECT_TRUE(pollFrames(ExchangeEngine::PollSteps + 1));
-        EXPECT_TRUE(waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));
+        EXPECT_TRUE(waitUntil([&] { return WindowDriver(w).action("ActionSetting")->isEnabled(); }));
         return w;
     }
     bool indicatorShows(const QColor& colour) const
     {
-        return !window->toolBar().Shape1->isHidden() && window->toolBar().Shape1->fill() == colour;
+        return !WindowDriver(*window).indicator()->isHidden() && WindowDriver(*window).indicator()->fill() == colour;
     }
 };
 
@@ -79,7 +80,7 @@ TEST(OperatorMessagesE2e, MeterDataLookLiveOnlyWhileConnectedAndStayReadable)
     ASSERT_TRUE(f.waitUntil([&] { return !setupPage(w).EditTariff1->text().isEmpty(); }, 10000));
     const QString reading = setupPage(w).EditTariff1->text();
 
-    w.actionList().ActionDisconnect->trigger();
+    WindowDriver(w).action("ActionDisconnect")->trigger();
     EXPECT_TRUE(allEnabled(w, false));
     EXPECT_EQ(setupPage(w).EditTariff1->text(), reading);  // the last value can still be read
 }
@@ -88,14 +89,15 @@ TEST(OperatorMessagesE2e, ALostPortDisconnectsAndSaysHowToReconnect)
 {
     MessagesE2e f;
     TFormMain& w = f.ready();
+    const WindowDriver d{w};
 
     f.meter.stop();  // the pseudo-terminal's other side goes, as an unplugged adapter
-    ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionConnect->isEnabled(); }, 3000));
-    EXPECT_FALSE(w.actionList().ActionDisconnect->isEnabled());
-    EXPECT_FALSE(w.actionList().ActionSetting->isEnabled());
-    EXPECT_TRUE(w.toolBar().ComboPort->isEnabled());
+    ASSERT_TRUE(f.waitUntil([&] { return d.action("ActionConnect")->isEnabled(); }, 3000));
+    EXPECT_FALSE(d.action("ActionDisconnect")->isEnabled());
+    EXPECT_FALSE(d.action("ActionSetting")->isEnabled());
+    EXPECT_TRUE(d.combo("ComboPort")->isEnabled());
     EXPECT_TRUE(allEnabled(w, false));
-    EXPECT_EQ(w.statusPanels().StatusBar1Panel1->text(), QStringLiteral("Порт потерян"));
+    EXPECT_EQ(d.statusPanel("StatusBar1Panel1")->text(), QStringLiteral("Порт потерян"));
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     const QString text = f.presenter.boxes[0].text;
     EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка"));
@@ -106,7 +108,7 @@ TEST(OperatorMessagesE2e, ALostPortDisconnectsAndSaysHowToReconnect)
     QString error;
     ASSERT_TRUE(f.meter.start(f.linkPath(), &error)) << error.toStdString();
     ASSERT_TRUE(f.connect());
-    EXPECT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));
+    EXPECT_TRUE(f.waitUntil([&] { return d.action("ActionSetting")->isEnabled(); }));
     EXPECT_EQ(f.presenter.boxes.size(), 1);
 }
 
@@ -114,19 +116,20 @@ TEST(OperatorMessagesE2e, NoAnswerIsShownAfterSixTimeOutsAndClearedByTheNextRepl
 {
     MessagesE2e f;
     TFormMain& w = f.ready();
-    EXPECT_FALSE(w.statusPanels().StatusBar1Panel0->toolTip().isEmpty());
-    EXPECT_TRUE(w.statusPanels().StatusBarAnswer->text().isEmpty());
+    const WindowDriver d{w};
+    EXPECT_FALSE(d.statusPanel("StatusBar1Panel0")->toolTip().isEmpty());
+    EXPECT_TRUE(d.statusPanel("StatusBarAnswer")->text().isEmpty());
 
     f.meter.injectFault(faultOf(FaultKind::Silence));
     ASSERT_TRUE(f.waitUntil([&] { return w.session().engine().timeoutCount() >= 5; }, 5000));
-    EXPECT_TRUE(w.statusPanels().StatusBarAnswer->text().isEmpty());  // five time-outs are not yet silence
-    ASSERT_TRUE(f.waitUntil([&] { return !w.statusPanels().StatusBarAnswer->text().isEmpty(); }, 2000));
-    EXPECT_EQ(w.statusPanels().StatusBarAnswer->text(), QStringLiteral("Нет ответа от счетчика"));
-    EXPECT_FALSE(w.statusPanels().StatusBarAnswer->toolTip().isEmpty());
-    EXPECT_FALSE(w.actionList().ActionSetting->isEnabled());
+    EXPECT_TRUE(d.statusPanel("StatusBarAnswer")->text().isEmpty());  // five time-outs are not yet silence
+    ASSERT_TRUE(f.waitUntil([&] { return !d.statusPanel("StatusBarAnswer")->text().isEmpty(); }, 2000));
+    EXPECT_EQ(d.statusPanel("StatusBarAnswer")->text(), QStringLiteral("Нет ответа от счетчика"));
+    EXPECT_FALSE(d.statusPanel("StatusBarAnswer")->toolTip().isEmpty());
+    EXPECT_FALSE(d.action("ActionSetting")->isEnabled());
 
     f.meter.clearFaults();
-    EXPECT_TRUE(f.waitUntil([&] { return w.statusPanels().StatusBarAnswer->text().isEmpty() && w.actionList().ActionSetting->isEnabled(); }));
+    EXPECT_TRUE(f.waitUntil([&] { return d.statusPanel("StatusBarAnswer")->text().isEmpty() && d.action("ActionSetting")->isEnabled(); }));
 }
 
 TEST(OperatorMessagesE2e, AFailedWriteSaysWhyAndWhatTheMeterAlreadyHolds)
@@ -150,6 +153,7 @@ TEST(OperatorMessagesE2e, AFailedWriteSaysWhyAndWhatTheMeterAlreadyHolds)
         SCOPED_TRACE(c.reason);
         MessagesE2e f;
         TFormMain& w = f.ready();
+        const WindowDriver d{w};
         MeterFault fault = faultOf(c.kind);
         fault.functionCode = c.code;
         fault.count = 1;
@@ -163,8 +167,8 @@ TEST(OperatorMessagesE2e, AFailedWriteSaysWhyAndWhatTheMeterAlreadyHolds)
         setupPage(w).SpinClock->setValue(-3);
         setupPage(w).CheckIndi->setChecked(true);
 
-        w.actionList().ActionSetting->trigger();
-        EXPECT_EQ(w.statusPanels().StatusBarWrite->text(), QStringLiteral("Запись…"));
+        d.action("ActionSetting")->trigger();
+        EXPECT_EQ(d.statusPanel("StatusBarWrite")->text(), QStringLiteral("Запись…"));
         ASSERT_TRUE(f.waitUntil([&] { return f.indicatorShows(Red); }, 10000));
         ASSERT_TRUE(f.waitUntil([&] { return !f.presenter.boxes.isEmpty(); }, 2000));
         ASSERT_EQ(f.presenter.boxes.size(), 1);
@@ -175,7 +179,7 @@ TEST(OperatorMessagesE2e, AFailedWriteSaysWhyAndWhatTheMeterAlreadyHolds)
         const MeterState after = f.meter.state();
         EXPECT_EQ(after.correction == -3, QString::fromUtf8(c.written).contains("суточная коррекция"));
         // The bench's lasting log keeps the failure with what the meter took.
-        QFile logFile(BenchLog(w.workDir()).pathFor(w.seams().now().date()));
+        QFile logFile(BenchLog(f.dir.path()).pathFor(w.seams().now().date()));
         ASSERT_TRUE(logFile.open(QIODevice::ReadOnly)) << logFile.fileName().toStdString();
         const QStringList lines = QString::fromUtf8(logFile.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 2);
@@ -190,10 +194,10 @@ TEST(OperatorMessagesE2e, AFailedWriteSaysWhyAndWhatTheMeterAlreadyHolds)
         EXPECT_TRUE(fields[7].contains(QString::fromUtf8(c.reason))) << fields[7].toStdString();
 
         // The result stays in the status bar while the same meter is polled.
-        const QString status = w.statusPanels().StatusBarWrite->text();
+        const QString status = d.statusPanel("StatusBarWrite")->text();
         EXPECT_TRUE(status.startsWith(QStringLiteral("Ошибка записи в "))) << status.toStdString();
         ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 1));
-        EXPECT_EQ(w.statusPanels().StatusBarWrite->text(), status);
+        EXPECT_EQ(d.statusPanel("StatusBarWrite")->text(), status);
     }
 }
 
@@ -203,20 +207,21 @@ TEST(OperatorMessagesE2e, AWriteResultStaysUntilTheNextMeterIsIdentified)
     first.factoryNumber = 5001;
     MessagesE2e f(first);
     TFormMain& w = f.ready();
+    const WindowDriver d{w};
 
-    w.actionList().ActionSetting->trigger();  // the clock, as at start-up
-    EXPECT_EQ(w.statusPanels().StatusBarWrite->text(), QStringLiteral("Запись…"));
+    d.action("ActionSetting")->trigger();  // the clock, as at start-up
+    EXPECT_EQ(d.statusPanel("StatusBarWrite")->text(), QStringLiteral("Запись…"));
     ASSERT_TRUE(f.waitUntil([&] { return f.indicatorShows(Green); }, 10000));
-    const QString result = w.statusPanels().StatusBarWrite->text();
+    const QString result = d.statusPanel("StatusBarWrite")->text();
     EXPECT_TRUE(result.startsWith(QStringLiteral("Установки записаны в "))) << result.toStdString();
     ASSERT_TRUE(f.pollFrames(2 * ExchangeEngine::PollSteps));  // the indicator is gone by now
-    EXPECT_EQ(w.statusPanels().StatusBarWrite->text(), result);
+    EXPECT_EQ(d.statusPanel("StatusBarWrite")->text(), result);
 
     // Another meter on the line.
     MeterState next = f.meter.state();
     next.factoryNumber = 5002;
     f.meter.setState(next);
-    EXPECT_TRUE(f.waitUntil([&] { return w.statusPanels().StatusBarWrite->text().isEmpty(); }, 10000));
+    EXPECT_TRUE(f.waitUntil([&] { return d.statusPanel("StatusBarWrite")->text().isEmpty(); }, 10000));
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 }
 
@@ -229,7 +234,7 @@ TEST(OperatorMessagesE2e, AWriteCutShortByTheConnectionSaysSo)
         const char* reason;
         int boxes;
     } cases[] = {
-        {"disconnect", [](MessagesE2e& f) { f.window->actionList().ActionDisconnect->trigger(); },
+        {"disconnect", [](MessagesE2e& f) { WindowDriver(*f.window).action("ActionDisconnect")->trigger(); },
          "Причина: связь разорвана во время запроса «", 1},
         {"lost port", [](MessagesE2e& f) { f.meter.stop(); },
          "Причина: порт потерян во время запроса «", 2},
@@ -238,15 +243,16 @@ TEST(OperatorMessagesE2e, AWriteCutShortByTheConnectionSaysSo)
         SCOPED_TRACE(c.what);
         MessagesE2e f;
         TFormMain& w = f.ready();
-        w.actionList().ActionSetting->trigger();
+        const WindowDriver d{w};
+        d.action("ActionSetting")->trigger();
         c.cut(f);
-        ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionConnect->isEnabled() && f.presenter.boxes.size() >= c.boxes; }));
+        ASSERT_TRUE(f.waitUntil([&] { return d.action("ActionConnect")->isEnabled() && f.presenter.boxes.size() >= c.boxes; }));
         ASSERT_EQ(f.presenter.boxes.size(), c.boxes);
         // The request on the line is whichever poll request the write waited behind.
         const QString text = f.presenter.boxes[0].text;
         EXPECT_TRUE(text.startsWith(FailedWriteText + "\n\n" + QString::fromUtf8(c.reason))) << text.toStdString();
         EXPECT_TRUE(text.endsWith(QStringLiteral("».\nДо ошибки в счетчик ничего не записано."))) << text.toStdString();
         EXPECT_TRUE(f.indicatorShows(Red));
-        EXPECT_TRUE(w.statusPanels().StatusBarWrite->text().startsWith(QStringLiteral("Ошибка записи в ")));
+        EXPECT_TRUE(d.statusPanel("StatusBarWrite")->text().startsWith(QStringLiteral("Ошибка записи в ")));
     }
 }

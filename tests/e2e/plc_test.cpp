@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ TEST(PlcE2e, AddressAndRouteWritesReachTheMeterAndShowAfterTheNextPoll)
 {
     PlcE2e f(meterWithPassword(QStringLiteral("Ключ1")));
     TFormMain& w = f.ready();
+    const WindowDriver d{w};
     ASSERT_TRUE(f.routesShow({"5|123", "|", "|", "|"}));
     ASSERT_EQ(plcPage(w).EditGroup->text(), "100");
     setupPage(w).LabeledPass2->setText(QStringLiteral("Ключ1"));
@@ -82,8 +84,8 @@ TEST(PlcE2e, AddressAndRouteWritesReachTheMeterAndShowAfterTheNextPoll)
     EXPECT_FALSE(w.session().engine().writeInProgress());
     ASSERT_TRUE(f.waitUntil([&] { return f.meter.state().plcGroup == 12 && f.meter.state().plcAddress == 34; }, 10000));
     EXPECT_TRUE(f.waitUntil([&] { return plcPage(w).EditGroup->text() == "12" && plcPage(w).EditAddress->text() == "34"; }, 10000));
-    EXPECT_TRUE(w.statusPanels().StatusBarWrite->text().startsWith(QStringLiteral("Группа и адрес PLC-модема записаны в ")))
-        << w.statusPanels().StatusBarWrite->text().toStdString();
+    EXPECT_TRUE(d.statusPanel("StatusBarWrite")->text().startsWith(QStringLiteral("Группа и адрес PLC-модема записаны в ")))
+        << d.statusPanel("StatusBarWrite")->text().toStdString();
 
     // Route 2: repeater 7, number 70000.
     plcPage(w).SpinRoute->setValue(2);
@@ -92,26 +94,27 @@ TEST(PlcE2e, AddressAndRouteWritesReachTheMeterAndShowAfterTheNextPoll)
     plcPage(w).BtnWriteRoute->click();
     ASSERT_TRUE(f.waitUntil([&] { return f.meter.state().routes[2] == PlcRoute{7, 70000}; }));
     EXPECT_TRUE(f.routesShow({"5|123", "|", "7|70000", "|"}));
-    EXPECT_TRUE(w.statusPanels().StatusBarWrite->text().startsWith(QStringLiteral("Маршрут 2 записан в ")));
+    EXPECT_TRUE(d.statusPanel("StatusBarWrite")->text().startsWith(QStringLiteral("Маршрут 2 записан в ")));
 
     // Deleting route 0 leaves route 2.
     plcPage(w).SpinRoute->setValue(0);
     plcPage(w).ButtonDelRoute->click();
     ASSERT_TRUE(f.waitUntil([&] { return !f.meter.state().routes[0].has_value(); }));
     EXPECT_TRUE(f.routesShow({"|", "|", "7|70000", "|"}));
-    EXPECT_TRUE(w.statusPanels().StatusBarWrite->text().startsWith(QStringLiteral("Маршрут 0 удален в ")));
+    EXPECT_TRUE(d.statusPanel("StatusBarWrite")->text().startsWith(QStringLiteral("Маршрут 0 удален в ")));
     EXPECT_EQ(f.meter.state().routes[2], (PlcRoute{7, 70000}));
 
     // These writes are not settings writes: no box, no indicator, nothing logged.
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
-    EXPECT_TRUE(w.toolBar().Shape1->isHidden());
-    EXPECT_EQ(rowsInLog(w.workDir()), 0);
+    EXPECT_TRUE(d.indicator()->isHidden());
+    EXPECT_EQ(rowsInLog(f.dir.path()), 0);
 }
 
 TEST(PlcE2e, ARefusedPasswordChangesNothingAndPollingGoesOn)
 {
     PlcE2e f(meterWithPassword(QStringLiteral("secret")));
     TFormMain& w = f.ready();
+    const WindowDriver d{w};
     const MeterState before = f.meter.state();
     setupPage(w).LabeledPass2->setText(QStringLiteral("secreT"));
 
@@ -132,10 +135,10 @@ TEST(PlcE2e, ARefusedPasswordChangesNothingAndPollingGoesOn)
     EXPECT_EQ(f.meter.state().plcGroup, before.plcGroup);
     EXPECT_EQ(f.meter.state().routes, before.routes);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
-    EXPECT_TRUE(w.toolBar().Shape1->isHidden());
+    EXPECT_TRUE(d.indicator()->isHidden());
     EXPECT_TRUE(f.routesShow({"5|123", "|", "|", "|"}));
     // The status bar says that neither write was done, and why.
-    const QString status = w.statusPanels().StatusBarWrite->text();
+    const QString status = d.statusPanel("StatusBarWrite")->text();
     EXPECT_TRUE(status.startsWith(QStringLiteral(
         "Группа и адрес PLC-модема не записаны; Маршрут 0 не удален: счетчик отказал на запросе «пароль для "
         "доступа» (Ошибка: Доступ запрещен) (")))

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -206,9 +207,9 @@ QString readingsShownAt1200Baud()
     E2eFixture f(knownState());
     f.meter.setPacing(true);
     TFormMain& w = f.start();
-    w.toolBar().ComboBaud->setCurrentIndex(0);
-    w.ComboBaudChange();
-    if (w.toolBar().ComboBaud->currentText() != QStringLiteral("1200") || !f.connect())
+    const WindowDriver d{w};
+    d.choose(QStringLiteral("ComboBaud"), QStringLiteral("1200"));
+    if (d.combo("ComboBaud")->currentText() != QStringLiteral("1200") || !f.connect())
         return {};
     E2eFixture::waitUntil([&] { return !setupPage(w).EditTariff1->text().isEmpty(); }, 20000);
     return lineTexts({setupPage(w).EditTariff1, setupPage(w).EditTariff2, setupPage(w).EditTariff3});

@@ -21,6 +21,7 @@
 #include <pwd.h>
 #include <unistd.h>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -96,8 +97,9 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     };
     int ended = 0;
     w.seams().endProgram = [&] { ++ended; };
-    w.windows().FormSpoilage = createSpoilageWindow(&w);
-    w.toolBar().ComboPort->setCurrentIndex(-1);
+    auto* spoilage = static_cast<TFormSpoilage*>(createSpoilageWindow(&w));
+    w.setWindows({.FormSpoilage = spoilage});
+    WindowDriver(w).combo("ComboPort")->setCurrentIndex(-1);
 
     // Identification at first display, of a window that is shown but never activated (a
     // kiosk session without a window manager): ids, the plant's port, the server's clock.
@@ -108,7 +110,7 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     EXPECT_EQ(ended, 0);
     EXPECT_GT(w.production().PlantId, 0);
     EXPECT_GT(w.production().PersonId, 0);
-    EXPECT_EQ(w.toolBar().ComboPort->currentText(), QStringLiteral("COM1"));
+    EXPECT_EQ(WindowDriver(w).combo("ComboPort")->currentText(), QStringLiteral("COM1"));
     // The server comes from the user's own configuration: the machine's clock is never
     // set from it; the window keeps the server's offset.
     EXPECT_TRUE(f.clockSettings.isEmpty());
@@ -116,15 +118,15 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     // Connect to the plant's port; the meter has no number yet.
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 1));
-    ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled() && w.session().engine().meterTypeId() == 8; }));
+    ASSERT_TRUE(f.waitUntil([&] { return WindowDriver(w).action("ActionSetting")->isEnabled() && w.session().engine().meterTypeId() == 8; }));
     ASSERT_EQ(setupPage(w).SpinEdit_Number->value(), 0);
 
     // "+" proposes the smallest number of the type that was never programmed.
     QTest::mouseClick(setupPage(w).BitBtn1, Qt::LeftButton);
     ASSERT_EQ(setupPage(w).SpinEdit_Number->value(), 1001);
     setupPage(w).CheckTime->setChecked(true);
-    w.actionList().ActionSetting->trigger();
-    ASSERT_TRUE(f.waitUntil([&] { return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == QColor(0, 255, 0); }, 10000));
+    WindowDriver(w).action("ActionSetting")->trigger();
+    ASSERT_TRUE(f.waitUntil([&] { return !WindowDriver(w).indicator()->isHidden() && WindowDriver(w).indicator()->fill() == QColor(0, 255, 0); }, 10000));
     EXPECT_TRUE(f.presenter.boxes.isEmpty()) << f.presenter.boxes.value(0).text.toStdString();
     EXPECT_EQ(f.meter.state().factoryNumber, 1001u);
     EXPECT_EQ(f.meter.state().plcGroup, 10);
@@ -161,7 +163,6 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
 
     // The meter shows its new number; F4 records it as a reject of today's programming.
     ASSERT_TRUE(f.waitUntil([&] { return setupPage(w).SpinEdit_Number->value() == 1001 && !setupPage(w).SpinEdit_Number->isEnabled(); }));
-    auto* spoilage = static_cast<TFormSpoilage*>(w.windows().FormSpoilage);
     bool stored = false;
     QTimer::singleShot(0, [&] {
         if (QApplication::activeModalWidget() == spoilage) {

@@ -20,6 +20,7 @@
 #include <thread>
 #include <unistd.h>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ TEST(ScannerE2e, AScannedNumberIsProgrammedIntoTheMeterByF12)
     ASSERT_TRUE(QFileInfo(scannerSimPath()).isExecutable()) << "build the scanner-sim target first";
     ScannerE2e f;
     TFormMain& w = f.start();
+    const WindowDriver d{w};
     // The database knows this workstation (nothing is programmed for one it does not
     // know), but not the meter number that will be scanned.
     w.seams().computerName = [] { return QStringLiteral("ws1"); };
@@ -147,22 +149,22 @@ TEST(ScannerE2e, AScannedNumberIsProgrammedIntoTheMeterByF12)
     ASSERT_TRUE(scannerComm(w).Active());
     ASSERT_TRUE(f.connect());
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps + 1));
-    ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));
+    ASSERT_TRUE(f.waitUntil([&] { return d.action("ActionSetting")->isEnabled(); }));
 
     f.scan("bad-code\n");  // not a number: nothing changes, the operator is told
-    ASSERT_TRUE(f.waitUntil([&] { return w.statusPanels().ScanStatus->text().contains("bad-code"); }));
+    ASSERT_TRUE(f.waitUntil([&] { return d.statusPanel("ScanStatus")->text().contains("bad-code"); }));
     EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 0);
 
     f.scan("54321\n");
     ASSERT_TRUE(f.waitUntil([&] { return setupPage(w).SpinEdit_Number->value() == 54321; }));
     EXPECT_EQ(setupPage(w).marks().mark(setupPage(w).SpinEdit_Number), 1);
-    EXPECT_TRUE(w.statusPanels().ScanStatus->text().isEmpty());
+    EXPECT_TRUE(d.statusPanel("ScanStatus")->text().isEmpty());
     // The meter's own number (none yet) does not overwrite the scanned one.
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps));
     EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 54321);
 
-    w.actionList().ActionSetting->trigger();
-    ASSERT_TRUE(f.waitUntil([&] { return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == QColor(0, 255, 0); }, 10000))
+    d.action("ActionSetting")->trigger();
+    ASSERT_TRUE(f.waitUntil([&] { return !d.indicator()->isHidden() && d.indicator()->fill() == QColor(0, 255, 0); }, 10000))
         << logPage(w).Memo_Terminal->toPlainText().toStdString();
     const MeterState programmed = f.meter.state();
     EXPECT_EQ(programmed.factoryNumber, 54321u);
@@ -187,7 +189,7 @@ TEST(ScannerE2e, ACodeThatIsMarkupIsShownAsTextAndOpensNothing)
     FifoReleaser releaser(fifo);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QLabel* status = w.statusPanels().ScanStatus;
+    QLabel* status = WindowDriver(w).statusPanel("ScanStatus");
 
     // A picture naming a FIFO would hold the window in open() at every repaint; markup
     // that restyles the label would pass a rejected code off as accepted.

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <iostream>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -61,13 +62,13 @@ struct WriteE2e : E2eFixture {
         TFormMain& w = start();
         EXPECT_TRUE(connect());
         EXPECT_TRUE(pollFrames(ExchangeEngine::PollSteps + 1));
-        EXPECT_TRUE(waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));
+        EXPECT_TRUE(waitUntil([&] { return WindowDriver(w).action("ActionSetting")->isEnabled(); }));
         return w;
     }
     // Runs F12 and waits for the write's outcome on the indicator.
     bool write(TFormMain& w, const QColor& outcome)
     {
-        w.actionList().ActionSetting->trigger();
+        WindowDriver(w).action("ActionSetting")->trigger();
         return waitUntil([&] { return indicatorShows(w, outcome); }, 10000);
     }
 };
@@ -81,7 +82,7 @@ TEST(SettingsWriteE2e, EveryGroupProgramsTheMeterLogsOnceAndIsReadBack)
     initial.billingReadings = TariffEnergy{400, 800, 1200};
     WriteE2e f(initial);
     TFormMain& w = f.ready();
-    ASSERT_EQ(loggedRows(w.workDir()), 0);
+    ASSERT_EQ(loggedRows(f.dir.path()), 0);
 
     setupPage(w).LabeledPass2->setText(QStringLiteral("Ключ1"));
     setupPage(w).LabeledPass1->setText(QStringLiteral("qwerty"));
@@ -140,7 +141,7 @@ TEST(SettingsWriteE2e, EveryGroupProgramsTheMeterLogsOnceAndIsReadBack)
 
     // The new password is now the access password.
     EXPECT_EQ(setupPage(w).LabeledPass2->text(), "qwerty");
-    EXPECT_EQ(loggedRows(w.workDir()), 1);
+    EXPECT_EQ(loggedRows(f.dir.path()), 1);
 
     // Polling resumes and shows the meter's new values.
     // A numbered meter keeps its number: the field is locked for it.
@@ -151,7 +152,7 @@ TEST(SettingsWriteE2e, EveryGroupProgramsTheMeterLogsOnceAndIsReadBack)
                !setupPage(w).CheckBox1->isChecked() && setupPage(w).CheckBox4->isChecked();
     }));
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps));
-    EXPECT_EQ(loggedRows(w.workDir()), 1);  // logged exactly once
+    EXPECT_EQ(loggedRows(f.dir.path()), 1);  // logged exactly once
 }
 
 TEST(SettingsWriteE2e, WrongAccessPasswordChangesNothing)
@@ -186,7 +187,7 @@ TEST(SettingsWriteE2e, WrongAccessPasswordChangesNothing)
     EXPECT_TRUE(codes.contains(FnAccessPassword));
     for (int code : WriteCodes)
         EXPECT_FALSE(codes.contains(code)) << code;
-    EXPECT_EQ(loggedRows(w.workDir()), 0);
+    EXPECT_EQ(loggedRows(f.dir.path()), 0);
 }
 
 // Ticked on "Установка", F12 pressed with "Журнал" in front: the meter's readings on
@@ -243,7 +244,7 @@ TEST(SettingsWriteE2e, TimeOutInTheMiddleDropsTheRestAndPollingResumes)
     ASSERT_GT(frames.size(), silent + 1);
     for (qsizetype i = silent + 1; i < frames.size(); ++i)
         EXPECT_TRUE(polls.contains(frames[i])) << "request " << i << ": " << frames[i].toHex(' ').data();
-    EXPECT_EQ(loggedRows(w.workDir()), 0);
+    EXPECT_EQ(loggedRows(f.dir.path()), 0);
 }
 
 TEST(SettingsWriteE2e, LateReplyWhileTheFailureBoxIsOpenProgramsNothingMore)
@@ -266,7 +267,7 @@ TEST(SettingsWriteE2e, LateReplyWhileTheFailureBoxIsOpenProgramsNothingMore)
     setupPage(w).CheckBox1->setChecked(false);
     setupPage(w).CheckShedule->setChecked(true);
     setupPage(w).CheckOneTarif->setChecked(true);
-    w.actionList().ActionSetting->trigger();
+    WindowDriver(w).action("ActionSetting")->trigger();
     ASSERT_TRUE(f.waitUntil([&] { return f.presenter.boxes.size() == 1; }, 10000));
     f.presenter.openMs = 0;
     ASSERT_TRUE(f.pollFrames(3));
@@ -280,7 +281,7 @@ TEST(SettingsWriteE2e, LateReplyWhileTheFailureBoxIsOpenProgramsNothingMore)
     const QList<int> codes = codesOf(f.meter.receivedFrames());
     EXPECT_FALSE(codes.contains(FnWriteDisplay));
     EXPECT_FALSE(codes.contains(FnWriteSchedule));
-    EXPECT_EQ(loggedRows(w.workDir()), 0);
+    EXPECT_EQ(loggedRows(f.dir.path()), 0);
     EXPECT_EQ(f.presenter.boxes.size(), 1);
 }
 
@@ -300,7 +301,7 @@ TEST(SettingsWriteE2e, AnEditDuringASlowWriteChangesNeitherTheMeterNorItsRow)
     setupPage(w).SpinHour->setValue(3);
     f.meter.setReplyDelay(120);  // a slow meter: the write takes about a second
 
-    w.actionList().ActionSetting->trigger();
+    WindowDriver(w).action("ActionSetting")->trigger();
     f.waitUntil([] { return false; }, 300);
     ASSERT_TRUE(w.session().engine().writeInProgress());
     // The operator changes "Установка" while the meter is still being written.
@@ -314,7 +315,7 @@ TEST(SettingsWriteE2e, AnEditDuringASlowWriteChangesNeitherTheMeterNorItsRow)
     EXPECT_EQ(now.password, passwordBytes(QStringLiteral("new222")));
     EXPECT_EQ(now.billingDay, 12);
     EXPECT_EQ(now.billingHour, 3);
-    const QJsonArray rows = dbfreadRecords(SettingTable::inDirectory(w.workDir()).path());
+    const QJsonArray rows = dbfreadRecords(SettingTable::inDirectory(f.dir.path()).path());
     ASSERT_EQ(rows.size(), 1);
     const QJsonObject row = rows[0].toObject();
     EXPECT_EQ(row.value("pass").toString(), "new222");
@@ -337,6 +338,7 @@ TEST(SettingsWriteE2e, F12PressedAgainWithinTheIndicatorsTwoSecondsGivesTheMeter
     initial.password = passwordBytes(QStringLiteral("old111"));
     WriteE2e f(initial);
     TFormMain& w = f.ready();
+    const WindowDriver d{w};
     setupPage(w).CheckTime->setChecked(false);
     setupPage(w).CheckPassword->setChecked(true);
     setupPage(w).LabeledPass2->setText(QStringLiteral("old111"));
@@ -346,16 +348,16 @@ TEST(SettingsWriteE2e, F12PressedAgainWithinTheIndicatorsTwoSecondsGivesTheMeter
     QStringList typed;
     for (int spacing : spacingsMs) {
         typed << QStringLiteral("pw%1").arg(typed.size(), 4, 10, QLatin1Char('0'));
-        ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));
+        ASSERT_TRUE(f.waitUntil([&] { return d.action("ActionSetting")->isEnabled(); }));
         setupPage(w).LabeledPass1->setText(typed.last());
-        w.actionList().ActionSetting->trigger();
+        d.action("ActionSetting")->trigger();
         ASSERT_TRUE(f.waitUntil([&] { return !w.session().engine().writeInProgress(); }, 10000));
         ASSERT_TRUE(indicatorShows(w, Green)) << typed.last().toStdString() << ": " << f.presenter.boxes.value(0).text.toStdString();
         EXPECT_EQ(f.meter.state().password, passwordBytes(typed.last()));
         EXPECT_EQ(setupPage(w).LabeledPass2->text(), typed.last());  // it opens the meter next time
         f.waitUntil([] { return false; }, spacing);
     }
-    const QJsonArray rows = dbfreadRecords(SettingTable::inDirectory(w.workDir()).path());
+    const QJsonArray rows = dbfreadRecords(SettingTable::inDirectory(f.dir.path()).path());
     ASSERT_EQ(rows.size(), typed.size());
     for (int i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].toObject().value("c_number").toDouble(), 5260) << i;
@@ -376,7 +378,7 @@ TEST(SettingsWriteE2e, AMeterNumberBeyondTheFieldIsRecordedAsTheMeterReportedIt)
         << setupPage(w).LabelNumberRange->text().toStdString();
 
     ASSERT_TRUE(f.write(w, Green));
-    const QJsonArray rows = dbfreadRecords(SettingTable::inDirectory(w.workDir()).path());
+    const QJsonArray rows = dbfreadRecords(SettingTable::inDirectory(f.dir.path()).path());
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].toObject().value("c_number").toDouble(), 200000);
     EXPECT_EQ(f.meter.state().factoryNumber, 200000u);  // no number was written
@@ -392,14 +394,15 @@ TEST(SettingsWriteE2e, TheClockFollowingTheWorkstationReachesTheMeterWithinFifty
 {
     WriteE2e f(defaultMeterState());
     TFormMain& w = f.ready();
+    const WindowDriver d{w};
     // The start-up state: only the clock, the pickers following the workstation clock.
     ASSERT_TRUE(setupPage(w).CheckTime->isChecked());
     QList<qint64> offsets;
     for (int i = 0; i < 20; ++i) {
-        ASSERT_TRUE(f.waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));
+        ASSERT_TRUE(f.waitUntil([&] { return d.action("ActionSetting")->isEnabled(); }));
         waitForPhase(i * 50);  // each press at another phase of the second
         const qsizetype before = f.meter.model().clockWrites().size();
-        w.actionList().ActionSetting->trigger();
+        d.action("ActionSetting")->trigger();
         ASSERT_TRUE(f.waitUntil([&] { return f.meter.model().clockWrites().size() > before && !w.session().engine().writeInProgress(); }, 10000));
         offsets << f.meter.model().clockWrites().last().offsetMs();
     }

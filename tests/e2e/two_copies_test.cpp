@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -46,8 +47,7 @@ struct TwoCopies {
     }
     static void choosePort(TFormMain& w, const QString& name)
     {
-        w.toolBar().ComboPort->setCurrentIndex(w.toolBar().ComboPort->findText(name));
-        w.ComboPortChange();
+        WindowDriver(w).choose(QStringLiteral("ComboPort"), name);
     }
 };
 
@@ -60,7 +60,7 @@ MeterState numbered(int number)
 
 bool green(const TFormMain& w)
 {
-    return !w.toolBar().Shape1->isHidden() && w.toolBar().Shape1->fill() == QColor(0, 255, 0);
+    return !WindowDriver(w).indicator()->isHidden() && WindowDriver(w).indicator()->fill() == QColor(0, 255, 0);
 }
 
 } // namespace
@@ -71,24 +71,26 @@ TEST(TwoCopiesE2e, EachKeepsItsPortAndBothLogIntoTheSameTable)
     f.a = f.startCopy(f.presenterA);
     f.b = f.startCopy(f.presenterB);
     TFormMain& a = *f.a;
+    const WindowDriver dA{a};
     TFormMain& b = *f.b;
+    const WindowDriver dB{b};
 
-    a.actionList().ActionConnect->trigger();
-    ASSERT_TRUE(a.actionList().ActionDisconnect->isEnabled());
+    dA.action("ActionConnect")->trigger();
+    ASSERT_TRUE(dA.action("ActionDisconnect")->isEnabled());
     // The second copy, started with the same preselection, cannot take the first's port.
-    b.actionList().ActionConnect->trigger();
-    EXPECT_FALSE(b.actionList().ActionDisconnect->isEnabled());
+    dB.action("ActionConnect")->trigger();
+    EXPECT_FALSE(dB.action("ActionDisconnect")->isEnabled());
     ASSERT_EQ(f.presenterB.boxes.size(), 1);
     EXPECT_TRUE(f.presenterB.boxes[0].text.startsWith(QStringLiteral("Ошибка открытия порта COM1")));
     // On its own port it works, and the first copy never noticed.
     TwoCopies::choosePort(b, QStringLiteral("COM2"));
-    b.actionList().ActionConnect->trigger();
-    ASSERT_TRUE(b.actionList().ActionDisconnect->isEnabled());
+    dB.action("ActionConnect")->trigger();
+    ASSERT_TRUE(dB.action("ActionDisconnect")->isEnabled());
     ASSERT_TRUE(E2eFixture::waitUntil([&] {
         // The readings go into the logged row: a whole poll cycle first.
         return setupPage(a).SpinEdit_Number->value() == 7001 && setupPage(b).SpinEdit_Number->value() == 7002 &&
-               !setupPage(a).EditTariff1->text().isEmpty() && !setupPage(b).EditTariff1->text().isEmpty() && a.actionList().ActionSetting->isEnabled() &&
-               b.actionList().ActionSetting->isEnabled();
+               !setupPage(a).EditTariff1->text().isEmpty() && !setupPage(b).EditTariff1->text().isEmpty() && dA.action("ActionSetting")->isEnabled() &&
+               dB.action("ActionSetting")->isEnabled();
     }, 10000));
 
     // Both meters programmed at once: the correction, logged by each copy.
@@ -96,8 +98,8 @@ TEST(TwoCopiesE2e, EachKeepsItsPortAndBothLogIntoTheSameTable)
         setupPage(*w).CheckCorrect->setChecked(true);
         setupPage(*w).SpinClock->setValue(w == &a ? -4 : 6);
     }
-    a.actionList().ActionSetting->trigger();
-    b.actionList().ActionSetting->trigger();
+    dA.action("ActionSetting")->trigger();
+    dB.action("ActionSetting")->trigger();
     ASSERT_TRUE(E2eFixture::waitUntil([&] { return green(a) && green(b); }, 10000));
     EXPECT_EQ(f.meterA.state().correction, -4);
     EXPECT_EQ(f.meterB.state().correction, 6);

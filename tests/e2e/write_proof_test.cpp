@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <functional>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -30,10 +31,10 @@ namespace {
 
 
 // The single window's lines in the lasting log, each as its fields.
-QList<QStringList> failureLog(const TFormMain& w)
+QList<QStringList> failureLog(const E2eFixture& f, const TFormMain& w)
 {
     QList<QStringList> lines;
-    QFile file(BenchLog(w.workDir()).pathFor(w.seams().now().date()));
+    QFile file(BenchLog(f.dir.path()).pathFor(w.seams().now().date()));
     if (!file.open(QIODevice::ReadOnly))
         return lines;
     const QStringList text = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -61,7 +62,7 @@ struct ProofE2e : E2eFixture {
         TFormMain& w = start();
         EXPECT_TRUE(connect());
         EXPECT_TRUE(pollFrames(ExchangeEngine::PollSteps + 1));
-        EXPECT_TRUE(waitUntil([&] { return w.actionList().ActionSetting->isEnabled(); }));
+        EXPECT_TRUE(waitUntil([&] { return WindowDriver(w).action("ActionSetting")->isEnabled(); }));
         return w;
     }
 
@@ -109,7 +110,7 @@ struct ProofE2e : E2eFixture {
 
     bool write(TFormMain& w, const QColor& outcome)
     {
-        w.actionList().ActionSetting->trigger();
+        WindowDriver(w).action("ActionSetting")->trigger();
         return waitUntil([&] { return indicatorShows(w, outcome); }, 10000);
     }
 };
@@ -156,14 +157,14 @@ TEST(WriteProofE2e, AMeterThatKeepsTheOldValueFailsTheWriteNamingTheGroupAndNoth
         EXPECT_TRUE(box.startsWith("Счетчик подтвердил запись, но хранит другое: ")) << box.toStdString();
         EXPECT_TRUE(box.contains(QString::fromUtf8(c.named))) << box.toStdString();
         EXPECT_TRUE(box.endsWith(".\nСчетчик не записан: проверьте его и запишите снова.")) << box.toStdString();
-        const QString status = w.statusPanels().StatusBarWrite->text();
+        const QString status = WindowDriver(w).statusPanel("StatusBarWrite")->text();
         EXPECT_TRUE(status.startsWith("Ошибка записи в ")) << status.toStdString();
         EXPECT_TRUE(status.contains(QString::fromUtf8(c.named))) << status.toStdString();
         EXPECT_FALSE(status.endsWith(u'.')) << status.toStdString();
-        EXPECT_EQ(loggedRows(w.workDir()), 0);
+        EXPECT_EQ(loggedRows(f.dir.path()), 0);
         EXPECT_TRUE(c.pageShowsReadBack(w));
         // The lasting log has the failure with what differs.
-        const QList<QStringList> log = failureLog(w);
+        const QList<QStringList> log = failureLog(f, w);
         ASSERT_EQ(log.size(), 1);
         EXPECT_EQ(log[0].value(6), QStringLiteral("ошибка"));
         EXPECT_EQ(log[0].value(7), status + u'.');
@@ -189,7 +190,7 @@ TEST(WriteProofE2e, APasswordStoredChangedInOneBitFailsOnThePassword)
         "Счетчик подтвердил запись, но хранит другое: новый пароль: счетчик не открыл доступ с ним."))
         << f.presenter.boxes[0].text.toStdString();
     EXPECT_NE(f.meter.state().password, passwordBytes(QStringLiteral("qwerty")));
-    EXPECT_EQ(loggedRows(w.workDir()), 0);
+    EXPECT_EQ(loggedRows(f.dir.path()), 0);
 }
 
 TEST(WriteProofE2e, AReadBackThatTimesOutLeavesTheWriteUnconfirmed)
@@ -214,10 +215,10 @@ TEST(WriteProofE2e, AReadBackThatTimesOutLeavesTheWriteUnconfirmed)
     const QString box = f.presenter.boxes[0].text;
     EXPECT_TRUE(box.contains("запись не подтверждена")) << box.toStdString();
     EXPECT_TRUE(box.contains("счетчик не ответил на запрос «чтение суточной коррекции»")) << box.toStdString();
-    EXPECT_TRUE(w.statusPanels().StatusBarWrite->text().contains(
+    EXPECT_TRUE(WindowDriver(w).statusPanel("StatusBarWrite")->text().contains(
         "запись не подтверждена: счетчик не ответил на запрос «чтение суточной коррекции»"));
     EXPECT_EQ(f.meter.state().correction, -5);  // written, but not proven
-    EXPECT_EQ(loggedRows(w.workDir()), 0);
+    EXPECT_EQ(loggedRows(f.dir.path()), 0);
 }
 
 TEST(WriteProofE2e, AnHonestMeterIsReadBackAndRecordedOnce)
@@ -233,7 +234,7 @@ TEST(WriteProofE2e, AnHonestMeterIsReadBackAndRecordedOnce)
 
     ASSERT_TRUE(f.write(w, Green));
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
-    EXPECT_EQ(loggedRows(w.workDir()), 1);
+    EXPECT_EQ(loggedRows(f.dir.path()), 1);
     EXPECT_TRUE(statuses.contains("Проверка записи…")) << statuses.join(" | ").toStdString();
     // The write's own requests, then one read per group written.
     QList<int> codes;
@@ -245,7 +246,7 @@ TEST(WriteProofE2e, AnHonestMeterIsReadBackAndRecordedOnce)
     ASSERT_GE(at, 0);
     EXPECT_EQ(codes.mid(at, expected.size()), expected);
     ASSERT_TRUE(f.pollFrames(ExchangeEngine::PollSteps));
-    EXPECT_EQ(loggedRows(w.workDir()), 1);
+    EXPECT_EQ(loggedRows(f.dir.path()), 1);
 }
 
 TEST(WriteProofE2e, WithVerifyOffAnAcknowledgedWriteCountsAsBefore)
@@ -263,7 +264,7 @@ TEST(WriteProofE2e, WithVerifyOffAnAcknowledgedWriteCountsAsBefore)
     // The meter keeps its old billing day, and nothing notices: that is the cost.
     ASSERT_TRUE(f.write(w, Green));
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
-    EXPECT_EQ(loggedRows(w.workDir()), 1);
+    EXPECT_EQ(loggedRows(f.dir.path()), 1);
     EXPECT_EQ(f.meter.state().billingDay, 1);
     EXPECT_FALSE(statuses.contains("Проверка записи…"));
 }
@@ -313,7 +314,7 @@ TEST(WriteProofE2e, TheWriteAndTheRowOfAnHonestMeterAreTheSameWithAndWithoutTheR
             if (code == FnResetBilling)
                 break;  // the write's last request
         }
-        const QJsonArray rows = dbfreadRecords(SettingTable::inDirectory(w.workDir()).path());
+        const QJsonArray rows = dbfreadRecords(SettingTable::inDirectory(f.dir.path()).path());
         EXPECT_EQ(rows.size(), 1) << config.toStdString();
         r.row = rows.isEmpty() ? QJsonObject() : rows[0].toObject();
         // What differs from one run to the next: the meter's running counter and the

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <functional>
 #include "setup_page_driver.h"
+#include "window_driver.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ public:
     // Connected, and a whole poll cycle read.
     void connect()
     {
-        window->actionList().ActionConnect->trigger();
+        WindowDriver(*window).action("ActionConnect")->trigger();
         const auto target = meter_.receivedFrames().size() + 2 * 14;
         waitFor("two poll cycles", [&] { return meter_.receivedFrames().size() >= target; }, 15000);
     }
@@ -150,6 +151,7 @@ int main(int argc, char** argv)
     {
         Session s(dir, {});
         TFormMain& w = *s.window;
+        const WindowDriver d{w};
         logPage(w).CheckBox_Terminal->setChecked(true);
         s.connect();
         pages(w).PageControl1->setCurrentWidget(pages(w).TabSheet1);
@@ -157,8 +159,8 @@ int main(int argc, char** argv)
 
         // F12 with the default groups (the time): the green light and a row in the log.
         setupPage(w).LabeledPass2->setText(QStringLiteral("123456"));
-        w.actionList().ActionSetting->trigger();
-        waitFor("the write's indicator", [&] { return w.toolBar().Shape1->isVisible(); }, 10000);
+        d.action("ActionSetting")->trigger();
+        waitFor("the write's indicator", [&] { return d.indicator()->isVisible(); }, 10000);
         save(&w, out, QStringLiteral("setup-written"));
         s.exchanges(2 * 14, 15000);  // the meter's data again after the write
 
@@ -178,7 +180,7 @@ int main(int argc, char** argv)
         pages(w).PageControl1->setCurrentWidget(pages(w).TabSheet4);
         save(&w, out, QStringLiteral("log"));
         pages(w).PageControl1->setCurrentWidget(pages(w).TabSheet5);
-        w.actionList().ActionOpen->trigger();
+        d.action("ActionOpen")->trigger();
         save(&w, out, QStringLiteral("database"));
 
         pages(w).PageControl1->setCurrentWidget(pages(w).TabSheet1);
@@ -196,10 +198,11 @@ int main(int argc, char** argv)
         // Engineering mode, with the controls of the production-database mode shown.
         Session s(dir, "Master=\n");
         TFormMain& w = *s.window;
+        const WindowDriver d{w};
         setupPage(w).LabeledDelta->setVisible(true);
-        w.toolBar().Panel5->setVisible(true);
-        w.actionList().ActionSpoilage->setVisible(true);
-        w.toolBar().ComboScaner->addItem(QStringLiteral("COM2"));
+        d.widget("Panel5")->setVisible(true);
+        d.action("ActionSpoilage")->setVisible(true);
+        d.combo("ComboScaner")->addItem(QStringLiteral("COM2"));
         logPage(w).CheckBox_Terminal->setChecked(true);
         s.connect();
         save(&w, out, QStringLiteral("setup-master"));

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <cstdio>
+#include "window_driver.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ QString seconds(double ms) { return QString::number(ms / 1000.0, 'f', 3); }
 QList<Figure> benchFigures(BenchSession& session)
 {
     // The single-meter window leaves its meter alone meanwhile.
-    if (QAction* disconnect = session.window().actionList().ActionDisconnect; disconnect->isEnabled())
+    if (QAction* disconnect = WindowDriver(session.window()).action("ActionDisconnect"); disconnect->isEnabled())
         disconnect->trigger();
 
     QString error;
@@ -168,7 +169,7 @@ OneWrite writeOnce(BenchStation& station)
 
 QList<Figure> keptScheduleFigures(BenchSession& session)
 {
-    if (QAction* disconnect = session.window().actionList().ActionDisconnect; disconnect->isEnabled())
+    if (QAction* disconnect = WindowDriver(session.window()).action("ActionDisconnect"); disconnect->isEnabled())
         disconnect->trigger();
     const QList<int> kept = {1, 4};
     QString error;

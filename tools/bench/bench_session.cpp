@@ -19,6 +19,7 @@
 #include <ctime>
 #include <sys/resource.h>
 #include <unistd.h>
+#include "window_driver.h"
 
 Spread spreadOf(QList<double> samples)
 {
@@ -159,7 +160,7 @@ bool BenchSession::connectMeter(int lineBaud, QString* error)
         return false;
     }
     const qsizetype before = exchanges().size();
-    window_->actionList().ActionConnect->trigger();
+    WindowDriver(*window_).action("ActionConnect")->trigger();
     run(3000, [&] { return exchanges().size() > before; });
     if (exchanges().size() == before) {
         *error = QStringLiteral("the meter received no request");

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <algorithm>
+#include "window_driver.h"
 
 BenchStation::BenchStation(const QString& parentDir, const QList<QStringList>& meterOptions)
     : dir_(std::make_unique<QTemporaryDir>(QDir(parentDir).filePath(QStringLiteral("station-XXXXXX")))),
@@ -60,7 +61,7 @@ bool BenchStation::start(QString* error)
     const PortSource portSource{dir_->filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }};
     window_ = std::make_unique<TFormMain>(ConfigStore::iniFile(config), *presenter_, dir_->path(), portSource);
     window_->show();
-    window_->menu().NBench->trigger();
+    WindowDriver(*window_).action("NBench")->trigger();
     if (!window_->benchWindow() || window_->benchWindow()->positions().size() != count()) {
         *error = QStringLiteral("the bench window did not open with %1 positions").arg(count());
         return false;

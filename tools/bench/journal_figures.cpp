@@ -11,13 +11,14 @@
 #include <QAction>
 #include <QPushButton>
 #include <QTreeWidget>
+#include "window_driver.h"
 
 QList<Figure> journalFigures(BenchSession& session)
 {
     const QString name = QStringLiteral("consumption journal / ideal");
     TFormMain& w = session.window();
     QString error;
-    if (!w.actionList().ActionDisconnect->isEnabled() && !session.connectMeter(4800, &error))
+    if (!WindowDriver(w).action("ActionDisconnect")->isEnabled() && !session.connectMeter(4800, &error))
         return {{name, QStringLiteral("not measured: ") + error, {}}};
 
     const qsizetype before = session.exchanges().size();

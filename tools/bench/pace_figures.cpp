@@ -32,6 +32,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <cstdio>
+#include "window_driver.h"
 
 namespace {
 
@@ -141,8 +142,8 @@ QList<Figure> rapidRounds(BenchSession& session)
         const QString held = readJson(dumps[i]).value(QStringLiteral("password")).toString();
         locked += !typed.contains(held);
     }
-    const RowCheck rows = checkRows(station.window().workDir(), numbers);
-    const QList<QStringList> log = logLines(station.window().workDir());
+    const RowCheck rows = checkRows(station.dir(), numbers);
+    const QList<QStringList> log = logLines(station.dir());
     const int accounted = countResult(log, BenchOutcome::Written) + countResult(log, BenchOutcome::Failed) +
                           countResult(log, BenchOutcome::Missed);
     if (qEnvironmentVariableIsSet("BENCH_TRACE"))
@@ -196,8 +197,8 @@ QList<Figure> gaplessLine(BenchSession& session)
         answered += meter.value(QStringLiteral("requests")).toInt() > 0;
         locked += !typed.contains(meter.value(QStringLiteral("state")).toObject().value(QStringLiteral("password")).toString());
     }
-    const RowCheck rows = checkRows(station.window().workDir(), numbers);
-    const QList<QStringList> log = logLines(station.window().workDir());
+    const RowCheck rows = checkRows(station.dir(), numbers);
+    const QList<QStringList> log = logLines(station.dir());
     QSet<QString> logged;
     // A line saying a meter was written although that meter took nothing: the write
     // went into another one.
@@ -241,7 +242,7 @@ QList<Figure> polling32(BenchSession& session)
 
 QList<Figure> paceFigures(BenchSession& session)
 {
-    if (QAction* disconnect = session.window().actionList().ActionDisconnect; disconnect->isEnabled())
+    if (QAction* disconnect = WindowDriver(session.window()).action("ActionDisconnect"); disconnect->isEnabled())
         disconnect->trigger();
     QList<Figure> figures = rapidRounds(session);
     figures += gaplessLine(session);
