@@ -253,7 +253,7 @@ TEST(SettingsWriteWindow, TheResetTickedIsWrittenWhicheverPageIsInFront)
         const PagesDriver tabs = pages(*f.w);
         tabs.PageControl1->setCurrentWidget(namedChild<QWidget>(*tabs.PageControl1, sheet));
         ASSERT_EQ(tabs.PageControl1->currentWidget()->objectName(), sheet);
-        f.w->actionList().ActionSetting->trigger();
+        WindowDriver(*f.w).action("ActionSetting")->trigger();
         EXPECT_EQ(f.queuedCodes(), (QList<int>{FnReadNumber, FnReadCounters, FnAccessPassword, FnResetBilling})) << sheet;
     }
 }

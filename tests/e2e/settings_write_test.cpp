@@ -204,7 +204,7 @@ TEST(SettingsWriteE2e, TheResetTickedReachesTheMeterWithAnotherPageInFront)
     ASSERT_TRUE(f.write(w, Green));
     EXPECT_EQ(framesWithCode(f.meter, FnResetBilling), 1);
     EXPECT_FALSE(f.meter.state().billingReadings.has_value());
-    EXPECT_EQ(loggedRows(w.workDir()), 1);
+    EXPECT_EQ(loggedRows(f.dir.path()), 1);
 }
 
 TEST(SettingsWriteE2e, TimeOutInTheMiddleDropsTheRestAndPollingResumes)
