@@ -94,29 +94,22 @@ TEST(SettingsWriteWindow, EveryGroupTickedQueuesTheExactFrames)
 {
     WriteWindow f(true);
     TFormMain& w = *f.w;
-    setupPage(w).LabeledPass2->setText(QStringLiteral("111111"));
-    setupPage(w).LabeledPass1->setText(QStringLiteral("пароль"));
-    setupPage(w).CheckPassword->setChecked(true);
-    setupPage(w).CheckBoxClock->setChecked(false);
-    setupPage(w).SpinEdit_Number->setValue(123456);  // the operator's change marks it
-    setupPage(w).CheckCorrect->setChecked(true);
-    setupPage(w).SpinClock->setValue(-5);
-    setupPage(w).CheckShedule->setChecked(true);
-    setupPage(w).CheckOneTarif->setChecked(false);
-    const int tariffs[6] = {1, 2, 3, 1, 2, 3};
-    const QTime starts[6] = {QTime(0, 0), QTime(7, 0), QTime(9, 15), QTime(12, 0), QTime(18, 45), QTime(23, 0)};
-    for (int zone = 0; zone < 6; ++zone) {
-        setupPage(w).ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
-        setupPage(w).setPickerTime(setupPage(w).Picker_Zone[zone], starts[zone]);
-    }
-    setupPage(w).SpinDay->setValue(25);
-    setupPage(w).SpinHour->setValue(13);
-    setupPage(w).CheckIndi->setChecked(true);
-    setupPage(w).CheckBox1->setChecked(false);
-    setupPage(w).CheckBox2->setChecked(false);
-    setupPage(w).CheckBox3->setChecked(true);
-    setupPage(w).CheckBox4->setChecked(true);
-    setupPage(w).CheckReset->setChecked(true);
+    chooseWrite(setupPage(w), {.accessPassword = QStringLiteral("111111"),
+                               .writePassword = true,
+                               .newPassword = QStringLiteral("пароль"),
+                               .summerTimeSwitch = false,
+                               .number = 123456,  // the operator's change marks it
+                               .writeCorrection = true,
+                               .correction = -5,
+                               .writeSchedule = true,
+                               .oneTariff = false,
+                               .tariffs = {{1, 2, 3, 1, 2, 3}},
+                               .starts = {{QTime(0, 0), QTime(7, 0), QTime(9, 15), QTime(12, 0), QTime(18, 45), QTime(23, 0)}},
+                               .billingDay = 25,
+                               .billingHour = 13,
+                               .writeDisplay = true,
+                               .display = {false, false, true, true},
+                               .reset = true});
 
     WindowDriver(w).action("ActionSetting")->trigger();
     EXPECT_EQ(f.queued(), (QList<QByteArray>{

@@ -9,7 +9,7 @@
 // to the recorder by hand records.
 inline void takeWriteInputs(TFormMain& w)
 {
-    const SettingsWriteRead read = setupPage(w).page().settingsWriteInput();
+    const SettingsWriteRead read = setupPage(w).page->settingsWriteInput();
     ASSERT_TRUE(read.input) << read.error.toStdString();
     const bool connected = w.session().connected();
     w.session().setConnected(false);  // the frames are dropped at once

@@ -51,28 +51,23 @@ TEST(LocalLogE2e, ASettingsWriteLogsOneRowOfWhatTheWindowHeldAndTheBrowsePageSho
     ASSERT_EQ(dbfreadRecords(logPath).size(), 0);
 
     // What to write: clock, password, schedule and display set.
-    setupPage(w).LabeledPass2->setText(QStringLiteral("ab12cd"));
-    setupPage(w).CheckTime->setChecked(true);
-    setupPage(w).DatePicker->setDate(QDate::currentDate());
-    setupPage(w).TimePicker->setTime(QTime(12, 34));
-    setupPage(w).CheckBoxClock->setChecked(false);
-    setupPage(w).CheckPassword->setChecked(true);
-    setupPage(w).LabeledPass1->setText(QStringLiteral("0Zx9y8"));
-    setupPage(w).CheckShedule->setChecked(true);
-    setupPage(w).CheckOneTarif->setChecked(false);
-    const int tariffs[6] = {1, 3, 2, 3, 2, 1};
-    const QTime starts[6] = {QTime(0, 0), QTime(6, 0), QTime(9, 0), QTime(13, 0), QTime(19, 0), QTime(22, 30)};
-    for (int zone = 0; zone < 6; ++zone) {
-        setupPage(w).ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
-        setupPage(w).setPickerTime(setupPage(w).Picker_Zone[zone], starts[zone]);
-    }
-    setupPage(w).SpinDay->setValue(20);
-    setupPage(w).SpinHour->setValue(5);
-    setupPage(w).CheckIndi->setChecked(true);
-    setupPage(w).CheckBox1->setChecked(true);
-    setupPage(w).CheckBox2->setChecked(true);
-    setupPage(w).CheckBox3->setChecked(false);
-    setupPage(w).CheckBox4->setChecked(false);
+    const std::array<int, 6> tariffs = {1, 3, 2, 3, 2, 1};
+    const std::array<QTime, 6> starts = {QTime(0, 0), QTime(6, 0), QTime(9, 0), QTime(13, 0), QTime(19, 0), QTime(22, 30)};
+    chooseWrite(setupPage(w), {.accessPassword = QStringLiteral("ab12cd"),
+                               .writePassword = true,
+                               .newPassword = QStringLiteral("0Zx9y8"),
+                               .writeClock = true,
+                               .date = QDate::currentDate(),
+                               .time = QTime(12, 34),
+                               .summerTimeSwitch = false,
+                               .writeSchedule = true,
+                               .oneTariff = false,
+                               .tariffs = tariffs,
+                               .starts = starts,
+                               .billingDay = 20,
+                               .billingHour = 5,
+                               .writeDisplay = true,
+                               .display = {true, true, false, false}});
 
     // What the window shows of the meter as the write starts.
     const QString version = setupPage(w).LabeledVersion->text();

@@ -53,6 +53,16 @@ MeterState frozen(MeterState s)
 }
 
 
+// A write whose correction comes before the schedule and the display set, each of which
+// would change the meter.
+const WriteChoices CorrectionScheduleAndDisplay{.writeClock = false,
+                                                .writeCorrection = true,
+                                                .correction = -9,
+                                                .writeSchedule = true,
+                                                .oneTariff = true,
+                                                .writeDisplay = true,
+                                                .display = {false}};
+
 struct WriteE2e : E2eFixture {
     explicit WriteE2e(const MeterState& state) : E2eFixture(state, "Master=1\n") {}
 
@@ -84,33 +94,28 @@ TEST(SettingsWriteE2e, EveryGroupProgramsTheMeterLogsOnceAndIsReadBack)
     TFormMain& w = f.ready();
     ASSERT_EQ(loggedRows(f.dir.path()), 0);
 
-    setupPage(w).LabeledPass2->setText(QStringLiteral("Ключ1"));
-    setupPage(w).LabeledPass1->setText(QStringLiteral("qwerty"));
-    setupPage(w).CheckPassword->setChecked(true);
     const QDateTime target = QDateTime::currentDateTime().addDays(3).addSecs(5 * 3600);
-    setupPage(w).DatePicker->setDate(target.date());
-    setupPage(w).TimePicker->setTime(target.time());
-    setupPage(w).CheckBoxClock->setChecked(true);
-    setupPage(w).CheckTime->setChecked(true);
-    setupPage(w).SpinEdit_Number->setValue(123456);
-    setupPage(w).CheckCorrect->setChecked(true);
-    setupPage(w).SpinClock->setValue(-5);
-    setupPage(w).CheckShedule->setChecked(true);
-    setupPage(w).CheckOneTarif->setChecked(false);
-    const int tariffs[6] = {2, 1, 3, 1, 2, 3};
-    const QTime starts[6] = {QTime(0, 0), QTime(7, 0), QTime(9, 15), QTime(12, 0), QTime(18, 45), QTime(23, 0)};
-    for (int zone = 0; zone < 6; ++zone) {
-        setupPage(w).ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
-        setupPage(w).setPickerTime(setupPage(w).Picker_Zone[zone], starts[zone]);
-    }
-    setupPage(w).SpinDay->setValue(25);
-    setupPage(w).SpinHour->setValue(13);
-    setupPage(w).CheckIndi->setChecked(true);
-    setupPage(w).CheckBox1->setChecked(false);
-    setupPage(w).CheckBox2->setChecked(false);
-    setupPage(w).CheckBox3->setChecked(true);
-    setupPage(w).CheckBox4->setChecked(true);
-    setupPage(w).CheckReset->setChecked(true);
+    const std::array<int, 6> tariffs = {2, 1, 3, 1, 2, 3};
+    const std::array<QTime, 6> starts = {QTime(0, 0), QTime(7, 0), QTime(9, 15), QTime(12, 0), QTime(18, 45), QTime(23, 0)};
+    chooseWrite(setupPage(w), {.accessPassword = QStringLiteral("Ключ1"),
+                               .writePassword = true,
+                               .newPassword = QStringLiteral("qwerty"),
+                               .writeClock = true,
+                               .date = target.date(),
+                               .time = target.time(),
+                               .summerTimeSwitch = true,
+                               .number = 123456,
+                               .writeCorrection = true,
+                               .correction = -5,
+                               .writeSchedule = true,
+                               .oneTariff = false,
+                               .tariffs = tariffs,
+                               .starts = starts,
+                               .billingDay = 25,
+                               .billingHour = 13,
+                               .writeDisplay = true,
+                               .display = {false, false, true, true},
+                               .reset = true});
 
     const QDateTime written = QDateTime::currentDateTime();
     ASSERT_TRUE(f.write(w, Green));
@@ -217,13 +222,7 @@ TEST(SettingsWriteE2e, TimeOutInTheMiddleDropsTheRestAndPollingResumes)
     silence.functionCode = FnWriteCorrection;
     silence.count = 1;
     f.meter.injectFault(silence);
-    setupPage(w).CheckTime->setChecked(false);
-    setupPage(w).CheckCorrect->setChecked(true);
-    setupPage(w).SpinClock->setValue(-9);
-    setupPage(w).CheckIndi->setChecked(true);
-    setupPage(w).CheckBox1->setChecked(false);
-    setupPage(w).CheckShedule->setChecked(true);
-    setupPage(w).CheckOneTarif->setChecked(true);
+    chooseWrite(setupPage(w), CorrectionScheduleAndDisplay);
     f.meter.clearReceived();
     ASSERT_TRUE(f.write(w, Red));
     EXPECT_EQ(f.presenter.boxes.size(), 1);
@@ -260,13 +259,7 @@ TEST(SettingsWriteE2e, LateReplyWhileTheFailureBoxIsOpenProgramsNothingMore)
     late.delayMs = 400;
     f.meter.injectFault(late);
     f.presenter.openMs = 1500;
-    setupPage(w).CheckTime->setChecked(false);
-    setupPage(w).CheckCorrect->setChecked(true);
-    setupPage(w).SpinClock->setValue(-9);
-    setupPage(w).CheckIndi->setChecked(true);
-    setupPage(w).CheckBox1->setChecked(false);
-    setupPage(w).CheckShedule->setChecked(true);
-    setupPage(w).CheckOneTarif->setChecked(true);
+    chooseWrite(setupPage(w), CorrectionScheduleAndDisplay);
     WindowDriver(w).action("ActionSetting")->trigger();
     ASSERT_TRUE(f.waitUntil([&] { return f.presenter.boxes.size() == 1; }, 10000));
     f.presenter.openMs = 0;

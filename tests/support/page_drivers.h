@@ -1,12 +1,13 @@
 #pragma once
 // What tests need of the main window's pages beyond their public face: each page and its
-// controls found by object name, as a user's tools (and Qt's own tests) find them.
+// controls found by object name (the setup page's driver is setup_page_driver.h).
 #include "app/journal_chart.h"
 #include "app/pages/database_page.h"
 #include "app/pages/journal_exporter.h"
 #include "app/pages/journal_page.h"
 #include "app/pages/log_page.h"
 #include "app/pages/plc_page.h"
+#include "page_driver.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -21,16 +22,6 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QWidget>
-
-// The child of `root` named `name`; a test that names one that is not there stops.
-template <class T>
-T* namedChild(const QObject& root, const char* name)
-{
-    T* child = root.findChild<T*>(QLatin1String(name));
-    if (!child)
-        qFatal("no control %s under %s", name, qPrintable(root.objectName()));
-    return child;
-}
 
 // The window's pages in tab order, under the tab control PageControl1.
 struct PagesDriver {
@@ -48,16 +39,10 @@ inline PagesDriver pages(const QWidget& window)
 }
 
 // The log page ("Терминал" / "Протокол").
-struct LogPageDriver {
-    explicit LogPageDriver(const QWidget& window)
-        : page(namedChild<LogPage>(window, "TabSheet4")),
-          CheckBox_Terminal(namedChild<QCheckBox>(*page, "CheckBox_Terminal")),
-          Memo_Terminal(namedChild<QPlainTextEdit>(*page, "Memo_Terminal"))
-    {
-    }
-    LogPage* page;
-    QCheckBox* CheckBox_Terminal;
-    QPlainTextEdit* Memo_Terminal;
+struct LogPageDriver : PageDriver<LogPage> {
+    explicit LogPageDriver(const QWidget& window) : PageDriver(window, "TabSheet4") {}
+    QCheckBox* CheckBox_Terminal = control<QCheckBox>("CheckBox_Terminal");
+    QPlainTextEdit* Memo_Terminal = control<QPlainTextEdit>("Memo_Terminal");
 };
 inline LogPageDriver logPage(const QWidget& window)
 {
@@ -65,14 +50,8 @@ inline LogPageDriver logPage(const QWidget& window)
 }
 
 // The "Plc-модем" page.
-struct PlcPageDriver {
-    explicit PlcPageDriver(const QWidget& window) : page(namedChild<PlcPage>(window, "TabSheet6")) {}
-    template <class T>
-    T* control(const char* name) const
-    {
-        return namedChild<T>(*page, name);
-    }
-    PlcPage* page;
+struct PlcPageDriver : PageDriver<PlcPage> {
+    explicit PlcPageDriver(const QWidget& window) : PageDriver(window, "TabSheet6") {}
     QGroupBox* GroupBox5 = control<QGroupBox>("GroupBox5");
     QLineEdit* EditGroup = control<QLineEdit>("EditGroup");
     QLineEdit* EditAddress = control<QLineEdit>("EditAddress");
@@ -93,14 +72,8 @@ inline PlcPageDriver plcPage(const QWidget& window)
 }
 
 // The "База данных" page.
-struct DatabasePageDriver {
-    explicit DatabasePageDriver(const QWidget& window) : page(namedChild<DatabasePage>(window, "TabSheet5")) {}
-    template <class T>
-    T* control(const char* name) const
-    {
-        return namedChild<T>(*page, name);
-    }
-    DatabasePage* page;
+struct DatabasePageDriver : PageDriver<DatabasePage> {
+    explicit DatabasePageDriver(const QWidget& window) : PageDriver(window, "TabSheet5") {}
     QSpinBox* SpinFilter = control<QSpinBox>("SpinFilter");
     QDateEdit* DTP1 = control<QDateEdit>("DTP1");
     QDateEdit* DTP2 = control<QDateEdit>("DTP2");
@@ -113,17 +86,11 @@ inline DatabasePageDriver databasePage(const QWidget& window)
 }
 
 // The "Журнал" page, and the exporter beside it.
-struct JournalPageDriver {
+struct JournalPageDriver : PageDriver<JournalPage> {
     explicit JournalPageDriver(const QWidget& window)
-        : page(namedChild<JournalPage>(window, "TabSheet3")), exporter(namedChild<JournalExporter>(window, "JournalExporter"))
+        : PageDriver(window, "TabSheet3"), exporter(namedChild<JournalExporter>(window, "JournalExporter"))
     {
     }
-    template <class T>
-    T* control(const char* name) const
-    {
-        return namedChild<T>(*page, name);
-    }
-    JournalPage* page;
     JournalExporter* exporter;
     QTabWidget* PageControl2 = control<QTabWidget>("PageControl2");
     QWidget* TabSheet7 = control<QWidget>("TabSheet7");

@@ -2,6 +2,7 @@
 // The "Установка" page as tests reach it: its controls found by object name, as Qt's own
 // tests find them, and the edit marks the page keeps for them.
 #include "app/pages/setup_page.h"
+#include "page_driver.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -14,25 +15,19 @@
 #include <QTimeEdit>
 #include <QWidget>
 #include <array>
-#include <stdexcept>
-#include <string>
+#include <optional>
 
-class SetupPageDriver {
-    // Declared before the controls: they are found once it is set.
-    SetupPage* page_;
-
+class SetupPageDriver : public PageDriver<SetupPage> {
 public:
     // The page of `window`, found by its name.
-    explicit SetupPageDriver(const QWidget& window) : page_(findPage(window)) {}
+    explicit SetupPageDriver(const QWidget& window) : PageDriver(window, "TabSheet1") {}
 
-    // The page itself, for its public face.
-    SetupPage& page() const { return *page_; }
     // The edit marks the page keeps: 1 for a value the operator changed.
-    EditMarks& marks() const { return page_->marks_; }
-    void clearEditMarks() const { page_->clearEditMarks(); }
+    EditMarks& marks() const { return page->marks_; }
+    void clearEditMarks() const { page->clearEditMarks(); }
     // Sets a picker as the program does: its mark stays as it was.
-    void setPickerDate(QDateEdit* picker, const QDate& date) const { page_->setPickerDate(picker, date); }
-    void setPickerTime(QTimeEdit* picker, const QTime& time) const { page_->setPickerTime(picker, time); }
+    void setPickerDate(QDateEdit* picker, const QDate& date) const { page->setPickerDate(picker, date); }
+    void setPickerTime(QTimeEdit* picker, const QTime& time) const { page->setPickerTime(picker, time); }
 
     QLabel* LockNotice = control<QLabel>("LockNotice");
     QGroupBox* GroupBox1 = control<QGroupBox>("GroupBox1");
@@ -108,27 +103,78 @@ public:
     QCheckBox* CheckNoIndi = control<QCheckBox>("CheckNoIndi");
     std::array<QTimeEdit*, 6> Picker_Zone{Picker_Zone0, Picker_Zone1, Picker_Zone2,
                                           Picker_Zone3, Picker_Zone4, Picker_Zone5};
-
-private:
-    static SetupPage* findPage(const QWidget& window)
-    {
-        auto* page = window.findChild<SetupPage*>(QStringLiteral("TabSheet1"));
-        if (!page)
-            throw std::logic_error("the window has no page TabSheet1");
-        return page;
-    }
-    template <typename Control>
-    Control* control(const char* name) const
-    {
-        auto* found = page_->findChild<Control*>(QLatin1String(name));
-        if (!found)
-            throw std::logic_error(std::string("no control ") + name + " on the page TabSheet1");
-        return found;
-    }
 };
 
 // The "Установка" page of `window`.
 inline SetupPageDriver setupPage(const QWidget& window)
 {
     return SetupPageDriver(window);
+}
+
+// What the operator chooses for F12 on "Установка", control by control; a control left
+// empty keeps what the page shows.
+struct WriteChoices {
+    std::optional<QString> accessPassword{};        // LabeledPass2
+    std::optional<bool> writePassword{};            // CheckPassword
+    std::optional<QString> newPassword{};           // LabeledPass1
+    std::optional<bool> writeClock{};               // CheckTime
+    std::optional<QDate> date{};                    // DatePicker
+    std::optional<QTime> time{};                    // TimePicker
+    std::optional<bool> summerTimeSwitch{};         // CheckBoxClock
+    std::optional<int> number{};                    // SpinEdit_Number, typed: marked as the operator's
+    std::optional<bool> writeCorrection{};          // CheckCorrect
+    std::optional<int> correction{};                // SpinClock
+    std::optional<bool> writeSchedule{};            // CheckShedule
+    std::optional<bool> oneTariff{};                // CheckOneTarif
+    std::optional<std::array<int, 6>> tariffs{};    // the zone table's tariff column, by zone
+    std::optional<std::array<QTime, 6>> starts{};   // Picker_Zone0..5, set as the program sets them
+    std::optional<int> billingDay{};                // SpinDay
+    std::optional<int> billingHour{};               // SpinHour
+    std::optional<bool> writeDisplay{};             // CheckIndi
+    std::array<std::optional<bool>, 4> display{};   // CheckBox1..4
+    std::optional<bool> reset{};                    // CheckReset
+};
+
+// Ticks and types `choices` on `page`, group by group in the page's order.
+inline void chooseWrite(const SetupPageDriver& page, const WriteChoices& choices)
+{
+    const auto tick = [](QCheckBox* box, const std::optional<bool>& ticked) {
+        if (ticked)
+            box->setChecked(*ticked);
+    };
+    const auto type = [](QLineEdit* field, const std::optional<QString>& text) {
+        if (text)
+            field->setText(*text);
+    };
+    const auto spin = [](QSpinBox* box, const std::optional<int>& value) {
+        if (value)
+            box->setValue(*value);
+    };
+    type(page.LabeledPass2, choices.accessPassword);
+    tick(page.CheckPassword, choices.writePassword);
+    type(page.LabeledPass1, choices.newPassword);
+    tick(page.CheckTime, choices.writeClock);
+    if (choices.date)
+        page.DatePicker->setDate(*choices.date);
+    if (choices.time)
+        page.TimePicker->setTime(*choices.time);
+    tick(page.CheckBoxClock, choices.summerTimeSwitch);
+    spin(page.SpinEdit_Number, choices.number);
+    tick(page.CheckCorrect, choices.writeCorrection);
+    spin(page.SpinClock, choices.correction);
+    tick(page.CheckShedule, choices.writeSchedule);
+    tick(page.CheckOneTarif, choices.oneTariff);
+    for (std::size_t zone = 0; zone < page.Picker_Zone.size(); ++zone) {
+        if (choices.tariffs)
+            page.ValueListEditor1->item(int(zone), SetupPage::ZoneTariffColumn)->setText(QString::number((*choices.tariffs)[zone]));
+        if (choices.starts)
+            page.setPickerTime(page.Picker_Zone[zone], (*choices.starts)[zone]);
+    }
+    spin(page.SpinDay, choices.billingDay);
+    spin(page.SpinHour, choices.billingHour);
+    tick(page.CheckIndi, choices.writeDisplay);
+    const std::array<QCheckBox*, 4> displaySet{page.CheckBox1, page.CheckBox2, page.CheckBox3, page.CheckBox4};
+    for (std::size_t bit = 0; bit < displaySet.size(); ++bit)
+        tick(displaySet[bit], choices.display[bit]);
+    tick(page.CheckReset, choices.reset);
 }
