@@ -31,6 +31,7 @@
 #include <set>
 #include "page_drivers.h"
 #include "setup_page_driver.h"
+#include "vanishing_device.h"
 #include "window_driver.h"
 
 namespace {
@@ -272,6 +273,36 @@ TEST(BenchE2e, APortThatCannotBeOpenedSaysWhyInItsRowAndTheOthersWork)
     ASSERT_GE(log.size(), 2);
     EXPECT_EQ(log[1][LogPort], QStringLiteral("COM4"));
     EXPECT_EQ(log[1][LogResult], QStringLiteral("порт не открыт"));
+}
+
+// COM3's device goes away without the hang-up a port reports by itself: once the meter
+// there falls silent, its row says the port is lost, as the main window does, and the
+// other position goes on.
+TEST(BenchE2e, ADeviceThatVanishesWithoutAHangUpIsAPortLost)
+{
+    BenchFixture f({meterNumbered(1001), meterNumbered(1002), meterNumbered(0), meterNumbered(0)}, 2);
+    f.startMeters();
+    BenchWindow& bench = f.openBench();
+    const QSet<int> meterOwn = descriptorsOn(f.linkPath(0));  // the virtual meter's hold on its device
+    bench.connectAllButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return readingsIn(bench.positions()[0]) && readingsIn(bench.positions()[1]); }, 15000));
+    const QSet<int> port = descriptorsOn(f.linkPath(0)) - meterOwn;
+    ASSERT_EQ(port.size(), 1);
+    ASSERT_TRUE(vanishWithoutHangUp(*port.begin()));
+
+    ASSERT_TRUE(waitUntil([&] { return cell(bench, 0, BenchWindow::ColState) == QStringLiteral("Порт потерян"); }, 15000))
+        << cell(bench, 0, BenchWindow::ColState).toStdString();
+    EXPECT_FALSE(bench.positions()[0]->isOpen());
+    EXPECT_EQ(cell(bench, 0, BenchWindow::ColResult),
+              QStringLiteral("Порт COM3 (%1) больше недоступен — адаптер отключен от компьютера или устройство перестало "
+                             "отвечать. Подключите адаптер и нажмите «Подключить все».")
+                  .arg(f.linkPath(0)));
+    const QList<QStringList> log = f.benchLog();
+    ASSERT_EQ(log.size(), 2);  // the header and the lost port's line
+    EXPECT_EQ(log[1][LogPort], QStringLiteral("COM3"));
+    EXPECT_EQ(log[1][LogResult], QStringLiteral("порт не открыт"));
+    EXPECT_EQ(cell(bench, 1, BenchWindow::ColState), QStringLiteral("На связи"));
+    EXPECT_TRUE(bench.positions()[1]->meterAnswers());
 }
 
 TEST(BenchE2e, TheConveyorWritesEveryMeterOfALineOnce)

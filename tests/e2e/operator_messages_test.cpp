@@ -18,6 +18,7 @@
 #include <QTimeEdit>
 #include "setup_page_driver.h"
 #include "window_driver.h"
+#include "vanishing_device.h"
 
 namespace {
 
@@ -110,6 +111,25 @@ TEST(OperatorMessagesE2e, ALostPortDisconnectsAndSaysHowToReconnect)
     ASSERT_TRUE(f.connect());
     EXPECT_TRUE(f.waitUntil([&] { return d.action("ActionSetting")->isEnabled(); }));
     EXPECT_EQ(f.presenter.boxes.size(), 1);
+}
+
+// The device goes away without the hang-up a port reports by itself: once the meter
+// falls silent, the port is lost as when the adapter is pulled.
+TEST(OperatorMessagesE2e, ADeviceThatVanishesWithoutAHangUpIsALostPort)
+{
+    MessagesE2e f;
+    const QSet<int> meterOwn = descriptorsOn(f.linkPath());  // the virtual meter's hold on its device
+    TFormMain& w = f.ready();
+    const WindowDriver d{w};
+    const QSet<int> port = descriptorsOn(f.linkPath()) - meterOwn;
+    ASSERT_EQ(port.size(), 1);
+    ASSERT_TRUE(vanishWithoutHangUp(*port.begin()));
+
+    ASSERT_TRUE(f.waitUntil([&] { return d.action("ActionConnect")->isEnabled(); }, 15000));
+    EXPECT_EQ(d.statusPanel("StatusBar1Panel1")->text(), QStringLiteral("Порт потерян"));
+    ASSERT_EQ(f.presenter.boxes.size(), 1);
+    const QString text = f.presenter.boxes[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Связь со счетчиком потеряна: порт COM1 (") + f.linkPath())) << text.toStdString();
 }
 
 TEST(OperatorMessagesE2e, NoAnswerIsShownAfterSixTimeOutsAndClearedByTheNextReply)
