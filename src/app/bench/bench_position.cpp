@@ -308,6 +308,9 @@ void BenchPosition::silent()
     numberIn_ = readingsIn_ = identityIn_ = false;
     setState(NoAnswer);
     conveyor({ConveyorEvent::Kind::Silence, 0});
+    // A device that refused the requests as gone, without a hang-up of its own, is a
+    // lost port: the row says so once the line reports it.
+    line_->noticeSilence();
 }
 
 void BenchPosition::readingsIn()
