@@ -50,13 +50,13 @@ int runApplication(int argc, char** argv, const CommandLine& line)
     }
 
     // The five windows, in this order; the other four belong to the main window.
-    TFormMain main(ConfigStore::native(), presenter, QDir::currentPath());
+    // The program sets the machine's clock from the server where only root chose it.
+    TFormMain main(ConfigStore::native(), presenter, QDir::currentPath(), {.setSystemClock = setMachineClock});
     auto* help = new TFormHelp(&main);
     main.setWindows({.AboutBox = new TAboutBox(&main),
                      .FormSpoilage = createSpoilageWindow(&main),
                      .FormStatus = createStatusWindow(&main),
                      .FormHelp = help});
-    main.seams().setSystemClock = setMachineClock;
     help->FormCreate(QDir::currentPath(), presenter, installedHelpFile(QCoreApplication::applicationDirPath()));
 
     // Centred on the screen.

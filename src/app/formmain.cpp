@@ -25,18 +25,20 @@ void fitToContents(TFormMain* w)
 
 } // namespace
 
-TFormMain::TFormMain(ConfigStore configStore, MessagePresenter& messages, const QString& dir, PortSource ports,
-                     QWidget* parent)
+TFormMain::TFormMain(ConfigStore configStore, MessagePresenter& messages, const QString& dir,
+                     WindowEnvironment environment, QWidget* parent)
     : QMainWindow(parent), config_(std::move(configStore)), presenter_(messages), workDir_(dir),
-      portSource(std::move(ports))
+      seams_(std::move(environment))
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Программирование Коврел 480 (ЛЕНТАР-3ДМ)"));
     // A fixed single border with the system menu and the minimise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    seams().beep = [] { QApplication::beep(); };
-    seams().now = [] { return QDateTime::currentDateTime(); };
+    if (!seams().beep)
+        seams().beep = [] { QApplication::beep(); };
+    if (!seams().now)
+        seams().now = [] { return QDateTime::currentDateTime(); };
 
     createSession();
 

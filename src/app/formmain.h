@@ -13,6 +13,7 @@
 #include "app/pages/plc_page.h"
 #include "app/pages/setup_page.h"
 #include "app/ticked_field_texts.h"
+#include "app/window_environment.h"
 #include "journals/journal_export.h"
 #include "journals/journal_reading.h"
 #include "link/exchange_engine.h"
@@ -65,23 +66,39 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 
-// Where the serial ports of the machine come from; tests give a tree of their own so
-// that nothing depends on, or touches, the machine's ports.
-struct PortSource {
-    QString sysClassTty = QStringLiteral("/sys/class/tty");
-    // The device tried for port n (1..8) when the machine lists no port at all.
-    std::function<QString(int n)> probeDevice = [](int n) { return QStringLiteral("/dev/ttyS%1").arg(n - 1); };
-};
-
 class TFormMain : public QMainWindow {
 public:
-    // Construction runs the whole start-up (FormCreate); the parameters are described at
-    // their accessors below.
-    TFormMain(ConfigStore configStore, MessagePresenter& messages, const QString& dir, PortSource ports = {},
-              QWidget* parent = nullptr);
+    // Construction runs the whole start-up. `configStore`: the configuration key;
+    // `messages`: every message box; `dir`: the working directory holding the marker
+    // file, the local table and the help file; `environment`: the ports and what the
+    // window asks of the machine (window_environment.h).
+    TFormMain(ConfigStore configStore, MessagePresenter& messages, const QString& dir,
+              WindowEnvironment environment = {}, QWidget* parent = nullptr);
     ~TFormMain() override;
 
-    // ---- Configuration and modes ----------------------------------------------------
+    // The other windows, made by the program entry after the main window (none in
+    // most tests).
+    struct Windows {
+        TAboutBox* AboutBox = nullptr;
+        QDialog* FormSpoilage = nullptr;
+        QDialog* FormStatus = nullptr;
+        TFormHelp* FormHelp = nullptr;
+    };
+    void setWindows(const Windows& windows) { windows_ = windows; }
+
+    // The mode the window was started in (formmain_modes.cpp).
+    const ModeChoice& mode() const { return mode_; }
+
+    // The meter on the meter port: the port, the engine, the meter's data as values.
+    // The window observes it and hands it the operator's actions; tests and the
+    // benchmark drive the line through it.
+    MeterSession& session();
+    const MeterSession& session() const;
+
+    // The bench window "Стенд" (opened from the menu); null until it is opened. The
+    // benchmark and tests drive its positions.
+    BenchWindow* benchWindow() const { return benchWindow_; }
+
 private:
     // `config`: the configuration key; `presenter`: every message box; `workDir`: the
     // working directory holding the marker file, the local table and the help file.
@@ -89,7 +106,7 @@ private:
     MessagePresenter& presenter() const { return presenter_; }
     const QString& workDir() const { return workDir_; }
 
-public:
+    // What the configuration said and the lists chose.
     struct Modes {
         bool NtPlatform = true;
         int ConfigPort = 1;          // meter port to preselect (`Port`)
@@ -100,63 +117,13 @@ public:
     };
     Modes& modes() { return modes_; }
     const Modes& modes() const { return modes_; }
-    // The mode chosen at start-up (formmain_modes.cpp).
-    const ModeChoice& mode() const { return mode_; }
-
-    // ---- The meter session (formmain_session.cpp) -----------------------------------
-    // The meter on the meter port: the port, the engine, the meter's data as values.
-    // The window observes it and hands it the operator's actions.
-    MeterSession& session();
-    const MeterSession& session() const;
-
-    // ---- Seams: what the program entry, the production database and tests replace ----
-    struct Seams {
-        // The system's default beep; tests count calls instead.
-        std::function<void()> beep;
-        // The workstation clock as Timer3 reads it.
-        std::function<QDateTime()> now;
-        // Sets the machine's clock; false when the system refuses. The program entry gives
-        // the real setter; until then every attempt counts as refused, so no test can ever
-        // change the machine's clock.
-        std::function<bool(const QDateTime&)> setSystemClock = [](const QDateTime&) { return false; };
-        // Whether no one but root can have chosen the database server, and with it the
-        // time: only then is the machine's clock set (onlyRootChoosesTheServer on the
-        // configuration file).
-        std::function<bool()> serverChosenByRootOnly = [] { return false; };
-        // Ends the program at once after a failed identification, without the closing steps.
-        std::function<void()> endProgram;
-        // The names the workstation and the operator are known by in the database.
-        std::function<QString()> computerName;
-        std::function<QString()> userName;
-        // The last-programming query (QueryDelta), run with the production database when a number reply
-        // changes the shown number: the date-time of the meter's last recorded
-        // programming, null when there is none. May throw when the database fails.
-        // Filled by the production database work; until then no date is known.
-        std::function<QDateTime(int number, int typeId)> lastProgrammingQuery = [](int, int) { return QDateTime(); };
-        // Production database, before a settings write: the workstation clock from the server; throws
-        // on failure, and then nothing is queued.
-        std::function<void()> syncClockFromServer = [] {};
-        // QueryMaxSql with `type_id`: one row with the smallest unprogrammed number, or no row.
-        std::function<DbOutcome<DbRows>(int typeId)> queryMaxSql = [](int) { return DbOutcome<DbRows>(DbRows()); };
-    };
-    Seams& seams() { return seams_; }
-    const Seams& seams() const { return seams_; }
-
-    // ---- Other windows (set by the program entry; may be null in tests) ------------
-    struct Windows {
-        TAboutBox* AboutBox = nullptr;
-        QDialog* FormSpoilage = nullptr;
-        QDialog* FormStatus = nullptr;
-        TFormHelp* FormHelp = nullptr;
-    };
-    void setWindows(const Windows& windows) { windows_ = windows; }
-
-    // The meter's fields written at the pickers' tick of each new second (Timer3).
-    TickedFieldTexts& tickedTexts() { return tickedTexts_; }
 
     // ---- The window's own chrome: actions, menus, tool bar, status bar --------------
     // Reached by the window's own code; tests find them by their object names.
-private:
+    // What the program entry and tests gave, with the window's own where they gave none.
+    using Seams = WindowEnvironment;
+    Seams& seams() { return seams_; }
+    const Seams& seams() const { return seams_; }
     Windows& windows() { return windows_; }
     const Windows& windows() const { return windows_; }
 
@@ -245,13 +212,6 @@ private:
     StatusPanels& statusPanels() { return statusPanels_; }
     const StatusPanels& statusPanels() const { return statusPanels_; }
 
-public:
-
-    // ---- Production database: who works here (the station's) --------------------
-    using Production = WorkstationIds;
-    Production& production();
-    const Production& production() const;
-
     // ---- Start-up, close, modes (formmain_startup.cpp, formmain_modes.cpp) -----------
     void FormCreate();
     // Start-up: a box for a working directory others can write, files in it another user
@@ -317,9 +277,6 @@ public:
     void ApplyPortSelection();
     void WireConnection();
 
-    // ---- The bench (formmain_bench.cpp) -----------------------------------------------
-    // The bench window; null until it is opened.
-    BenchWindow* benchWindow() const { return benchWindow_; }
 
     // ---- Scanner (formmain_scanner.cpp) ---------------------------------------------
     void OpenScannerAtStart();
@@ -451,7 +408,6 @@ private:
     ConfigStore config_;
     MessagePresenter& presenter_;
     const QString workDir_;
-    const PortSource portSource;
     Modes modes_;
     // The mode and what is chosen with it (formmain_modes.cpp): the recorder of the
     // mode and, with the production database, its station.

@@ -65,7 +65,7 @@ QString TFormMain::devicePathOf(const QString& portName) const
         return listed;
     // A port the lists do not name (the probe of ports 1 to 8).
     const int n = numberOfPortName(portName);
-    return n > 0 && portSource.probeDevice ? portSource.probeDevice(n) : QString();
+    return n > 0 && seams().ports.probeDevice ? seams().ports.probeDevice(n) : QString();
 }
 
 void TFormMain::EnumeratePorts(int meterPort, int scannerPort)
@@ -93,7 +93,7 @@ void TFormMain::EnumeratePorts(int meterPort, int scannerPort)
     // The machine's own ports are listed whether or not the configuration can be read;
     // only the explicit entries of its group Ports depend on it.
     const auto settings = config().open(false);
-    portList_ = buildPortList(scanTtyDevices(portSource.sysClassTty),
+    portList_ = buildPortList(scanTtyDevices(seams().ports.sysClassTty),
                              settings ? readPortOverrides(*settings) : QList<PortOverride>{});
     for (const PortEntry& port : portList_)
         addPort(port.name, port.number, port.devicePath);

@@ -52,41 +52,51 @@ QString loginName()
 
 void TFormMain::WireDatabase()
 {
-    seams().computerName = hostName;
-    seams().userName = loginName;
-    seams().serverChosenByRootOnly = [this] { return onlyRootChoosesTheServer(config().fileName()); };
-    seams().endProgram = [this] {
-        hide();
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    };
+    // What the program entry or a test gave stays; the rest is the machine's and the
+    // station's.
+    if (!seams().computerName)
+        seams().computerName = hostName;
+    if (!seams().userName)
+        seams().userName = loginName;
+    if (!seams().serverChosenByRootOnly)
+        seams().serverChosenByRootOnly = [this] { return onlyRootChoosesTheServer(config().fileName()); };
+    if (!seams().endProgram)
+        seams().endProgram = [this] {
+            hide();
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        };
 
-    seams().lastProgrammingQuery = [this](int number, int typeId) {
-        const DbOutcome<SqlConnection*> db = productionDatabase();
-        if (!db.ok())
-            throw std::runtime_error(db.error().toStdString());
-        const DbOutcome<QDateTime> last = lastProgrammingTime(*db.value(), number, typeId);
-        if (!last.ok())
-            throw std::runtime_error(last.error().toStdString());
-        return last.value();
-    };
-    seams().queryMaxSql = [this](int typeId) -> DbOutcome<DbRows> {
-        const DbOutcome<SqlConnection*> db = productionDatabase();
-        if (!db.ok())
-            return db.status();
-        return smallestUnprogrammedNumber(*db.value(), typeId);
-    };
-    seams().syncClockFromServer = [this] {
-        // Nothing is programmed for a workstation the database does not know: the write
-        // could not be recorded. Identification syncs the clock itself.
-        if (!station_->identified()) {
-            if (!ensureWorkstationIdentified())
-                throw std::runtime_error("Рабочее место не опознано, запись не начата");
-            return;
-        }
-        if (const DbStatus synced = SyncClockFromServer(); !synced.ok())
-            throw std::runtime_error(
-                QStringLiteral("Время сервера БД не получено, запись не начата: %1").arg(synced.error()).toStdString());
-    };
+    if (!seams().lastProgrammingQuery)
+        seams().lastProgrammingQuery = [this](int number, int typeId) {
+            const DbOutcome<SqlConnection*> db = productionDatabase();
+            if (!db.ok())
+                throw std::runtime_error(db.error().toStdString());
+            const DbOutcome<QDateTime> last = lastProgrammingTime(*db.value(), number, typeId);
+            if (!last.ok())
+                throw std::runtime_error(last.error().toStdString());
+            return last.value();
+        };
+    if (!seams().queryMaxSql)
+        seams().queryMaxSql = [this](int typeId) -> DbOutcome<DbRows> {
+            const DbOutcome<SqlConnection*> db = productionDatabase();
+            if (!db.ok())
+                return db.status();
+            return smallestUnprogrammedNumber(*db.value(), typeId);
+        };
+    if (!seams().syncClockFromServer)
+        seams().syncClockFromServer = [this] {
+            // Nothing is programmed for a workstation the database does not know: the
+            // write could not be recorded. Identification syncs the clock itself.
+            if (!station_->identified()) {
+                if (!ensureWorkstationIdentified())
+                    throw std::runtime_error("Рабочее место не опознано, запись не начата");
+                return;
+            }
+            if (const DbStatus synced = SyncClockFromServer(); !synced.ok())
+                throw std::runtime_error(QStringLiteral("Время сервера БД не получено, запись не начата: %1")
+                                             .arg(synced.error())
+                                             .toStdString());
+        };
 
     // Which window the operator was in before the main window became active again: a
     // window of the program counts, another application does not. Message boxes are
@@ -114,16 +124,6 @@ std::unique_ptr<ProductionStation> TFormMain::makeStation()
     env.setSystemClock = [this](const QDateTime& to) { return seams().setSystemClock(to); };
     env.serverChosenByRootOnly = [this] { return seams().serverChosenByRootOnly(); };
     return std::make_unique<ProductionStation>(std::move(env));
-}
-
-TFormMain::Production& TFormMain::production()
-{
-    return station_->ids();
-}
-
-const TFormMain::Production& TFormMain::production() const
-{
-    return station_->ids();
 }
 
 bool TFormMain::returnsFromProgramWindow()

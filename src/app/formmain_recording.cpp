@@ -13,14 +13,14 @@ namespace {
 
 // A finished write into the meter of `session`: the operator's choices as the write
 // took them at its start, the meter's values from the session.
-FinishedProgramming finishedProgrammingOf(const TFormMain& w, const MeterSession& session)
+FinishedProgramming finishedProgrammingOf(const MeterSession& session, const QDateTime& now)
 {
     const SettingsWriteInput& input = *session.writeInput();
     FinishedProgramming done;
     const MeterData& meter = session.writtenData();
     static_cast<WrittenSettings&>(done) = writtenSettingsOf(input, meter);
     done.statusByte = meter.StatusByte;
-    done.now = w.seams().now();
+    done.now = now;
     done.numberMarked = input.SpinEdit_NumberMarked;
     if (const std::optional<QDateTime>& clock = session.clockWritten()) {
         done.date = clock->date();  // the time the meter was given
@@ -70,7 +70,7 @@ void TFormMain::recordFinishedWrite()
     // inputs was not started as a settings write, and there is nothing to record.
     if (!session_->writeInput())
         return;
-    const RecordOutcome outcome = recorder->recordProgramming(finishedProgrammingOf(*this, session()));
+    const RecordOutcome outcome = recorder->recordProgramming(finishedProgrammingOf(session(), seams().now()));
     showNotices(outcome.notices);
     // An open browse view shows the new row at once; one that can no longer be read is
     // closed rather than left showing old rows.
@@ -83,7 +83,7 @@ RecordOutcome TFormMain::recordBenchWrite(const MeterSession& position)
     if (!position.writeInput())
         return {};
     // The bench never writes the factory number: each meter keeps its own.
-    FinishedProgramming done = finishedProgrammingOf(*this, position);
+    FinishedProgramming done = finishedProgrammingOf(position, seams().now());
     done.numberMarked = false;
     return recorder->recordProgramming(done);
 }

@@ -64,7 +64,7 @@ TEST(CorrectionWindow, F9PutsTheLimitedCorrectionIntoSpinClockWithItsMark)
     setupPage(*w).BitBtn2->click();
     EXPECT_EQ(setupPage(*w).SpinClock->value(), -6);
     setupPage(*w).EditCorrect->setText(QStringLiteral("1875"));
-    w->ActionCountCorrectExecute();
+    WindowDriver(*w).action("ActionCountCorrect")->trigger();
     EXPECT_EQ(setupPage(*w).SpinClock->value(), -6);
 }
 

@@ -122,23 +122,25 @@ TEST(DecodersNumber, TheNumberOfEveryPollCycleRepaintsTheFieldOnlyWhenItChanges)
 
 TEST(DecodersNumber, LastProgrammingIsQueriedInSqlModeWhenTheShownNumberChanges)
 {
-    DecoderWindow f;
     QList<std::pair<int, int>> calls;
     const QDateTime programmed(QDate(2024, 3, 1), QTime(10, 0));
-    f.w->seams().lastProgrammingQuery = [&](int number, int typeId) {
-        calls.append({number, typeId});
-        return programmed;
+    const auto query = [&](WindowEnvironment& env) {
+        env.lastProgrammingQuery = [&](int number, int typeId) {
+            calls.append({number, typeId});
+            return programmed;
+        };
     };
+    DecoderWindow f(false, false, query);
     f.w->session().engine().setMeterTypeId(8);
 
     f.reply(FnReadNumber, "67 12 00");
     EXPECT_TRUE(calls.isEmpty()) << "not in SqlMode";
 
     // The same meter on a window in production-database mode, its number shown already.
-    DecoderWindow g(true);
+    DecoderWindow g(true, false, query);
     g.w->session().engine().setMeterTypeId(8);
     g.reply(FnReadNumber, "67 12 00");
-    g.w->seams().lastProgrammingQuery = f.w->seams().lastProgrammingQuery;
+    calls.clear();
     g.reply(FnReadNumber, "67 12 00");
     EXPECT_TRUE(calls.isEmpty()) << "the shown number did not change";
 
@@ -154,9 +156,10 @@ TEST(DecodersNumber, LastProgrammingIsQueriedInSqlModeWhenTheShownNumberChanges)
 
 TEST(DecodersNumber, AFailingQueryLeavesNoDateAndLosesNothingElse)
 {
-    DecoderWindow f(true);
+    DecoderWindow f(true, false, [](WindowEnvironment& env) {
+        env.lastProgrammingQuery = [](int, int) -> QDateTime { throw std::runtime_error("server gone"); };
+    });
     f.w->session().data().LastSettingTime = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
-    f.w->seams().lastProgrammingQuery = [](int, int) -> QDateTime { throw std::runtime_error("server gone"); };
     struct Port : MeterPort {
         QByteArray incoming;
         bool isActive() const override { return true; }
@@ -227,15 +230,13 @@ TEST(DecodersClock, TheMeterClockAndOperatingTimeAreShownWithTheWorkstationClock
     };
     for (const auto& c : cases) {
         DecoderWindow f;
-        f.w->findChild<QTimer*>(QStringLiteral("Timer3"))->stop();
-        QDateTime clock(QDate(2024, 3, 1), QTime(9, 0, 0));
-        f.w->seams().now = [&clock] { return clock; };
+        QDateTime& clock = f.clock.emplace(QDate(2024, 3, 1), QTime(9, 0, 0));
         WindowDriver(*f.w).tick("Timer3");
         auto* field = f.w->findChild<QLineEdit*>(QString::fromLatin1(c.field));
         ASSERT_NE(field, nullptr) << c.field;
         field->setText(QStringLiteral("earlier"));
 
-        f.w->setStatusPanel(0, QStringLiteral("17"));
+        f.w->session().requestsCounted(17);
         f.replyUntilTick(c.code, c.payload);
         EXPECT_EQ(field->text(), QStringLiteral("earlier")) << c.field;
         clock = clock.addMSecs(500);  // the same second
@@ -250,7 +251,7 @@ TEST(DecodersClock, TheMeterClockAndOperatingTimeAreShownWithTheWorkstationClock
 
         // Another meter clears the fields: what was kept for them is not shown later.
         f.replyUntilTick(c.code, "00 00 00 00 00 00 00 00");
-        f.w->ClearMeterData();
+        f.w->session().clearMeterData();
         clock = clock.addSecs(1);
         WindowDriver(*f.w).tick("Timer3");
         EXPECT_EQ(field->text(), QString()) << c.field;
@@ -279,7 +280,7 @@ TEST(DecodersClock, StatusMemoIsRewrittenOnlyWhenTheStatusByteChanges)
 
     // After a reset the same status byte fills the memo again.
     f.reply(FnReadClock, "09 05 09 05 01 03 24 20");
-    f.w->ClearMeterData();
+    f.w->session().clearMeterData();
     f.reply(FnReadClock, "09 05 09 05 01 03 24 20");
     EXPECT_EQ(setupPage(*f.w).Memo1->toPlainText(), fault);
 }
@@ -288,7 +289,7 @@ TEST(DecodersClock, DriftIsTheMeanOfTheSamplesInSqlModeOnly)
 {
     DecoderWindow f;
     const QDateTime now(QDate(2024, 3, 11), QTime(12, 0));
-    f.w->seams().now = [now] { return now; };
+    f.clock = now;
     f.w->session().data().LastSettingTime = now.addDays(-10);
     const char* ahead20s = "20 00 12 01 11 03 24 00";  // Monday 11.03.2024 12:00:20
     const char* ahead40s = "40 00 12 01 11 03 24 00";
@@ -299,7 +300,7 @@ TEST(DecodersClock, DriftIsTheMeanOfTheSamplesInSqlModeOnly)
 
     // The same meter on a window in production-database mode.
     DecoderWindow g(true);
-    g.w->seams().now = [now] { return now; };
+    g.clock = now;
     g.w->session().data().LastSettingTime = now.addDays(-10);
     g.reply(FnReadClock, ahead20s);
     EXPECT_EQ(setupPage(*g.w).LabeledDelta->text(), QStringLiteral("2,00"));
@@ -314,7 +315,7 @@ TEST(DecodersClock, DriftIsTheMeanOfTheSamplesInSqlModeOnly)
     EXPECT_EQ(g.w->session().data().DriftCount, 2);
 
     // Programmed only four days ago: too soon to measure.
-    g.w->ClearMeterData();
+    g.w->session().clearMeterData();
     g.w->session().data().LastSettingTime = now.addDays(-4);
     g.reply(FnReadClock, ahead20s);
     EXPECT_EQ(setupPage(*g.w).LabeledDelta->text(), QString());

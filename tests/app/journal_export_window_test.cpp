@@ -221,7 +221,7 @@ TEST(JournalExport, ALinkSwappedInUnderTheNameLeadsTheWorkbookNowhere)
     const QByteArray link = QFile::encodeName(elsewhere.filePath(QStringLiteral("link")));
     for (int round = 0; round < 100 && victimText() == "keep me"; ++round) {
         const QDateTime at = QDateTime(QDate(2026, 12, 12), QTime(22, 10, 5)).addSecs(round);
-        f.w->seams().now = [at] { return at; };
+        f.clock = at;
         const QByteArray name = QFile::encodeName(QDir(journalPage(*f.w).exporter->exportDir())
                                                       .filePath(exportFileName(QStringLiteral("Годовой журнал"), 0, at)));
         ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), link.constData()), 0);
@@ -300,7 +300,7 @@ TEST(JournalExport, TheJournalKeepsTheNumberOfTheMeterItWasReadFrom)
     f.exchange(annualReply(0, 0x07, 10000, 0, 0, 60));
     ASSERT_EQ(f.head()[0], char(FnReadAnnualJournal));
     ExchangeEngineProbe::dropQueue(f.w->session().engine());  // the rest is dropped, as after a time-out
-    f.w->ClearMeterData();
+    f.w->session().clearMeterData();
     f.w->session().data().ReadNumber = 815;  // another meter answers the next poll
     setupPage(*f.w).SpinEdit_Number->setValue(815);
     const WorkbookContents annual = exported(f, journalPage(*f.w).BtnJournal);

@@ -75,7 +75,7 @@ struct JournalWindow : WindowFixture {
         d.action("ActionConnect")->setEnabled(false);
         logPage(*w).CheckBox_Terminal->setChecked(true);
         logPage(*w).Memo_Terminal->clear();
-        w->seams().now = [] { return QDateTime(QDate(2026, 12, 12), QTime(22, 10, 5)); };
+        clock = QDateTime(QDate(2026, 12, 12), QTime(22, 10, 5));
         journalPage(*w).exporter->setExportDir(dir.filePath(QStringLiteral("exports")));
         journalPage(*w).exporter->desktop().open = [this](const QString& path) {
             opened << path;

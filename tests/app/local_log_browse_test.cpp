@@ -154,18 +154,18 @@ TEST(LocalLogBrowse, ARowLoggedWhileOpenShowsAtOnceWithinTheFilter)
     pages(*f.w).PageControl1->setCurrentWidget(pages(*f.w).TabSheet1);  // the operator goes on writing
     f.w->session().data().readings.emplace().currentText = {"1", "2", "3"};
     setupPage(*f.w).SpinEdit_Number->setValue(104);
-    f.w->seams().now = [] { return QDateTime(May8, QTime(12, 0)); };
+    f.clock = QDateTime(May8, QTime(12, 0));
     takeWriteInputs(*f.w);
-    f.w->recordFinishedWrite();
+    f.w->session().logFinishedWrite();
     EXPECT_EQ(f.numbers(), (QStringList{"101", "102", "101", "103", "104"}));
     EXPECT_EQ(databasePage(*f.w).StatusBar2Panel0->text(), QStringLiteral(" Записей: 5"));
     EXPECT_TRUE(WindowDriver(*f.w).action("ActionClose")->isEnabled());
     EXPECT_EQ(pages(*f.w).PageControl1->currentWidget(), pages(*f.w).TabSheet1);  // the page stays where it was
 
     // A row outside the filter changes nothing shown.
-    f.w->seams().now = [] { return QDateTime(May8.addDays(1), QTime(12, 0)); };
+    f.clock = QDateTime(May8.addDays(1), QTime(12, 0));
     takeWriteInputs(*f.w);
-    f.w->recordFinishedWrite();
+    f.w->session().logFinishedWrite();
     EXPECT_EQ(f.grid()->rowCount(), 5);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 }

@@ -22,7 +22,7 @@ struct LoggingWindow : WindowFixture {
 
     LoggingWindow()
     {
-        w->seams().now = [] { return QDateTime(QDate(2024, 4, 1), QTime(9, 41, 30)); };
+        clock = QDateTime(QDate(2024, 4, 1), QTime(9, 41, 30));
     }
     QJsonArray rows() { return dbfreadRecords(settingPath(*this)); }
     void untickAll()
@@ -156,7 +156,7 @@ TEST(LocalLogWrite, TheTicksDecideWhichColumnsAreFilled)
         f.untickAll();
         c.tick(*f.w);
         takeWriteInputs(*f.w);
-        f.w->recordFinishedWrite();
+        f.w->session().logFinishedWrite();
     }
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     const QJsonArray rows = f.rows();
@@ -174,7 +174,7 @@ TEST(LocalLogWrite, ACurrentReadingThatIsNoNumberWritesNoRow)
 
     takeWriteInputs(*f.w);
 
-    f.w->recordFinishedWrite();
+    f.w->session().logFinishedWrite();
 
     EXPECT_EQ(f.rows().size(), 0);
     ASSERT_EQ(f.presenter.boxes.size(), 1);
@@ -192,7 +192,7 @@ TEST(LocalLogWrite, MissingBillingDayReadingsStayNullAndTheRowIsWritten)
 
     takeWriteInputs(*f.w);
 
-    f.w->recordFinishedWrite();
+    f.w->session().logFinishedWrite();
 
     const QJsonArray rows = f.rows();
     ASSERT_EQ(rows.size(), 1);
@@ -212,7 +212,7 @@ TEST(LocalLogWrite, ATableRemovedSinceStartUpIsCreatedAgainAndSaidInTheLog)
 
     takeWriteInputs(*f.w);
 
-    f.w->recordFinishedWrite();
+    f.w->session().logFinishedWrite();
 
     EXPECT_EQ(f.rows().size(), 1);
     EXPECT_EQ(logPage(*f.w).Memo_Terminal->toPlainText(), QStringLiteral("Создана таблица Setting.DBF"));
@@ -230,7 +230,7 @@ TEST(LocalLogWrite, UnknownCurrentReadingsAreLoggedEmptyAndNamedInTheLog)
 
     takeWriteInputs(*f.w);
 
-    f.w->recordFinishedWrite();
+    f.w->session().logFinishedWrite();
 
     const QJsonArray rows = f.rows();
     ASSERT_EQ(rows.size(), 1);
@@ -255,7 +255,7 @@ TEST(LocalLogWrite, LogLinesFollowTheTerminalSwitch)
 
     takeWriteInputs(*f.w);
 
-    f.w->recordFinishedWrite();
+    f.w->session().logFinishedWrite();
 
     EXPECT_EQ(f.rows().size(), 1);
     EXPECT_TRUE(logPage(*f.w).Memo_Terminal->toPlainText().isEmpty()) << logPage(*f.w).Memo_Terminal->toPlainText().toStdString();
@@ -275,7 +275,7 @@ TEST(LocalLogWrite, DecodedValuesAreLoggedAsTheMeterReportedThem)
 
     takeWriteInputs(*f.w);
 
-    f.w->recordFinishedWrite();
+    f.w->session().logFinishedWrite();
 
     const QJsonArray rows = f.rows();
     ASSERT_EQ(rows.size(), 1);

@@ -78,7 +78,7 @@ TEST(PortSelection, WithNothingListedPortsOneToEightAreProbedWithOneZeroByte)
     const PortSource probe{f.dir.filePath("no-sys"), [&](int n) {
                                return n == 2 ? two.slavePath : n == 5 ? five.slavePath : f.dir.filePath("none");
                            }};
-    TFormMain w(ConfigStore::iniFile(f.configPath()), f.presenter, f.dir.path(), probe);
+    TFormMain w(ConfigStore::iniFile(f.configPath()), f.presenter, f.dir.path(), {.ports = probe});
     EXPECT_EQ(entries(WindowDriver(w).combo("ComboPort")), (QStringList{"Com2", "Com5"}));
     EXPECT_EQ(entries(WindowDriver(w).combo("ComboScaner")), (QStringList{"Com2", "Com5"}));
     EXPECT_EQ(two.receive(300, 2), QByteArray(1, '\0'));
@@ -117,7 +117,7 @@ TEST(PortSelection, TheMachinesPortsAreListedWhenTheConfigurationCannotBeOpened)
                                  probed << QString::number(n);
                                  return f.dir.filePath("none");
                              }};
-    TFormMain w(ConfigStore::iniFile(f.configPath()), f.presenter, f.dir.path(), machine);
+    TFormMain w(ConfigStore::iniFile(f.configPath()), f.presenter, f.dir.path(), {.ports = machine});
     EXPECT_EQ(entries(WindowDriver(w).combo("ComboPort")), (QStringList{"COM1"}));
     EXPECT_EQ(WindowDriver(w).combo("ComboPort")->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB0");
     EXPECT_TRUE(probed.isEmpty()) << probed.join(' ').toStdString();

@@ -9,6 +9,10 @@
 #include "app/recording_presenter.h"
 #include "records/sql_database.h"
 #include "records/sql_schema.h"
+#include "setup_page_driver.h"
+#include "window_driver.h"
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,6 +44,19 @@ struct ProductionWindow {
     QList<QDateTime> clockSettings;  // what the window asked the machine's clock to be
     bool clockAllowed = false;
     int ended = 0;
+    // What the window is started with: workstation "ws1", operator "op", the machine's
+    // clock set only in clockSettings, the program's end counted. A test changes it
+    // before start().
+    WindowEnvironment env{.ports = {dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }},
+                          .beep = [] {},
+                          .setSystemClock =
+                              [this](const QDateTime& to) {
+                                  clockSettings.append(to);
+                                  return clockAllowed;
+                              },
+                          .endProgram = [this] { ++ended; },
+                          .computerName = [] { return QStringLiteral("ws1"); },
+                          .userName = [] { return QStringLiteral("op"); }};
 
     QString dbPath() const { return dir.filePath(QStringLiteral("duzezerezudu.sqlite")); }
 
@@ -85,8 +102,24 @@ struct ProductionWindow {
         seedWorkstation();
         seedMeter(number);
         TFormMain& window = start();
-        window.IdentifyWorkstation();
+        activate();
         return window;
+    }
+
+    // The window becomes active, as when the operator first comes to it: the
+    // workstation is identified.
+    void activate()
+    {
+        QEvent activation(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(w.get(), &activation);
+    }
+
+    // The window's clock as the operator sees it: the date and time pickers at the
+    // pickers' next tick.
+    static QDateTime shownClock(TFormMain& window)
+    {
+        WindowDriver(window).tick(QStringLiteral("Timer3"));
+        return QDateTime(setupPage(window).DatePicker->date(), setupPage(window).TimePicker->time());
     }
 
     // Starts the window (not yet shown) with the ports COM1 to COM3 listed and the
@@ -106,16 +139,7 @@ struct ProductionWindow {
         f.write("Sql=\nNoScaner=\nPort=1\n[Database]\n" + databaseGroup
                 + "[Ports]\nCOM1=/dev/null\nCOM2=/dev/null\nCOM3=/dev/null\n");
         f.close();
-        const PortSource ports{dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }};
-        w = std::make_unique<TFormMain>(ConfigStore::iniFile(f.fileName()), presenter, dir.path(), ports);
-        w->seams().beep = [] {};
-        w->seams().computerName = [] { return QStringLiteral("ws1"); };
-        w->seams().userName = [] { return QStringLiteral("op"); };
-        w->seams().setSystemClock = [this](const QDateTime& to) {
-            clockSettings.append(to);
-            return clockAllowed;
-        };
-        w->seams().endProgram = [this] { ++ended; };
+        w = std::make_unique<TFormMain>(ConfigStore::iniFile(f.fileName()), presenter, dir.path(), env);
         return *w;
     }
 };

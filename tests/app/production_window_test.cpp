@@ -16,6 +16,10 @@
 #include "setup_page_driver.h"
 #include "window_driver.h"
 
+namespace {
+void finishedWrite(TFormMain& w, int number, std::uint32_t readNumber, bool typed);
+}
+
 TEST(ProductionIdentification, MissingWorkstationOperatorOrPlantEndsTheProgram)
 {
     struct Case {
@@ -41,9 +45,9 @@ TEST(ProductionIdentification, MissingWorkstationOperatorOrPlantEndsTheProgram)
         ProductionWindow f;
         for (const QString& statement : QString::fromUtf8(c.seed).split(QLatin1Char(';'), Qt::SkipEmptyParts))
             f.exec(statement);
-        TFormMain& w = f.start();
-        w.seams().userName = [&] { return c.login; };
-        w.IdentifyWorkstation();
+        f.env.userName = [&] { return c.login; };
+        f.start();
+        f.activate();
         ASSERT_EQ(f.presenter.boxes.size(), 1);
         EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Warning);
         EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Приложение остановлено"));
@@ -51,7 +55,7 @@ TEST(ProductionIdentification, MissingWorkstationOperatorOrPlantEndsTheProgram)
         EXPECT_EQ(f.ended, 1);
         EXPECT_TRUE(f.clockSettings.isEmpty());
         // Ending: no second identification, no second box.
-        w.IdentifyWorkstation();
+        f.activate();
         EXPECT_EQ(f.presenter.boxes.size(), 1);
     }
 }
@@ -61,8 +65,8 @@ TEST(ProductionIdentification, AMissingDriverNamesThePackageToInstall)
     if (QSqlDatabase::isDriverAvailable(QStringLiteral("QMYSQL")))
         GTEST_SKIP() << "the MySQL driver is installed here";
     ProductionWindow f;
-    TFormMain& w = f.start(QStringLiteral("duzezerezudu"), "QMYSQL");
-    w.IdentifyWorkstation();
+    f.start(QStringLiteral("duzezerezudu"), "QMYSQL");
+    f.activate();
     ASSERT_EQ(f.presenter.boxes.size(), 2);
     EXPECT_EQ(f.presenter.boxes[1].caption, QStringLiteral("Приложение остановлено"));
     // The tests run from the build tree, where the install script is named too.
@@ -76,11 +80,11 @@ TEST(ProductionIdentification, AMissingDriverNamesThePackageToInstall)
 TEST(ProductionIdentification, UnreachableDatabaseSaysSoAndEndsTheProgram)
 {
     ProductionWindow f;
-    TFormMain& w = f.start(QStringLiteral("/nonexistent-dir/duzezerezudu.sqlite"));
+    f.start(QStringLiteral("/nonexistent-dir/duzezerezudu.sqlite"));
     // The restore at start-up said so already; start-up went on.
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка БД"));
-    w.IdentifyWorkstation();
+    f.activate();
     ASSERT_EQ(f.presenter.boxes.size(), 2);
     EXPECT_EQ(f.presenter.boxes[1].caption, QStringLiteral("Приложение остановлено"));
     // This mode needs its database; which one was tried, why it failed, and where its
@@ -108,7 +112,7 @@ TEST(ProductionIdentification, AnOdbcConnectionStringsPasswordIsShownNowhere)
     TFormMain& w = f.startWith("Driver=QODBC\nName=\"DRIVER={No Such Driver};SERVER=db.plant;UID=line3;"
                                "pwd={Sekr;3t}}x};Password=0ther-Sekr3t\"\n");
     logPage(w).CheckBox_Terminal->setChecked(true);
-    w.IdentifyWorkstation();
+    f.activate();
     // The restore at start-up, then identification; besides them, start-up warns that
     // others may read the configuration file's password (the file is 0644 here).
     int failures = 0;
@@ -131,19 +135,26 @@ TEST(ProductionIdentification, FindsTheIdsAndSelectsThePlantsPortWhateverItsCase
     TFormMain& w = f.start();
     const WindowDriver d{w};
     EXPECT_EQ(d.combo("ComboPort")->currentText(), QStringLiteral("COM1"));
-    w.IdentifyWorkstation();
+    f.activate();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     EXPECT_EQ(f.ended, 0);
-    EXPECT_EQ(w.production().ComputerId, 1);
-    EXPECT_EQ(w.production().PersonId, 1);
-    EXPECT_EQ(w.production().PlantId, 1);
     EXPECT_EQ(d.combo("ComboPort")->currentText(), QStringLiteral("COM3"));
-    EXPECT_EQ(w.modes().MeterPortNum, 3);  // the next connect uses it
+    // The operator and the plant found go into what the workstation records.
+    f.seedMeter(500);
+    finishedWrite(w, 500, 500, false);
+    takeWriteInputs(w);
+    w.session().logFinishedWrite();
+    EXPECT_TRUE(f.presenter.boxes.isEmpty());
+    EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM operation WHERE plant_id = 1 AND person_id = 1")), 1);
+    // The next connect uses the plant's port: it is the one kept at close.
+    w.close();
+    EXPECT_EQ(QSettings(f.dir.filePath(QStringLiteral("Lentar-1-2.conf")), QSettings::IniFormat).value("Port").toInt(), 3);
 
     // A port this machine does not have: no selection.
     f.exec(QStringLiteral("UPDATE plant SET port = '9'"));
-    w.IdentifyWorkstation();
-    EXPECT_EQ(d.combo("ComboPort")->currentIndex(), -1);
+    TFormMain& again = f.start();
+    f.activate();
+    EXPECT_EQ(WindowDriver(again).combo("ComboPort")->currentIndex(), -1);
 }
 
 TEST(ProductionClock, AUsersConfigurationNeverSetsTheMachinesClockTheServersOffsetIsKept)
@@ -153,28 +164,30 @@ TEST(ProductionClock, AUsersConfigurationNeverSetsTheMachinesClockTheServersOffs
     ProductionWindow f;
     f.seedWorkstation();
     f.clockAllowed = true;
+    // The machine's clock is an hour behind the server's (SQLite's server is this machine).
+    f.env.now = [] { return QDateTime::currentDateTime().addSecs(-3600); };
     TFormMain& w = f.start();
     const WindowDriver d{w};
     const QString config = f.dir.filePath(QStringLiteral("Lentar-1-2.conf"));
     if (geteuid() == 0)  // the tests run as root: the file is then another user's
         ASSERT_EQ(chown(QFile::encodeName(config).constData(), 65534, gid_t(-1)), 0);
-    // The machine's clock is an hour behind the server's (SQLite's server is this machine).
-    w.seams().now = [] { return QDateTime::currentDateTime().addSecs(-3600); };
-    w.IdentifyWorkstation();
+    f.activate();
     EXPECT_TRUE(f.clockSettings.isEmpty());
     // What the program shows and writes into meters follows the server.
-    EXPECT_LE(qAbs(w.seams().now().secsTo(QDateTime::currentDateTime())), 5);
-    d.tick("Timer3");
-    EXPECT_LE(qAbs(QDateTime(setupPage(w).DatePicker->date(), setupPage(w).TimePicker->time()).secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_LE(qAbs(f.shownClock(w).secsTo(QDateTime::currentDateTime())), 5);
     ASSERT_NE(d.statusPanel("StatusBarClock"), nullptr);
     EXPECT_EQ(d.statusPanel("StatusBarClock")->text(), QStringLiteral("Часы компьютера не переведены"));
     EXPECT_TRUE(d.statusPanel("StatusBarClock")->toolTip().contains(QStringLiteral("время сервера БД")));
     EXPECT_TRUE(d.statusPanel("StatusBarClock")->toolTip().contains(QStringLiteral("chrony")));
 
-    ASSERT_TRUE(w.SyncClockFromServer().ok());  // before a settings write
+    // F12 takes the server's time again before the write starts.
+    w.session().setConnected(true);
+    w.session().meterHeard(true);
+    d.action("ActionSetting")->trigger();
+    ASSERT_TRUE(w.session().engine().writeInProgress()) << f.presenter.boxes.value(0).text.toStdString();
     EXPECT_TRUE(f.clockSettings.isEmpty());
     EXPECT_EQ(d.statusBar()->findChildren<QLabel*>(QStringLiteral("StatusBarClock")).size(), 1);  // said once
-    EXPECT_LE(qAbs(w.seams().now().secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_LE(qAbs(f.shownClock(w).secsTo(QDateTime::currentDateTime())), 5);
 }
 
 TEST(ProductionClock, AClockKeptOnTheServersTimeIsNotReported)
@@ -183,7 +196,7 @@ TEST(ProductionClock, AClockKeptOnTheServersTimeIsNotReported)
     ProductionWindow f;
     f.seedWorkstation();
     TFormMain& w = f.start();
-    w.IdentifyWorkstation();
+    f.activate();
     EXPECT_TRUE(f.clockSettings.isEmpty());
     EXPECT_EQ(WindowDriver(w).statusPanel("StatusBarClock"), nullptr);
 }
@@ -195,19 +208,19 @@ TEST(ProductionClock, ARootOnlyConfigurationSetsTheClockOrKeepsTheOffsetWhenRefu
         ProductionWindow f;
         f.seedWorkstation();
         f.clockAllowed = allowed;
+        f.env.serverChosenByRootOnly = [] { return true; };
+        const QDateTime machine(QDate(2030, 1, 1), QTime(12, 0));
+        f.env.now = [machine] { return machine; };  // the machine's clock, as if it had been set
         TFormMain& w = f.start();
         const WindowDriver d{w};
-        w.seams().serverChosenByRootOnly = [] { return true; };
-        const QDateTime machine(QDate(2030, 1, 1), QTime(12, 0));
-        w.seams().now = [machine] { return machine; };  // the machine's clock, as if it had been set
-        w.IdentifyWorkstation();
+        f.activate();
         ASSERT_EQ(f.clockSettings.size(), 1);
         EXPECT_LE(qAbs(f.clockSettings[0].secsTo(QDateTime::currentDateTime())), 5);
         if (allowed) {
-            EXPECT_EQ(w.seams().now(), machine);
+            EXPECT_EQ(f.shownClock(w), machine);
             EXPECT_EQ(d.statusPanel("StatusBarClock"), nullptr);
         } else {
-            EXPECT_LE(qAbs(w.seams().now().secsTo(QDateTime::currentDateTime())), 5);
+            EXPECT_LE(qAbs(f.shownClock(w).secsTo(QDateTime::currentDateTime())), 5);
             EXPECT_NE(d.statusPanel("StatusBarClock"), nullptr);
         }
     }
@@ -240,12 +253,12 @@ TEST(ProductionActivation, FirstDisplayAndReturnsFromProgramWindowsIdentifyOther
 {
     ProductionWindow f;
     f.seedWorkstation();
-    TFormMain& w = f.start();
     int identifications = 0;
-    w.seams().computerName = [&] {
+    f.env.computerName = [&] {
         ++identifications;
         return QStringLiteral("ws1");
     };
+    TFormMain& w = f.start();
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -269,10 +282,6 @@ TEST(ProductionActivation, FirstDisplayAndReturnsFromProgramWindowsIdentifyOther
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
 }
 
-namespace {
-void finishedWrite(TFormMain& w, int number, std::uint32_t readNumber, bool typed);
-}
-
 TEST(ProductionActivation, WindowShownButNeverActivatedIsIdentifiedAtItsFirstDisplay)
 {
     // A described workstation gets its ids, its port and the server's clock; an
@@ -281,21 +290,23 @@ TEST(ProductionActivation, WindowShownButNeverActivatedIsIdentifiedAtItsFirstDis
         SCOPED_TRACE(described ? "described" : "undescribed");
         ProductionWindow f;
         f.seedWorkstation();
-        TFormMain& w = f.start();
-        if (!described)
-            w.seams().computerName = [] { return QStringLiteral("ws2"); };
+        int identifications = 0;
+        f.env.computerName = [&] {
+            ++identifications;
+            return described ? QStringLiteral("ws1") : QStringLiteral("ws2");
+        };
         // The machine's clock is an hour behind the server's.
-        w.seams().now = [] { return QDateTime::currentDateTime().addSecs(-3600); };
+        f.env.now = [] { return QDateTime::currentDateTime().addSecs(-3600); };
+        TFormMain& w = f.start();
         NeverActivated kiosk(w);
         w.show();
         QTest::qWait(50);
         if (described) {
             EXPECT_TRUE(f.presenter.boxes.isEmpty());
             EXPECT_EQ(f.ended, 0);
-            EXPECT_GT(w.production().PlantId, 0);
-            EXPECT_GT(w.production().PersonId, 0);
+            EXPECT_EQ(identifications, 1);  // with the plant found: its port is selected
             EXPECT_EQ(WindowDriver(w).combo("ComboPort")->currentText(), QStringLiteral("COM3"));
-            EXPECT_LE(qAbs(w.seams().now().secsTo(QDateTime::currentDateTime())), 5);
+            EXPECT_LE(qAbs(f.shownClock(w).secsTo(QDateTime::currentDateTime())), 5);
         } else {
             ASSERT_EQ(f.presenter.boxes.size(), 1);
             EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Приложение остановлено"));
@@ -313,14 +324,14 @@ TEST(ProductionActivation, WriteOfAnUnidentifiedWorkstationIdentifiesFirstOrStop
         ProductionWindow f;
         f.seedWorkstation();
         f.seedMeter(500);
-        TFormMain& w = f.start();
         if (!described)
-            w.seams().userName = [] { return QStringLiteral("stranger"); };
+            f.env.userName = [] { return QStringLiteral("stranger"); };
+        TFormMain& w = f.start();
         NeverActivated kiosk(w);
         w.show();
         finishedWrite(w, 500, 500, false);
         takeWriteInputs(w);
-        w.recordFinishedWrite();
+        w.session().logFinishedWrite();
         if (described) {
             EXPECT_TRUE(f.presenter.boxes.isEmpty()) << f.presenter.boxes.value(0).text.toStdString();
             EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM operation WHERE plant_id = 1 AND person_id = 1")), 1);
@@ -412,11 +423,11 @@ TEST(ProductionLog, MessagesOfAWriteThatIsNotRecorded)
         TFormMain& w = f.identifiedWithMeter(500);
         finishedWrite(w, 500, 0, true);
         takeWriteInputs(w);
-        w.recordFinishedWrite();  // meter 500 numbered
+        w.session().logFinishedWrite();  // meter 500 numbered
         ASSERT_TRUE(f.presenter.boxes.isEmpty());
         finishedWrite(w, c.number, c.readNumber, c.typed);
         takeWriteInputs(w);
-        w.recordFinishedWrite();
+        w.session().logFinishedWrite();
         ASSERT_EQ(f.presenter.boxes.size(), 1);
         EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
         EXPECT_EQ(f.presenter.boxes[0].caption, c.caption);
@@ -431,9 +442,9 @@ TEST(ProductionLog, FailedInsertAlwaysShowsItsBoxEvenWithoutBillingReadings)
     TFormMain& w = f.identifiedWithMeter(500);
     finishedWrite(w, 500, 0, true);
     setupPage(w).LabeledTariff1->clear();  // no billing-day reading
-    w.production().PlantId = 77;             // a plant the database does not know: the operation is refused
+    f.exec(QStringLiteral("DELETE FROM plant"));  // a plant the database no longer knows: the operation is refused
     takeWriteInputs(w);
-    w.recordFinishedWrite();
+    w.session().logFinishedWrite();
     ASSERT_EQ(f.presenter.boxes.size(), 1);
     EXPECT_EQ(f.presenter.boxes[0].caption, QStringLiteral("Ошибка БД"));
     EXPECT_TRUE(f.presenter.boxes[0].text.startsWith(QStringLiteral("Ошибка записи в БД: ")));
@@ -449,7 +460,7 @@ TEST(ProductionLog, WriteBeforeTheFirstReadingsIsRecordedAndTheLogSaysWhichWereU
     w.session().data().readings->currentText[0].clear();
     w.session().data().readings->currentText[2].clear();
     takeWriteInputs(w);
-    w.recordFinishedWrite();
+    w.session().logFinishedWrite();
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM set_lentar_dm WHERE t_1_c IS NULL AND t_3_c IS NULL "
                                      "AND t_2_c = 1")),
@@ -467,7 +478,7 @@ TEST(ProductionNumber, PlusProposesTheSmallestUnprogrammedNumberOfTheType)
     f.seedMeter(7, 6);
     TFormMain& w = f.start();
     w.session().engine().setMeterTypeId(8);
-    w.BitBtn1Click();
+    setupPage(w).BitBtn1->click();
     EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 1001);
     EXPECT_EQ(setupPage(w).marks().mark(setupPage(w).SpinEdit_Number), 1);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
@@ -475,7 +486,7 @@ TEST(ProductionNumber, PlusProposesTheSmallestUnprogrammedNumberOfTheType)
     // Every meter of the one-tariff type programmed: the status bar says so.
     f.exec(QStringLiteral("INSERT INTO operation(type_id, electro_id, plant_id, person_id) VALUES(3, 3, 1, 1)"));
     w.session().engine().setMeterTypeId(6);
-    w.BitBtn1Click();
+    setupPage(w).BitBtn1->click();
     EXPECT_EQ(setupPage(w).SpinEdit_Number->value(), 1001);
     EXPECT_TRUE(f.presenter.boxes.isEmpty());
     EXPECT_EQ(WindowDriver(w).statusPanel("StatusBarWrite")->text(),

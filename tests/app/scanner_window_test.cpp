@@ -134,12 +134,12 @@ TEST(ScannerWindow, TheNumberFieldTakesTheFocusWhenTheMeterIsCleared)
     };
     setupPage(*s.w).LabeledPass1->setFocus();
     ASSERT_FALSE(numberHasFocus());
-    s.w->ClearMeterData();
+    s.w->session().clearMeterData();
     EXPECT_TRUE(numberHasFocus());
 
     pages(*s.w).PageControl1->setCurrentWidget(pages(*s.w).TabSheet4);
     QWidget* elsewhere = s.w->focusWidget();
-    s.w->ClearMeterData();
+    s.w->session().clearMeterData();
     EXPECT_EQ(s.w->focusWidget(), elsewhere);
     EXPECT_FALSE(numberHasFocus());
 }

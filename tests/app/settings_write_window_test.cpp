@@ -34,10 +34,14 @@ struct WriteWindow : WindowFixture {
     std::unique_ptr<TFormMain> w;
     SilentPort* port = nullptr;
 
-    explicit WriteWindow(bool master = false, bool production = false)
+    // `adjust` changes what else the window is started with.
+    explicit WriteWindow(bool master = false, bool production = false,
+                         const std::function<void(WindowEnvironment&)>& adjust = {})
     {
         if (master || production)
             writeConfig((master ? QByteArray("Master=1\n") : QByteArray()) + (production ? productionMode() : QByteArray()));
+        if (adjust)
+            adjust(env);
         w = start();
         auto p = std::make_unique<SilentPort>();
         port = p.get();
@@ -282,15 +286,19 @@ TEST(SettingsWriteWindow, BadZoneTariffQueuesNothing)
 
 TEST(SettingsWriteWindow, SqlModeSyncsTheClockFirstAndAFailureQueuesNothing)
 {
-    WriteWindow f(false, true);
     qsizetype queuedAtSync = -1;
-    f.w->seams().syncClockFromServer = [&] { queuedAtSync = f.queued().size(); };
+    const WriteWindow* synced = nullptr;
+    WriteWindow f(false, true, [&](WindowEnvironment& env) {
+        env.syncClockFromServer = [&] { queuedAtSync = synced->queued().size(); };
+    });
+    synced = &f;
     WindowDriver(*f.w).action("ActionSetting")->trigger();
     EXPECT_EQ(queuedAtSync, 0);
     EXPECT_EQ(f.queued().size(), 4);
 
-    WriteWindow g(false, true);
-    g.w->seams().syncClockFromServer = [] { throw std::runtime_error("нет связи с сервером"); };
+    WriteWindow g(false, true, [](WindowEnvironment& env) {
+        env.syncClockFromServer = [] { throw std::runtime_error("нет связи с сервером"); };
+    });
     WindowDriver(*g.w).action("ActionSetting")->trigger();
     EXPECT_TRUE(g.queued().isEmpty());
     EXPECT_FALSE(g.w->session().engine().writeInProgress());
@@ -424,21 +432,22 @@ TEST(SettingsWriteWindow, PlusShowsATableReadErrorAndKeepsTheNumber)
 
 TEST(SettingsWriteWindow, PlusTakesTheSmallestUnprogrammedNumberInSqlMode)
 {
-    WriteWindow f(true, true);
-    TFormMain& w = *f.w;
-    w.session().engine().setMeterTypeId(6);
     int askedType = -1;
     QVariant answer;
     bool fail = false;
-    w.seams().queryMaxSql = [&](int typeId) -> DbOutcome<DbRows> {
-        askedType = typeId;
-        if (fail)
-            return DbStatus::failure(QStringLiteral("connection lost"));
-        DbRows rows(QStringList{QStringLiteral("min")});
-        if (answer.isValid())
-            rows.append(QVariantList{answer});
-        return rows;
-    };
+    WriteWindow f(true, true, [&](WindowEnvironment& env) {
+        env.queryMaxSql = [&](int typeId) -> DbOutcome<DbRows> {
+            askedType = typeId;
+            if (fail)
+                return DbStatus::failure(QStringLiteral("connection lost"));
+            DbRows rows(QStringList{QStringLiteral("min")});
+            if (answer.isValid())
+                rows.append(QVariantList{answer});
+            return rows;
+        };
+    });
+    TFormMain& w = *f.w;
+    w.session().engine().setMeterTypeId(6);
     setupPage(w).SpinEdit_Number->setValue(5);
     setupPage(w).marks().setMark(setupPage(w).SpinEdit_Number, 0);
     setupPage(w).BitBtn1->click();  // no row

@@ -23,7 +23,7 @@ struct RejectFixture : ProductionWindow {
         TFormMain& w = start();
         spoilage = static_cast<TFormSpoilage*>(createSpoilageWindow(&w));
         w.setWindows({.FormSpoilage = spoilage});
-        w.IdentifyWorkstation();
+        activate();
         w.session().engine().setMeterTypeId(8);
         setupPage(w).SpinEdit_Number->setValue(number);
         return w;
@@ -68,11 +68,11 @@ TEST(RejectCommand, UnidentifiedWorkstationIsIdentifiedFirstOrStopped)
         RejectFixture f;
         f.seedWorkstation();
         f.seedMeter(4242);
+        if (!described)
+            f.env.computerName = [] { return QStringLiteral("ws2"); };
         TFormMain& w = f.start();
         f.spoilage = static_cast<TFormSpoilage*>(createSpoilageWindow(&w));
         w.setWindows({.FormSpoilage = f.spoilage});
-        if (!described)
-            w.seams().computerName = [] { return QStringLiteral("ws2"); };
         NeverActivated kiosk(w);
         w.show();
         w.session().engine().setMeterTypeId(8);
@@ -154,7 +154,8 @@ TEST(RejectCommand, FailedStoreShowsTheDatabasesMessageAndCanBeTriedAgain)
     ASSERT_TRUE(f.reject(w, [&] {
         TFormSpoilage& s = *f.spoilage;
         s.LabeledEdit2->setText(QStringLiteral("К1"));
-        w.production().PersonId = 99;  // an operator the database does not know: the reject row is refused
+        // The database refuses the reject's row.
+        f.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON spoilage BEGIN SELECT RAISE(ABORT, 'отказ'); END"));
         s.BitBtn1->click();
         ASSERT_EQ(f.presenter.boxes.size(), 1);
         EXPECT_EQ(f.presenter.boxes[0].kind, RecordingPresenter::Kind::Error);
@@ -165,7 +166,7 @@ TEST(RejectCommand, FailedStoreShowsTheDatabasesMessageAndCanBeTriedAgain)
         // Nothing of it stayed: the day's operation is still successful.
         EXPECT_EQ(f.value(QStringLiteral("SELECT success FROM operation")), 1);
         EXPECT_EQ(f.rejects(), 0);
-        w.production().PersonId = 1;
+        f.exec(QStringLiteral("DROP TRIGGER refuse"));
         s.BitBtn1->click();
         EXPECT_EQ(f.rejects(), 1);
         EXPECT_FALSE(s.BitBtn1->isEnabled());

@@ -76,14 +76,14 @@ TEST(ThrottledLabelText, ASteadyStreamKeepsTheLabelMoving)
 TEST(ThrottledLabelText, TheWindowReportsTheLatestRequestCountAtOnce)
 {
     WindowFixture f;
+    QDateTime clock(QDate(2024, 3, 1), QTime(9, 0, 0));
+    f.env.now = [&clock] { return clock; };
     auto w = f.start();
     const WindowDriver d{*w};
-    QDateTime clock(QDate(2024, 3, 1), QTime(9, 0, 0));
-    w->seams().now = [&clock] { return clock; };
-    w->setStatusPanel(0, QStringLiteral("1"));
-    w->setStatusPanel(0, QStringLiteral("2"));
-    w->setStatusPanel(0, QStringLiteral("3"));
-    EXPECT_EQ(w->statusPanel(0), QStringLiteral("3"));
+    w->session().requestsCounted(1);
+    w->session().requestsCounted(2);
+    w->session().requestsCounted(3);
+    EXPECT_EQ(d.statusPanel("StatusBar1Panel0")->findChild<ThrottledLabelText*>()->text(), QStringLiteral("3"));
     EXPECT_EQ(d.statusPanel("StatusBar1Panel0")->text(), QStringLiteral("1"));
     // The label follows at the pickers' tick of a new second, in the paint pass of the
     // clock.
@@ -94,11 +94,11 @@ TEST(ThrottledLabelText, TheWindowReportsTheLatestRequestCountAtOnce)
     d.tick("Timer3");
     EXPECT_EQ(d.statusPanel("StatusBar1Panel0")->text(), QStringLiteral("3"));
     // Without the tick, it is shown once the changes have stopped for a while.
-    w->setStatusPanel(0, QStringLiteral("4"));
-    w->setStatusPanel(0, QStringLiteral("5"));
+    w->session().requestsCounted(4);
+    w->session().requestsCounted(5);
     EXPECT_EQ(d.statusPanel("StatusBar1Panel0")->text(), QStringLiteral("3"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return d.statusPanel("StatusBar1Panel0")->text() == QStringLiteral("5"); }, 3000));
     // The line events' panel is not held back.
-    w->setStatusPanel(1, QStringLiteral("Break received"));
+    w->session().lineBreak(true);
     EXPECT_EQ(d.statusPanel("StatusBar1Panel1")->text(), QStringLiteral("Break received"));
 }

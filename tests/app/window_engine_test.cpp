@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <vector>
 #include "setup_page_driver.h"
+#include "app/throttled_label_text.h"
 #include "window_driver.h"
 
 namespace {
@@ -148,7 +149,7 @@ TEST(WindowExchange, TimeOutDuringAWriteShowsRedAndTheErrorBox)
     w.session().engine().startAfterConnect();
     w.session().engine().setWriteInProgress(true);
     w.session().engine().Timer1Timer();
-    EXPECT_EQ(w.statusPanel(0), QStringLiteral("1"));
+    EXPECT_EQ(d.statusPanel("StatusBar1Panel0")->findChild<ThrottledLabelText*>()->text(), QStringLiteral("1"));
     w.session().engine().Timer2Timer();
 
     EXPECT_FALSE(d.indicator()->isHidden());
@@ -195,22 +196,22 @@ TEST(WindowExchange, ConnectedStateIsTheSessionsNotAnActionsState)
 {
     WindowFixture f;
     auto w = f.start();
-    EXPECT_FALSE(w->isConnected());
+    EXPECT_FALSE(w->session().connected());
     w->session().engine().queue(buildRequest(FnIdentification));
     EXPECT_TRUE(w->session().engine().commands().isEmpty());  // not connected: dropped at once
     WindowDriver(*w).action("ActionDisconnect")->setEnabled(true);
-    EXPECT_FALSE(w->isConnected());
+    EXPECT_FALSE(w->session().connected());
     w->session().setConnected(true);
-    EXPECT_TRUE(w->isConnected());
+    EXPECT_TRUE(w->session().connected());
 }
 
 TEST(WindowClock, PickersFollowTheClockUntilEditedAndAgainAfterReset)
 {
     WindowFixture f;
+    QDateTime clock(QDate(2024, 2, 29), QTime(23, 59, 58));
+    f.env.now = [&clock] { return clock; };
     auto w = f.start();
     const WindowDriver d{*w};
-    QDateTime clock(QDate(2024, 2, 29), QTime(23, 59, 58));
-    w->seams().now = [&clock] { return clock; };
     EXPECT_TRUE(w->findChild<QTimer*>(QStringLiteral("Timer3"))->isActive());
     EXPECT_EQ(w->findChild<QTimer*>(QStringLiteral("Timer3"))->interval(), 500);
 

@@ -13,6 +13,7 @@
 #include "window_fixture.h"
 #include <limits>
 #include "setup_page_driver.h"
+#include "app/scanner_port.h"
 #include "window_driver.h"
 
 namespace {
@@ -143,7 +144,7 @@ TEST_P(WindowFit, TheLongestScannerReportShowsWhole)
     auto w = f.start();
     const WindowDriver d{*w};
     w->show();
-    w->Scanned(QString(ScanTextLimit, u'W'));
+    emit w->findChild<ScannerPort*>()->scanned(QString(ScanTextLimit, u'W'));
     QCoreApplication::processEvents();
     ASSERT_TRUE(d.statusPanel("ScanStatus")->text().endsWith(QStringLiteral("Отсканируйте код еще раз.")));
     const QStringList faults = faultsOnEveryPage(*w);

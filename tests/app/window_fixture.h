@@ -15,6 +15,7 @@
 #include <QtWidgets>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 struct WindowFixture {
     QTemporaryDir dir;
@@ -53,10 +54,18 @@ struct WindowFixture {
     // A machine without serial ports: nothing listed, nothing to probe.
     PortSource noPorts() const { return {dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }}; }
 
+    // The workstation clock the window reads: the machine's until a test sets it.
+    std::optional<QDateTime> clock;
+    // What the window is started with: no serial ports, its beeps counted, the clock
+    // above. A test changes it before start().
+    WindowEnvironment env{.ports = noPorts(),
+                          .beep = [this] { ++beeps; },
+                          .now = [this] { return clock.value_or(QDateTime::currentDateTime()); }};
+
     std::unique_ptr<TFormMain> start()
     {
-        auto w = std::make_unique<TFormMain>(ConfigStore::iniFile(configPath()), presenter, dir.path(), noPorts());
-        w->seams().beep = [this] { ++beeps; };
+        auto w = std::make_unique<TFormMain>(ConfigStore::iniFile(configPath()), presenter, dir.path(), env);
+        beeps = 0;  // the test counts the beeps of what it does
         return w;
     }
 };

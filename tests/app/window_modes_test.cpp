@@ -70,8 +70,8 @@ void expectShaped(TFormMain& w, const ModeCase& c)
     // The same in every mode.
     EXPECT_EQ(pages(w).PageControl1->currentWidget(), pages(w).TabSheet1);
     EXPECT_EQ(WindowDriver(w).combo("ComboBaud")->currentText(), QStringLiteral("4800"));
-    EXPECT_EQ(databasePage(w).DTP1->date(), w.seams().now().date());
-    EXPECT_EQ(databasePage(w).DTP2->date(), w.seams().now().date());
+    EXPECT_EQ(databasePage(w).DTP1->date(), QDate::currentDate());
+    EXPECT_EQ(databasePage(w).DTP2->date(), QDate::currentDate());
     EXPECT_TRUE(journalPage(w).BtnJournal->isEnabled());  // the program writes workbooks itself
     EXPECT_TRUE(journalPage(w).BtnDiary->isEnabled());
     EXPECT_EQ(w.session().engine().meterTypeId(), 6);
@@ -120,14 +120,21 @@ TEST(WindowStartup, MarkerThatIsAFolderDoesNotCount)
 
 TEST(WindowStartup, PortsFromTheKey)
 {
+    {
+        // The key's ports are chosen in the lists when the machine has them.
+        WindowFixture f;
+        f.writeConfig("Port=3\nScaner=5\n[Ports]\nCOM1=/dev/null\nCOM3=/dev/null\nCOM5=/dev/null\n");
+        auto w = f.start();
+        EXPECT_EQ(WindowDriver(*w).combo("ComboPort")->currentText(), QStringLiteral("COM3"));
+        EXPECT_EQ(WindowDriver(*w).combo("ComboScaner")->currentText(), QStringLiteral("COM5"));
+    }
+    // Nothing is listed, so the ports are the defaults, and they are kept at close.
     WindowFixture f;
-    f.writeConfig("Port=3\nScaner=5\n");
+    f.writeConfig("Port=3\nScaner=5\nSql=\n");
     auto w = f.start();
-    EXPECT_EQ(w->modes().ConfigPort, 3);
-    EXPECT_EQ(w->modes().ConfigScanner, 5);
-    // Nothing is listed yet, so the ports are the defaults.
-    EXPECT_EQ(w->modes().MeterPortNum, 1);
-    EXPECT_EQ(w->modes().ScannerPortNum, 2);
+    w->close();
+    EXPECT_EQ(f.configValue(QStringLiteral("Port")).toInt(), 1);
+    EXPECT_EQ(f.configValue(QStringLiteral("Scaner")).toInt(), 2);
 }
 
 TEST(WindowStartup, UnusableKeyLeavesDefaultsSilently)
@@ -136,7 +143,7 @@ TEST(WindowStartup, UnusableKeyLeavesDefaultsSilently)
     QFile blocker(f.dir.filePath(QStringLiteral("blocker")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    TFormMain w(ConfigStore::iniFile(f.dir.filePath(QStringLiteral("blocker/x.conf"))), f.presenter, f.dir.path(), f.noPorts());
+    TFormMain w(ConfigStore::iniFile(f.dir.filePath(QStringLiteral("blocker/x.conf"))), f.presenter, f.dir.path(), {.ports = f.noPorts()});
     EXPECT_FALSE(w.mode().MasterMode);
     EXPECT_FALSE(w.mode().SqlMode);
     w.close();
@@ -145,26 +152,29 @@ TEST(WindowStartup, UnusableKeyLeavesDefaultsSilently)
 
 TEST(WindowClose, SavesPortAlwaysAndScanerOnlyInSqlMode)
 {
+    // The ports the operator chose in the lists (the scanner's list is offered with the
+    // production database only); a port number of 0 leaving the stored one is the
+    // configuration store's (ConfigStoreTest).
     struct Case {
         QByteArray config;
-        int meterPort;
-        int scannerPort;
+        const char* meterPort;
+        const char* scannerPort;
         QVariant port;
         QVariant scaner;
     };
     const Case cases[] = {
-        {"", 3, 4, 3, QVariant()},
-        {"Sql=\n", 3, 4, 3, 4},
-        {"Sql=\n", 0, 0, QVariant(), QVariant()},
-        {"Port=5\nScaner=6\n", 0, 7, 5, 6},  // 0 leaves the stored port; no Scaner outside SqlMode
+        {"", "COM3", nullptr, 3, QVariant()},
+        {"Sql=\n", "COM3", "COM4", 3, 4},
+        {"Port=5\nScaner=6\n", "COM7", nullptr, 7, 6},  // no Scaner outside SqlMode
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.config.toStdString() + " " + std::to_string(c.meterPort));
+        SCOPED_TRACE(c.config.toStdString() + " " + c.meterPort);
         WindowFixture f;
-        f.writeConfig(c.config);
+        f.writeConfig(c.config + "[Ports]\nCOM3=/dev/null\nCOM4=/dev/null\nCOM7=/dev/null\n");
         auto w = f.start();
-        w->modes().MeterPortNum = c.meterPort;
-        w->modes().ScannerPortNum = c.scannerPort;
+        WindowDriver(*w).choose(QStringLiteral("ComboPort"), QString::fromLatin1(c.meterPort));
+        if (c.scannerPort)
+            WindowDriver(*w).choose(QStringLiteral("ComboScaner"), QString::fromLatin1(c.scannerPort));
         w->close();
         EXPECT_EQ(f.configValue(QStringLiteral("Port")).toString(), c.port.toString());
         EXPECT_EQ(f.configValue(QStringLiteral("Scaner")).toString(), c.scaner.toString());
@@ -190,9 +200,10 @@ TEST(WindowClose, CreatedKeyReceivesPortButAMissingOneIsNotRecreated)
 TEST(WindowClose, ExitMenuItemClosesAndSaves)
 {
     WindowFixture f;
+    f.writeConfig("[Ports]\nCOM8=/dev/null\n");
     auto w = f.start();
     w->show();
-    w->modes().MeterPortNum = 8;
+    WindowDriver(*w).choose(QStringLiteral("ComboPort"), QStringLiteral("COM8"));
     WindowDriver(*w).action("NExit")->trigger();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(f.configValue(QStringLiteral("Port")).toInt(), 8);

@@ -97,7 +97,7 @@ struct BenchFixture {
     {
         const PortSource ports{dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }};
         window = std::make_unique<TFormMain>(ConfigStore::iniFile(dir.filePath(QStringLiteral("Lentar-1-2.conf"))),
-                                             presenter, dir.path(), ports);
+                                             presenter, dir.path(), WindowEnvironment{.ports = ports});
         WindowDriver(*window).action("NBench")->trigger();
         return *window->benchWindow();
     }

@@ -33,6 +33,11 @@ struct E2eFixture {
     VirtualMeter meter;
     std::unique_ptr<TFormMain> window;
     int beeps = 0;
+    // What the window is started with: only the configured link is a port (the
+    // machine's own ports stay out of it), its beeps counted. A test changes it before
+    // start().
+    WindowEnvironment env{.ports = {dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }},
+                          .beep = [this] { ++beeps; }};
 
     explicit E2eFixture(const MeterState& state = defaultMeterState(), const QByteArray& extraConfig = {})
         : meter(state)
@@ -60,10 +65,8 @@ struct E2eFixture {
     // Starts the window (the whole start-up runs in the constructor).
     TFormMain& start()
     {
-        // Only the configured link is a port: the machine's own ports stay out of it.
-        const PortSource ports{dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }};
-        window = std::make_unique<TFormMain>(ConfigStore::iniFile(configPath()), presenter, dir.path(), ports);
-        window->seams().beep = [this] { ++beeps; };
+        window = std::make_unique<TFormMain>(ConfigStore::iniFile(configPath()), presenter, dir.path(), env);
+        beeps = 0;  // the test counts the beeps of what it does
         return *window;
     }
 

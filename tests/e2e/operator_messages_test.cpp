@@ -199,7 +199,7 @@ TEST(OperatorMessagesE2e, AFailedWriteSaysWhyAndWhatTheMeterAlreadyHolds)
         const MeterState after = f.meter.state();
         EXPECT_EQ(after.correction == -3, QString::fromUtf8(c.written).contains("суточная коррекция"));
         // The bench's lasting log keeps the failure with what the meter took.
-        QFile logFile(BenchLog(f.dir.path()).pathFor(w.seams().now().date()));
+        QFile logFile(BenchLog(f.dir.path()).pathFor(QDate::currentDate()));
         ASSERT_TRUE(logFile.open(QIODevice::ReadOnly)) << logFile.fileName().toStdString();
         const QStringList lines = QString::fromUtf8(logFile.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 2);

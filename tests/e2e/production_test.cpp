@@ -90,13 +90,13 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     for (int number : {1003, 1001, 1002})
         f.exec(QStringLiteral("INSERT INTO duzezerezudu(number, type_id) VALUES(%1, 8)").arg(number));
 
-    TFormMain& w = f.start();
-    w.seams().setSystemClock = [&](const QDateTime& to) {
+    f.env.setSystemClock = [&](const QDateTime& to) {
         f.clockSettings.append(to);
         return false;
     };
     int ended = 0;
-    w.seams().endProgram = [&] { ++ended; };
+    f.env.endProgram = [&] { ++ended; };
+    TFormMain& w = f.start();
     auto* spoilage = static_cast<TFormSpoilage*>(createSpoilageWindow(&w));
     w.setWindows({.FormSpoilage = spoilage});
     WindowDriver(w).combo("ComboPort")->setCurrentIndex(-1);
@@ -105,11 +105,10 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     // kiosk session without a window manager): ids, the plant's port, the server's clock.
     NeverActivated kiosk(w);
     w.show();
-    ASSERT_TRUE(f.waitUntil([&] { return w.production().PlantId > 0; }));
+    // The plant found, its port is selected.
+    ASSERT_TRUE(f.waitUntil([&] { return WindowDriver(w).combo("ComboPort")->currentIndex() >= 0; }));
     ASSERT_TRUE(f.presenter.boxes.isEmpty()) << f.presenter.boxes[0].text.toStdString();
     EXPECT_EQ(ended, 0);
-    EXPECT_GT(w.production().PlantId, 0);
-    EXPECT_GT(w.production().PersonId, 0);
     EXPECT_EQ(WindowDriver(w).combo("ComboPort")->currentText(), QStringLiteral("COM1"));
     // The server comes from the user's own configuration: the machine's clock is never
     // set from it; the window keeps the server's offset.
@@ -140,8 +139,11 @@ TEST(ProductionE2e, IdentifiedWorkstationProgramsTheProposedNumberRecordsItAndRe
     const qint64 operationId = op.first(QStringLiteral("operation_id")).asInteger();
     EXPECT_EQ(op.first(QStringLiteral("type_id")).asInteger(), 3);
     EXPECT_EQ(op.first(QStringLiteral("number")).asInteger(), 1001);
-    EXPECT_EQ(op.first(QStringLiteral("plant_id")).asInteger(), w.production().PlantId);
-    EXPECT_EQ(op.first(QStringLiteral("person_id")).asInteger(), w.production().PersonId);
+    // The plant and the operator identified at the first display.
+    EXPECT_EQ(op.first(QStringLiteral("plant_id")).asInteger(),
+              f.rows(QStringLiteral("SELECT plant_id FROM plant")).first(QStringLiteral("plant_id")).asInteger());
+    EXPECT_EQ(op.first(QStringLiteral("person_id")).asInteger(),
+              f.rows(QStringLiteral("SELECT person_id FROM operator")).first(QStringLiteral("person_id")).asInteger());
     EXPECT_EQ(op.first(QStringLiteral("success")).asInteger(), 1);
     const DbRows set = f.rows(QStringLiteral("SELECT operation_id, version, date_time, t_1_c FROM set_lentar_dm"));
     ASSERT_EQ(set.recordCount(), 1);

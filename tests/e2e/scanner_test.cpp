@@ -47,6 +47,9 @@ struct ScannerE2e : E2eFixture {
             ADD_FAILURE() << "scanner-sim: " << scanner.readAllStandardError().toStdString();
         writeConfig("Port=1\nSql=\nScaner=2\n[Ports]\nCOM1=" + linkPath().toUtf8() + "\nCOM2=" +
                     scannerLink().toUtf8() + "\n" + emptyProductionDatabase(QDir(dir.path())));
+        // This workstation and its operator, as the database may know them.
+        env.computerName = [] { return QStringLiteral("ws1"); };
+        env.userName = [] { return QStringLiteral("op"); };
     }
     ~ScannerE2e()
     {
@@ -65,10 +68,8 @@ struct ScannerE2e : E2eFixture {
 
     // The database knows this workstation, so the window, once shown, identifies it and
     // stays open.
-    void knownWorkstation(TFormMain& w)
+    void knownWorkstation()
     {
-        w.seams().computerName = [] { return QStringLiteral("ws1"); };
-        w.seams().userName = [] { return QStringLiteral("op"); };
         SqlSettings settings;
         settings.driver = QStringLiteral("QSQLITE");
         settings.name = QDir(dir.path()).filePath(QStringLiteral("duzezerezudu.sqlite"));
@@ -133,8 +134,6 @@ TEST(ScannerE2e, AScannedNumberIsProgrammedIntoTheMeterByF12)
     const WindowDriver d{w};
     // The database knows this workstation (nothing is programmed for one it does not
     // know), but not the meter number that will be scanned.
-    w.seams().computerName = [] { return QStringLiteral("ws1"); };
-    w.seams().userName = [] { return QStringLiteral("op"); };
     {
         SqlSettings settings;
         settings.driver = QStringLiteral("QSQLITE");
@@ -182,7 +181,7 @@ TEST(ScannerE2e, ACodeThatIsMarkupIsShownAsTextAndOpensNothing)
     ASSERT_TRUE(QFileInfo(scannerSimPath()).isExecutable()) << "build the scanner-sim target first";
     ScannerE2e f;
     TFormMain& w = f.start();
-    f.knownWorkstation(w);
+    f.knownWorkstation();
     ASSERT_TRUE(scannerComm(w).Active());
     const QString fifo = f.dir.filePath(QStringLiteral("fifo"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);

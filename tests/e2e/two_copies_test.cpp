@@ -43,7 +43,7 @@ struct TwoCopies {
     std::unique_ptr<TFormMain> startCopy(RecordingPresenter& presenter)
     {
         const PortSource ports{dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }};
-        return std::make_unique<TFormMain>(ConfigStore::iniFile(configPath()), presenter, dir.path(), ports);
+        return std::make_unique<TFormMain>(ConfigStore::iniFile(configPath()), presenter, dir.path(), WindowEnvironment{.ports = ports});
     }
     static void choosePort(TFormMain& w, const QString& name)
     {

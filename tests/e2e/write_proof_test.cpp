@@ -31,10 +31,10 @@ namespace {
 
 
 // The single window's lines in the lasting log, each as its fields.
-QList<QStringList> failureLog(const E2eFixture& f, const TFormMain& w)
+QList<QStringList> failureLog(const E2eFixture& f)
 {
     QList<QStringList> lines;
-    QFile file(BenchLog(f.dir.path()).pathFor(w.seams().now().date()));
+    QFile file(BenchLog(f.dir.path()).pathFor(QDate::currentDate()));
     if (!file.open(QIODevice::ReadOnly))
         return lines;
     const QStringList text = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -164,7 +164,7 @@ TEST(WriteProofE2e, AMeterThatKeepsTheOldValueFailsTheWriteNamingTheGroupAndNoth
         EXPECT_EQ(loggedRows(f.dir.path()), 0);
         EXPECT_TRUE(c.pageShowsReadBack(w));
         // The lasting log has the failure with what differs.
-        const QList<QStringList> log = failureLog(f, w);
+        const QList<QStringList> log = failureLog(f);
         ASSERT_EQ(log.size(), 1);
         EXPECT_EQ(log[0].value(6), QStringLiteral("ошибка"));
         EXPECT_EQ(log[0].value(7), status + u'.');

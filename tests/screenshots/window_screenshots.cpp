@@ -96,7 +96,7 @@ public:
         writeFile(config(), "Port=1\n" + extraConfig + "\n[Ports]\nCOM1=" + dir.filePath(QStringLiteral("meter")).toUtf8() + "\n");
         // Only the virtual meter's link is a port: the machine's own stay out of the pictures.
         const PortSource ports{dir.filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }};
-        window = std::make_unique<TFormMain>(ConfigStore::iniFile(config()), presenter_, dir.path(), ports);
+        window = std::make_unique<TFormMain>(ConfigStore::iniFile(config()), presenter_, dir.path(), WindowEnvironment{.ports = ports});
         window->show();
     }
     ~Session()

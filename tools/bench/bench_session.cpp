@@ -117,7 +117,7 @@ void BenchSession::openWindow()
     f.close();
     // Only the configured link is a port: the machine's own ports stay out of it.
     const PortSource ports{dir_->filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }};
-    window_ = std::make_unique<TFormMain>(ConfigStore::iniFile(config), *presenter_, dir_->path(), ports);
+    window_ = std::make_unique<TFormMain>(ConfigStore::iniFile(config), *presenter_, dir_->path(), WindowEnvironment{.ports = ports});
     window_->show();
     bool painted = false;
     QObject watcher;

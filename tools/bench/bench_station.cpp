@@ -55,11 +55,12 @@ bool BenchStation::start(QString* error)
         return false;
     }
     // Master mode: the daily correction is the operator's to write.
-    f.write("Port=1\nMaster=1\n\n" + ports + "\n[Bench]\nPositions=" + names + '\n');
+    f.write("Port=1\nMaster=1\n" + QByteArray(verifyWrites_ ? "" : "Verify=0\n") + "\n" + ports
+            + "\n[Bench]\nPositions=" + names + '\n');
     f.close();
     // Only the configured links are ports: the machine's own ports stay out of it.
     const PortSource portSource{dir_->filePath(QStringLiteral("no-sys-class-tty")), [](int) { return QString(); }};
-    window_ = std::make_unique<TFormMain>(ConfigStore::iniFile(config), *presenter_, dir_->path(), portSource);
+    window_ = std::make_unique<TFormMain>(ConfigStore::iniFile(config), *presenter_, dir_->path(), WindowEnvironment{.ports = portSource});
     window_->show();
     WindowDriver(*window_).action("NBench")->trigger();
     if (!window_->benchWindow() || window_->benchWindow()->positions().size() != count()) {

@@ -22,6 +22,9 @@ public:
     BenchStation(const QString& parentDir, const QList<QStringList>& meterOptions);
     ~BenchStation();
 
+    // Whether the window's settings writes are read back ([Verify] of its
+    // configuration); set before start().
+    void setVerifyWrites(bool verify) { verifyWrites_ = verify; }
     // Starts the meters, then the window, and opens "Стенд"; false with the reason.
     bool start(QString* error);
     QString dir() const;
@@ -44,6 +47,7 @@ private:
     std::unique_ptr<RecordingPresenter> presenter_;
     std::vector<std::unique_ptr<MeterProcess>> meters_;
     QList<QStringList> meterOptions_;
+    bool verifyWrites_ = true;
     std::unique_ptr<TFormMain> window_;
 };
 

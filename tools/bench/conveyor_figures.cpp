@@ -134,11 +134,11 @@ ConveyorRun runConveyor(BenchSession& session, bool verify)
     QElapsedTimer sinceLine;
     sinceLine.start();
     QString error;
+    station.setVerifyWrites(verify);
     if (!station.start(&error)) {
         run.error = error;
         return run;
     }
-    station.window().modes().VerifyWrites = verify;
     // Every meter of the line starts with the same password.
     station.tickEveryGroup(QString(), QStringLiteral("314159"));
     station.bench().automaticBox()->setChecked(true);
