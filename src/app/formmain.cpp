@@ -1,5 +1,5 @@
 // Construction of the main window: controls, engine, timers, then start-up.
-#include "app/formmain.h"
+#include "app/formmain_p.h"
 #include "app/message_presenter.h"
 #include "app/pages/journal_exporter.h"
 #include "session/meter_line.h"
@@ -27,14 +27,25 @@ void fitToContents(TFormMain* w)
 
 TFormMain::TFormMain(ConfigStore configStore, MessagePresenter& messages, const QString& dir,
                      WindowEnvironment environment, QWidget* parent)
-    : QMainWindow(parent), config_(std::move(configStore)), presenter_(messages), workDir_(dir),
-      seams_(std::move(environment))
+    : QMainWindow(parent),
+      d(std::make_unique<Private>(this, std::move(configStore), messages, dir, std::move(environment)))
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Программирование Коврел 480 (ЛЕНТАР-3ДМ)"));
     // A fixed single border with the system menu and the minimise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    d->build();
+}
+
+TFormMain::Private::Private(TFormMain* window, ConfigStore configStore, MessagePresenter& messages,
+                            const QString& dir, WindowEnvironment environment)
+    : q(window), config_(std::move(configStore)), presenter_(messages), workDir_(dir), seams_(std::move(environment))
+{
+}
+
+void TFormMain::Private::build()
+{
     if (!seams().beep)
         seams().beep = [] { QApplication::beep(); };
     if (!seams().now)
@@ -60,11 +71,11 @@ TFormMain::TFormMain(ConfigStore configStore, MessagePresenter& messages, const 
     FormCreate();
 
     // Shaped for its modes, the window takes the size of its contents.
-    fitToContents(this);
+    fitToContents(q);
     focusFirstEditable(pages().TabSheet1);
 }
 
-void TFormMain::focusFirstEditable(QWidget* page)
+void TFormMain::Private::focusFirstEditable(QWidget* page)
 {
     for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
         if (!page->isAncestorOf(w))
@@ -85,16 +96,45 @@ TFormMain::~TFormMain()
 {
     // The bench goes first: its positions record through this window's recorder and
     // ask its controls, which must outlive them.
-    delete benchWindow_.data();
+    delete d->benchWindow_.data();
     // FormDestroy: the queue goes with the session's engine. Its timers stop first so
     // no tick reaches a window that is half gone.
-    session_->startTimer().stop();
-    session_->engine().stopTimers();
+    d->session_->startTimer().stop();
+    d->session_->engine().stopTimers();
+    // The window's parts go before its controls: what a control says while it is taken
+    // down must not reach them.
+    for (QObject* child : findChildren<QObject*>())
+        child->blockSignals(true);
 }
 
-void TFormMain::createPages()
+void TFormMain::setWindows(const Windows& windows)
 {
-    pages_.PageControl1 = new QTabWidget(this);
+    d->windows_ = windows;
+}
+
+const ModeChoice& TFormMain::mode() const
+{
+    return d->mode();
+}
+
+MeterSession& TFormMain::session()
+{
+    return d->session();
+}
+
+const MeterSession& TFormMain::session() const
+{
+    return d->session();
+}
+
+BenchWindow* TFormMain::benchWindow() const
+{
+    return d->benchWindow_;
+}
+
+void TFormMain::Private::createPages()
+{
+    pages_.PageControl1 = new QTabWidget(q);
     pages_.PageControl1->setObjectName(QStringLiteral("PageControl1"));
     pages_.PageControl1->setAccessibleName(QStringLiteral("Страницы"));
 
@@ -102,31 +142,31 @@ void TFormMain::createPages()
     pages_.PageControl1->addTab(pages_.TabSheet1, QStringLiteral("Установка"));
 
     pages_.TabSheet6 = new PlcPage;
-    connect(pages_.TabSheet6, &PlcPage::writeRequested, this,
+    QObject::connect(pages_.TabSheet6, &PlcPage::writeRequested, q,
             [this](const PlcWrite& write) { session_->queuePlcWrite(write.frames, write.done, write.failed); });
     pages_.PageControl1->addTab(pages_.TabSheet6, QStringLiteral("Plc-модем"));
 
     pages_.TabSheet3 = new JournalPage;
-    exporter_ = new JournalExporter(presenter(), [this] { return seams().now(); }, this);
+    exporter_ = new JournalExporter(presenter(), [this] { return seams().now(); }, q);
     exporter_->setExportDir(defaultExportDir());
-    exporter_->desktop() = WorkbookDesktop::system(this);
+    exporter_->desktop() = WorkbookDesktop::system(q);
     pages_.PageControl1->addTab(pages_.TabSheet3, QStringLiteral("Журнал"));
 
     pages_.TabSheet4 = new LogPage;
-    connect(pages_.TabSheet4, &LogPage::changed, this, [this] { Memo_TerminalChange(); });
+    QObject::connect(pages_.TabSheet4, &LogPage::changed, q, [this] { Memo_TerminalChange(); });
     pages_.PageControl1->addTab(pages_.TabSheet4, QString());  // caption set at start-up
 
     pages_.TabSheet5 = new DatabasePage;
     pages_.PageControl1->addTab(pages_.TabSheet5, QStringLiteral("База данных"));
-    setCentralWidget(pages_.PageControl1);
+    q->setCentralWidget(pages_.PageControl1);
 }
 
-void TFormMain::createTimers()
+void TFormMain::Private::createTimers()
 {
-    auto* pickersTick = new QTimer(this);  // Timer3: the pickers follow the clock
+    auto* pickersTick = new QTimer(q);  // Timer3: the pickers follow the clock
     pickersTick->setObjectName(QStringLiteral("Timer3"));
     pickersTick->setInterval(500);
-    connect(pickersTick, &QTimer::timeout, this, [this] { Timer3Timer(); });
+    QObject::connect(pickersTick, &QTimer::timeout, q, [this] { Timer3Timer(); });
     pickersTick->start();
 }
 
@@ -134,18 +174,18 @@ bool TFormMain::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate) {
         const bool handled = QMainWindow::event(e);
-        FormActivate();
+        d->FormActivate();
         return handled;
     }
-    if (e->type() == QEvent::Show && !firstShowSeen_) {
+    if (e->type() == QEvent::Show && !d->firstShowSeen_) {
         // A kiosk session without a window manager, or one that prevents focus stealing,
         // may never activate the window: its first display counts as the first
         // activation all the same, once the event loop runs. Whichever of the two comes
         // first identifies the workstation; the other finds it done.
-        firstShowSeen_ = true;
+        d->firstShowSeen_ = true;
         QTimer::singleShot(0, this, [this] {
-            if (!shownBefore_)
-                FormActivate();
+            if (!d->shownBefore_)
+                d->FormActivate();
         });
     }
     if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
@@ -159,6 +199,6 @@ bool TFormMain::event(QEvent* e)
 
 void TFormMain::closeEvent(QCloseEvent* e)
 {
-    FormClose();
+    d->FormClose();
     e->accept();
 }

@@ -1,6 +1,6 @@
 // The bench window opened from the main window: its positions from the configuration,
 // and the main window's choices, clock and recorder as the bench's host.
-#include "app/formmain.h"
+#include "app/formmain_p.h"
 #include "session/meter_line.h"
 #include "app/bench/bench_config.h"
 #include "app/bench/bench_log.h"
@@ -30,7 +30,7 @@ QStringList namesOf(const QString& list)
 
 } // namespace
 
-void TFormMain::NBenchClick()
+void TFormMain::Private::NBenchClick()
 {
     if (!benchWindow_) {
         const auto settings = config().open(false);
@@ -73,7 +73,7 @@ void TFormMain::NBenchClick()
                     settings->setValue(QStringLiteral("Bench/Off"), ports.join(u','));
             }
         };
-        benchWindow_ = new BenchWindow(positions, std::move(host), this);
+        benchWindow_ = new BenchWindow(positions, std::move(host), q);
         benchWindow_->setAttribute(Qt::WA_DeleteOnClose);
     }
     benchWindow_->show();

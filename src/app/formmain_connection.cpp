@@ -1,5 +1,5 @@
 // Port lists, the port and speed choices kept in step, connect and disconnect.
-#include "app/formmain.h"
+#include "app/formmain_p.h"
 #include "app/plain_text.h"
 #include "app/message_presenter.h"
 #include "app/scanner_port.h"
@@ -41,24 +41,24 @@ void checkFirstItemWith(QActionGroup* group, int value)
 
 } // namespace
 
-void TFormMain::WireConnection()
+void TFormMain::Private::WireConnection()
 {
     // The window owns its line (destroyed before the session it is plugged into); as a
     // child of the window its port is found by its name.
-    line_.reset(new MeterLine(*session_, QStringLiteral("VaComm1"), this));
+    line_.reset(new MeterLine(*session_, QStringLiteral("VaComm1"), q));
     line_->setDevicePathResolver([this](const QString& name) { return devicePathOf(name); });
-    connect(line_.get(), &MeterLine::lost, this, &TFormMain::PortLost);
+    QObject::connect(line_.get(), &MeterLine::lost, q, [this]() { PortLost(); });
 
     // Only the operator's choices change the port or the speed: the program fills and
     // selects these lists itself (at start-up, and to show the port in use), and
     // that must not reopen the port.
-    connect(toolBar().ComboPort, &QComboBox::activated, this, &TFormMain::ComboPortChange);
-    connect(toolBar().ComboBaud, &QComboBox::activated, this, &TFormMain::ComboBaudChange);
-    connect(menu().NPortGroup, &QActionGroup::triggered, this, &TFormMain::PortItemClick);
-    connect(menu().NBaudGroup, &QActionGroup::triggered, this, &TFormMain::N12001Click);
+    QObject::connect(toolBar().ComboPort, &QComboBox::activated, q, [this]() { ComboPortChange(); });
+    QObject::connect(toolBar().ComboBaud, &QComboBox::activated, q, [this]() { ComboBaudChange(); });
+    QObject::connect(menu().NPortGroup, &QActionGroup::triggered, q, [this](QAction* item) { PortItemClick(item); });
+    QObject::connect(menu().NBaudGroup, &QActionGroup::triggered, q, [this](QAction* item) { N12001Click(item); });
 }
 
-QString TFormMain::devicePathOf(const QString& portName) const
+QString TFormMain::Private::devicePathOf(const QString& portName) const
 {
     const QString listed = devicePathOfPort(portList_, portName);
     if (!listed.isEmpty())
@@ -68,7 +68,7 @@ QString TFormMain::devicePathOf(const QString& portName) const
     return n > 0 && seams().ports.probeDevice ? seams().ports.probeDevice(n) : QString();
 }
 
-void TFormMain::EnumeratePorts(int meterPort, int scannerPort)
+void TFormMain::Private::EnumeratePorts(int meterPort, int scannerPort)
 {
     auto addPort = [&](const QString& name, int number, const QString& path) {
         toolBar().ComboPort->addItem(name);
@@ -106,7 +106,7 @@ void TFormMain::EnumeratePorts(int meterPort, int scannerPort)
         toolBar().ComboScaner->setCurrentIndex(-1);
 }
 
-void TFormMain::probePorts(const std::function<void(const QString&, int, const QString&)>& addPort)
+void TFormMain::Private::probePorts(const std::function<void(const QString&, int, const QString&)>& addPort)
 {
     for (int n = 1; n <= 8; ++n) {
         if (line_->probe(n)) {
@@ -117,7 +117,7 @@ void TFormMain::probePorts(const std::function<void(const QString&, int, const Q
     }
 }
 
-void TFormMain::ApplyPortSelection()
+void TFormMain::Private::ApplyPortSelection()
 {
     modes().MeterPortNum = selectedPortNumber(toolBar().ComboPort);
     if (modes().MeterPortNum == 0)
@@ -130,7 +130,7 @@ void TFormMain::ApplyPortSelection()
         scanner_->setPortNum(modes().ScannerPortNum);
 }
 
-void TFormMain::PortItemClick(QAction* item)
+void TFormMain::Private::PortItemClick(QAction* item)
 {
     item->setChecked(true);
     modes().MeterPortNum = item->data().toInt();
@@ -138,7 +138,7 @@ void TFormMain::PortItemClick(QAction* item)
     toolBar().ComboPort->setCurrentIndex(toolBar().ComboPort->findText(QStringLiteral("Com%1").arg(modes().MeterPortNum), Qt::MatchFixedString));
 }
 
-void TFormMain::ComboPortChange()
+void TFormMain::Private::ComboPortChange()
 {
     const int n = numberOfPortName(toolBar().ComboPort->currentText());
     if (n == 0)
@@ -148,7 +148,7 @@ void TFormMain::ComboPortChange()
     checkFirstItemWith(menu().NPortGroup, n);
 }
 
-void TFormMain::ComboBaudChange()
+void TFormMain::Private::ComboBaudChange()
 {
     const int index = toolBar().ComboBaud->currentIndex();
     if (index < 0 || index > 3)
@@ -157,7 +157,7 @@ void TFormMain::ComboBaudChange()
     line_->setBaudrate(SpeedOfIndex[index]);
 }
 
-void TFormMain::N12001Click(QAction* item)
+void TFormMain::Private::N12001Click(QAction* item)
 {
     const int index = item->data().toInt();
     item->setChecked(true);
@@ -165,7 +165,7 @@ void TFormMain::N12001Click(QAction* item)
     line_->setBaudrate(SpeedOfIndex[index]);
 }
 
-void TFormMain::setConnectedControls(bool connected)
+void TFormMain::Private::setConnectedControls(bool connected)
 {
     actionList().ActionDisconnect->setEnabled(connected);
     actionList().ActionConnect->setEnabled(!connected);
@@ -175,7 +175,7 @@ void TFormMain::setConnectedControls(bool connected)
     setMeterDataLive(connected);
 }
 
-void TFormMain::ActionConnectExecute()
+void TFormMain::Private::ActionConnectExecute()
 {
     setStatusPanel(0, QString());
     statusPanels().StatusBar1Panel1->clear();
@@ -197,7 +197,7 @@ void TFormMain::ActionConnectExecute()
     setConnectedControls(true);
 }
 
-void TFormMain::ActionDisconnectExecute()
+void TFormMain::Private::ActionDisconnectExecute()
 {
     if (!isConnected())
         return;

@@ -2,7 +2,7 @@
 // the server's clock) made with the production recorder, what identification found
 // shown, the boxes of database failures, and the queries behind the number field and
 // "+" (recording itself: ProductionRecorder).
-#include "app/formmain.h"
+#include "app/formmain_p.h"
 #include "app/machine_clock.h"
 #include "app/plain_text.h"
 #include "app/message_presenter.h"
@@ -50,7 +50,7 @@ QString loginName()
 
 } // namespace
 
-void TFormMain::WireDatabase()
+void TFormMain::Private::WireDatabase()
 {
     // What the program entry or a test gave stays; the rest is the machine's and the
     // station's.
@@ -62,7 +62,7 @@ void TFormMain::WireDatabase()
         seams().serverChosenByRootOnly = [this] { return onlyRootChoosesTheServer(config().fileName()); };
     if (!seams().endProgram)
         seams().endProgram = [this] {
-            hide();
+            q->hide();
             QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
         };
 
@@ -101,15 +101,15 @@ void TFormMain::WireDatabase()
     // Which window the operator was in before the main window became active again: a
     // window of the program counts, another application does not. Message boxes are
     // part of the action that showed them.
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, q, [this](QWindow* focus) {
         QWidget* active = QApplication::activeWindow();
-        if (focus && active && active != this && !qobject_cast<QMessageBox*>(active)
+        if (focus && active && active != q && !qobject_cast<QMessageBox*>(active)
             && active->windowType() != Qt::Popup && active->windowType() != Qt::ToolTip)
             otherWindowActivated_ = true;
     });
 }
 
-std::unique_ptr<ProductionStation> TFormMain::makeStation()
+std::unique_ptr<ProductionStation> TFormMain::Private::makeStation()
 {
     StationEnvironment env;
     env.configFile = config().fileName();
@@ -126,7 +126,7 @@ std::unique_ptr<ProductionStation> TFormMain::makeStation()
     return std::make_unique<ProductionStation>(std::move(env));
 }
 
-bool TFormMain::returnsFromProgramWindow()
+bool TFormMain::Private::returnsFromProgramWindow()
 {
     const bool returns = !shownBefore_ || otherWindowActivated_;
     shownBefore_ = true;
@@ -134,26 +134,26 @@ bool TFormMain::returnsFromProgramWindow()
     return returns;
 }
 
-DbOutcome<SqlConnection*> TFormMain::productionDatabase()
+DbOutcome<SqlConnection*> TFormMain::Private::productionDatabase()
 {
     if (!station_)
         return DbStatus::failure(QStringLiteral("Рабочее место работает без БД производства"));
     return station_->database();
 }
 
-void TFormMain::stopProgram(const QString& text)
+void TFormMain::Private::stopProgram(const QString& text)
 {
     ending_ = true;
     presenter().warning(StoppedCaption, text);
     seams().endProgram();
 }
 
-std::function<QDateTime()> TFormMain::machineClock() const
+std::function<QDateTime()> TFormMain::Private::machineClock() const
 {
     return systemClock_ ? systemClock_ : seams().now;
 }
 
-void TFormMain::IdentifyWorkstation()
+void TFormMain::Private::IdentifyWorkstation()
 {
     // One identification at a time; none once the program is ending.
     if (!station_ || identifying_ || ending_)
@@ -179,7 +179,7 @@ void TFormMain::IdentifyWorkstation()
         stopProgram(found.stopText);
 }
 
-bool TFormMain::ensureWorkstationIdentified()
+bool TFormMain::Private::ensureWorkstationIdentified()
 {
     const auto identified = [this] { return !ending_ && station_ && station_->identified(); };
     if (identified())
@@ -188,7 +188,7 @@ bool TFormMain::ensureWorkstationIdentified()
     return identified();
 }
 
-DbStatus TFormMain::SyncClockFromServer()
+DbStatus TFormMain::Private::SyncClockFromServer()
 {
     if (!station_)
         return DbStatus::failure(QStringLiteral("Рабочее место работает без БД производства"));
@@ -199,7 +199,7 @@ DbStatus TFormMain::SyncClockFromServer()
     return DbStatus::success();
 }
 
-void TFormMain::followServerClock(const ClockSync& sync)
+void TFormMain::Private::followServerClock(const ClockSync& sync)
 {
     // From the first sync on, the window's clock is the machine's plus the offset.
     if (!systemClock_) {
@@ -216,13 +216,13 @@ void TFormMain::followServerClock(const ClockSync& sync)
     }
 }
 
-void TFormMain::databaseError(const QString& caption, const QString& whatToDo, const QString& engineText)
+void TFormMain::Private::databaseError(const QString& caption, const QString& whatToDo, const QString& engineText)
 {
     appendLogLine(withPasswordsHidden(whatToDo + QLatin1Char(' ') + engineText));
     presenter().error(caption, databaseBoxText(whatToDo, engineText));
 }
 
-QString TFormMain::databaseBoxText(const QString& whatToDo, const QString& engineText)
+QString TFormMain::Private::databaseBoxText(const QString& whatToDo, const QString& engineText)
 {
     return station_ ? station_->boxText(whatToDo, engineText) : ::databaseBoxText(whatToDo, engineText);
 }

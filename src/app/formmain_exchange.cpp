@@ -1,6 +1,6 @@
 // What the meter session reports, shown by the window: terminal log, status bar,
 // indicator, the failure box, logging a finished write, and the cleared meter data.
-#include "app/formmain.h"
+#include "app/formmain_p.h"
 #include "app/indicator_shape.h"
 #include "app/message_presenter.h"
 #include "app/throttled_label_text.h"
@@ -13,38 +13,33 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
-bool TFormMain::isConnected() const
+bool TFormMain::Private::isConnected() const
 {
     return session_->connected();
 }
 
-bool TFormMain::terminalEnabled() const
+bool TFormMain::Private::terminalEnabled() const
 {
     return logPage().logging();
 }
 
-void TFormMain::appendLogLine(const QString& line)
+void TFormMain::Private::appendLogLine(const QString& line)
 {
     logPage().appendLine(line);
 }
 
-void TFormMain::terminalWarning(const QString& text)
+void TFormMain::Private::terminalWarning(const QString& text)
 {
     logPage().warn(text);
 }
 
-void TFormMain::Memo_TerminalChange()
+void TFormMain::Private::Memo_TerminalChange()
 {
     if (mode_.beepsOnLogLine() && seams().beep)
         seams().beep();
 }
 
-QString TFormMain::statusPanel(int panel) const
-{
-    return panel == 0 ? requestCount_->text() : statusPanels().StatusBar1Panel1->text();
-}
-
-void TFormMain::setStatusPanel(int panel, const QString& text)
+void TFormMain::Private::setStatusPanel(int panel, const QString& text)
 {
     if (panel == 0)
         requestCount_->setText(text);  // set at every request: repainted twice a second
@@ -52,33 +47,33 @@ void TFormMain::setStatusPanel(int panel, const QString& text)
         statusPanels().StatusBar1Panel1->setText(text);
 }
 
-void TFormMain::setSettingEnabled(bool enabled)
+void TFormMain::Private::setSettingEnabled(bool enabled)
 {
     actionList().ActionSetting->setEnabled(enabled);
 }
 
-void TFormMain::showIndicator(bool success)
+void TFormMain::Private::showIndicator(bool success)
 {
     toolBar().Shape1->setFill(success ? QColor(0, 255, 0) : QColor(255, 0, 0));
     toolBar().Shape1->setVisible(true);
 }
 
-void TFormMain::hideIndicator()
+void TFormMain::Private::hideIndicator()
 {
     toolBar().Shape1->setVisible(false);
 }
 
-void TFormMain::ActionResetExecute()
+void TFormMain::Private::ActionResetExecute()
 {
     ClearMeterData();
 }
 
-void TFormMain::ClearMeterData()
+void TFormMain::Private::ClearMeterData()
 {
     session_->clearMeterData();
 }
 
-void TFormMain::showMeterDataCleared()
+void TFormMain::Private::showMeterDataCleared()
 {
     // The page's fields, number and edit marks; LastSettingTime, StatusByte, ReadNumber
     // and the drift are the session's.

@@ -1,7 +1,7 @@
 // The local settings log in the window: restored settings come back into the controls
 // (from either recorder), and "Открыть" and "Закрыть" open and close the browse view
 // of Setting.DBF on the "База данных" page.
-#include "app/formmain.h"
+#include "app/formmain_p.h"
 #include "app/message_presenter.h"
 #include "app/window_settings.h"
 #include "records/local_log.h"
@@ -19,18 +19,18 @@ const QString DbErrorCaption = QStringLiteral("Ошибка БД");
 
 } // namespace
 
-void TFormMain::WireLocalLog()
+void TFormMain::Private::WireLocalLog()
 {
     // The rows shown never disagree with the filter: any change of it closes the view.
-    connect(&databasePage(), &DatabasePage::filterChanged, this, [this] { ActionCloseExecute(); });
+    QObject::connect(&databasePage(), &DatabasePage::filterChanged, q, [this] { ActionCloseExecute(); });
 }
 
-void TFormMain::applyRestoredSettings(const RestoredSettings& restored)
+void TFormMain::Private::applyRestoredSettings(const RestoredSettings& restored)
 {
     setupPage().restore(restored);
 }
 
-bool TFormMain::reloadBrowseView()
+bool TFormMain::Private::reloadBrowseView()
 {
     const DbStatus read = databasePage().browse(workDir());
     if (!read.ok()) {
@@ -40,7 +40,7 @@ bool TFormMain::reloadBrowseView()
     return true;
 }
 
-void TFormMain::ActionOpenExecute()
+void TFormMain::Private::ActionOpenExecute()
 {
     if (!reloadBrowseView())
         return;
@@ -49,7 +49,7 @@ void TFormMain::ActionOpenExecute()
     pages().PageControl1->setCurrentWidget(pages().TabSheet5);
 }
 
-void TFormMain::ActionCloseExecute()
+void TFormMain::Private::ActionCloseExecute()
 {
     databasePage().closeView();
     // The filter dates are set at start-up in either mode; the view is never offered

@@ -1,6 +1,6 @@
 // The actions of ActionList1 and the main menu.
 #include "app/action_mirror.h"
-#include "app/formmain.h"
+#include "app/formmain_p.h"
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -50,48 +50,48 @@ QMenu* makeMenu(QWidget* parent, const char* name, const QString& caption)
 
 } // namespace
 
-void TFormMain::createActions()
+void TFormMain::Private::createActions()
 {
     using SP = QStyle::StandardPixmap;
-    actionList().ActionConnect = makeAction(this, "ActionConnect", QStringLiteral("&Установить"), QStringLiteral("Установить связь"), {},
+    actionList().ActionConnect = makeAction(q, "ActionConnect", QStringLiteral("&Установить"), QStringLiteral("Установить связь"), {},
                                true, SP::SP_MediaPlay);
-    actionList().ActionDisconnect = makeAction(this, "ActionDisconnect", QStringLiteral("&Разорвать"),
+    actionList().ActionDisconnect = makeAction(q, "ActionDisconnect", QStringLiteral("&Разорвать"),
                                   QStringLiteral("Разорвать связь"), {}, false, SP::SP_MediaStop);
-    actionList().ActionSetting = makeAction(this, "ActionSetting", QStringLiteral("&Записать"), QStringLiteral("Записать установки"),
+    actionList().ActionSetting = makeAction(q, "ActionSetting", QStringLiteral("&Записать"), QStringLiteral("Записать установки"),
                                QKeySequence(Qt::Key_F12), false, SP::SP_DialogSaveButton);
-    actionList().ActionReset = makeAction(this, "ActionReset", QStringLiteral("&Сброс изменений"), QStringLiteral("Сброс изменений"), {},
+    actionList().ActionReset = makeAction(q, "ActionReset", QStringLiteral("&Сброс изменений"), QStringLiteral("Сброс изменений"), {},
                              true, SP::SP_BrowserReload);
-    actionList().ActionOpen = makeAction(this, "ActionOpen", QStringLiteral("&Открыть"), QStringLiteral("открыть таблицу"), {}, true,
+    actionList().ActionOpen = makeAction(q, "ActionOpen", QStringLiteral("&Открыть"), QStringLiteral("открыть таблицу"), {}, true,
                             SP::SP_DirOpenIcon);
-    actionList().ActionClose = makeAction(this, "ActionClose", QStringLiteral("&Закрыть"), QStringLiteral("Закрыть таблицу"), {}, false,
+    actionList().ActionClose = makeAction(q, "ActionClose", QStringLiteral("&Закрыть"), QStringLiteral("Закрыть таблицу"), {}, false,
                              SP::SP_DialogCloseButton);
-    actionList().ActionSpoilage = makeAction(this, "ActionSpoilage", QStringLiteral("&Брак"), QStringLiteral("Брак"),
+    actionList().ActionSpoilage = makeAction(q, "ActionSpoilage", QStringLiteral("&Брак"), QStringLiteral("Брак"),
                                 QKeySequence(Qt::Key_F4), true, SP::SP_MessageBoxWarning);
-    actionList().ActionFocusCorrect = makeAction(this, "ActionFocusCorrect", QString(), QString(), QKeySequence(Qt::Key_F8), true,
+    actionList().ActionFocusCorrect = makeAction(q, "ActionFocusCorrect", QString(), QString(), QKeySequence(Qt::Key_F8), true,
                                     SP::SP_ArrowRight);
-    actionList().ActionCountCorrect = makeAction(this, "ActionCountCorrect", QString(), QStringLiteral("Пересчет коррекции"),
+    actionList().ActionCountCorrect = makeAction(q, "ActionCountCorrect", QString(), QStringLiteral("Пересчет коррекции"),
                                     QKeySequence(Qt::Key_F9), false, SP::SP_DialogApplyButton);
     actionList().ActionList1 = {actionList().ActionConnect, actionList().ActionDisconnect,   actionList().ActionSetting,     actionList().ActionReset,       actionList().ActionOpen,
                    actionList().ActionClose,   actionList().ActionSpoilage,     actionList().ActionFocusCorrect, actionList().ActionCountCorrect};
 
-    connect(actionList().ActionConnect, &QAction::triggered, this, [this] { ActionConnectExecute(); });
-    connect(actionList().ActionDisconnect, &QAction::triggered, this, [this] { ActionDisconnectExecute(); });
-    connect(actionList().ActionSetting, &QAction::triggered, this, [this] { ActionSettingExecute(); });
-    connect(actionList().ActionReset, &QAction::triggered, this, [this] { ActionResetExecute(); });
-    connect(actionList().ActionOpen, &QAction::triggered, this, [this] { ActionOpenExecute(); });
-    connect(actionList().ActionClose, &QAction::triggered, this, [this] { ActionCloseExecute(); });
-    connect(actionList().ActionSpoilage, &QAction::triggered, this, [this] { ActionSpoilageExecute(); });
-    connect(actionList().ActionFocusCorrect, &QAction::triggered, this, [this] { ActionFocusCorrectExecute(); });
-    connect(actionList().ActionCountCorrect, &QAction::triggered, this, [this] { ActionCountCorrectExecute(); });
+    QObject::connect(actionList().ActionConnect, &QAction::triggered, q, [this] { ActionConnectExecute(); });
+    QObject::connect(actionList().ActionDisconnect, &QAction::triggered, q, [this] { ActionDisconnectExecute(); });
+    QObject::connect(actionList().ActionSetting, &QAction::triggered, q, [this] { ActionSettingExecute(); });
+    QObject::connect(actionList().ActionReset, &QAction::triggered, q, [this] { ActionResetExecute(); });
+    QObject::connect(actionList().ActionOpen, &QAction::triggered, q, [this] { ActionOpenExecute(); });
+    QObject::connect(actionList().ActionClose, &QAction::triggered, q, [this] { ActionCloseExecute(); });
+    QObject::connect(actionList().ActionSpoilage, &QAction::triggered, q, [this] { ActionSpoilageExecute(); });
+    QObject::connect(actionList().ActionFocusCorrect, &QAction::triggered, q, [this] { ActionFocusCorrectExecute(); });
+    QObject::connect(actionList().ActionCountCorrect, &QAction::triggered, q, [this] { ActionCountCorrectExecute(); });
 }
 
-void TFormMain::createMenus()
+void TFormMain::Private::createMenus()
 {
-    menu().MainMenu1 = menuBar();
+    menu().MainMenu1 = q->menuBar();
     menu().MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     menu().MainMenu1->setAccessibleName(QStringLiteral("Главное меню"));
 
-    menu().N1 = makeMenu(this, "N1", QStringLiteral("&Связь"));
+    menu().N1 = makeMenu(q, "N1", QStringLiteral("&Связь"));
     menu().NPort = makeMenu(menu().N1, "NPort", QStringLiteral("&Порт"));
     menu().NPortGroup = new QActionGroup(menu().NPort);
     menu().NPortGroup->setObjectName(QStringLiteral("NPortGroup"));
@@ -119,28 +119,28 @@ void TFormMain::createMenus()
     menu().NBench = makeItem(menu().N1, "NBench", QStringLiteral("С&тенд…"));
     menu().N1->addSeparator();
     menu().NExit = makeItem(menu().N1, "NExit", QStringLiteral("В&ыход"));
-    connect(menu().NExit, &QAction::triggered, this, [this] { NExitClick(); });
-    connect(menu().NBench, &QAction::triggered, this, [this] { NBenchClick(); });
+    QObject::connect(menu().NExit, &QAction::triggered, q, [this] { NExitClick(); });
+    QObject::connect(menu().NBench, &QAction::triggered, q, [this] { NBenchClick(); });
     menu().MainMenu1->addMenu(menu().N1);
 
-    menu().N6 = makeMenu(this, "N6", QStringLiteral("&Установки"));
+    menu().N6 = makeMenu(q, "N6", QStringLiteral("&Установки"));
     menu().N7 = makeBoundItem(menu().N6, "N7", actionList().ActionSetting);
     menu().N16 = makeBoundItem(menu().N6, "N16", actionList().ActionSpoilage);
     menu().N10 = makeBoundItem(menu().N6, "N10", actionList().ActionReset);
     menu().MainMenu1->addMenu(menu().N6);
 
-    menu().N11 = makeMenu(this, "N11", QStringLiteral("&База данных"));
+    menu().N11 = makeMenu(q, "N11", QStringLiteral("&База данных"));
     menu().N12 = makeBoundItem(menu().N11, "N12", actionList().ActionOpen);
     menu().N13 = makeBoundItem(menu().N11, "N13", actionList().ActionClose);
     menu().N17 = makeItem(menu().N11, "N17", QStringLiteral("&Расшифровка статуса"));
-    connect(menu().N17, &QAction::triggered, this, [this] { N17Click(); });
+    QObject::connect(menu().N17, &QAction::triggered, q, [this] { N17Click(); });
     menu().MainMenu1->addMenu(menu().N11);
 
-    menu().N14 = makeMenu(this, "N14", QStringLiteral("&?"));
+    menu().N14 = makeMenu(q, "N14", QStringLiteral("&?"));
     menu().N19 = makeItem(menu().N14, "N19", QStringLiteral("&Справка"));
-    connect(menu().N19, &QAction::triggered, this, [this] { N19Click(); });
+    QObject::connect(menu().N19, &QAction::triggered, q, [this] { N19Click(); });
     menu().N14->addSeparator();
     menu().N15 = makeItem(menu().N14, "N15", QStringLiteral("&О программе"));
-    connect(menu().N15, &QAction::triggered, this, [this] { N15Click(); });
+    QObject::connect(menu().N15, &QAction::triggered, q, [this] { N15Click(); });
     menu().MainMenu1->addMenu(menu().N14);
 }

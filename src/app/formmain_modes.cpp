@@ -2,7 +2,7 @@
 // the mode (and with the production database, its station) is made here, and this is
 // the only file that reads `MasterMode` and `SqlMode` besides the choice itself
 // (app/mode_choice.h). Everything else asks the choice what it is for, or the recorder.
-#include "app/formmain.h"
+#include "app/formmain_p.h"
 #include "app/labeled_edit.h"
 #include "app/page_visibility.h"
 #include "app/work_dir_check.h"
@@ -16,7 +16,7 @@
 #include <QTabWidget>
 #include <unistd.h>
 
-void TFormMain::chooseMode(const StartupConfig& startup)
+void TFormMain::Private::chooseMode(const StartupConfig& startup)
 {
     // The marker file switches both modes on; one that another user put there does not.
     mode_ = ModeChoice::decide(startup, markerFilePresent(workDir(), ::geteuid()));
@@ -25,7 +25,7 @@ void TFormMain::chooseMode(const StartupConfig& startup)
     session().setLogsTraffic(mode_.logsTraffic());
 }
 
-void TFormMain::chooseRecorder()
+void TFormMain::Private::chooseRecorder()
 {
     if (!mode_.SqlMode) {
         recorder = std::make_unique<LocalRecorder>(workDir());
@@ -46,7 +46,7 @@ void TFormMain::chooseRecorder()
     recorder = std::make_unique<ProductionRecorder>(std::move(link));
 }
 
-void TFormMain::shapeForModes()
+void TFormMain::Private::shapeForModes()
 {
     // Engineering mode.
     pages().PageControl1->setTabText(pages().PageControl1->indexOf(pages().TabSheet4),
@@ -65,7 +65,7 @@ void TFormMain::shapeForModes()
     // LabeledDelta and the "Plc-модем" page follow at the end of start-up.
 }
 
-void TFormMain::finishShapingForModes()
+void TFormMain::Private::finishShapingForModes()
 {
     setupPage().showDrift(mode_.SqlMode);
     setPageVisible(pages().PageControl1, pages().TabSheet6, !mode_.SqlMode);

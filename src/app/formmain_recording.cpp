@@ -1,7 +1,7 @@
 // Recording in the window: the recorder of the mode (chosen in formmain_modes.cpp) gets the finished
 // writes, the start-up restore, the last-programming query, "+" and the reject command
 // as plain values, and whatever it reports is shown here.
-#include "app/formmain.h"
+#include "app/formmain_p.h"
 #include "app/message_presenter.h"
 #include "app/window_settings.h"
 #include <QAction>
@@ -34,7 +34,7 @@ FinishedProgramming finishedProgrammingOf(const MeterSession& session, const QDa
 
 } // namespace
 
-void TFormMain::showNotices(const RecorderNotices& notices)
+void TFormMain::Private::showNotices(const RecorderNotices& notices)
 {
     for (const RecorderNotice& notice : notices) {
         switch (notice.kind) {
@@ -54,7 +54,7 @@ void TFormMain::showNotices(const RecorderNotices& notices)
     }
 }
 
-void TFormMain::RestoreLastSettings()
+void TFormMain::Private::RestoreLastSettings()
 {
     setupPage().restoreDefaults();
     // Without the settings start-up goes on with the design-time values.
@@ -64,7 +64,7 @@ void TFormMain::RestoreLastSettings()
         applyRestoredSettings(*restored.settings);
 }
 
-void TFormMain::recordFinishedWrite()
+void TFormMain::Private::recordFinishedWrite()
 {
     // What is recorded is what the write took when it started: a write without its
     // inputs was not started as a settings write, and there is nothing to record.
@@ -78,7 +78,7 @@ void TFormMain::recordFinishedWrite()
         ActionCloseExecute();
 }
 
-RecordOutcome TFormMain::recordBenchWrite(const MeterSession& position)
+RecordOutcome TFormMain::Private::recordBenchWrite(const MeterSession& position)
 {
     if (!position.writeInput())
         return {};
@@ -88,7 +88,7 @@ RecordOutcome TFormMain::recordBenchWrite(const MeterSession& position)
     return recorder->recordProgramming(done);
 }
 
-qint64 TFormMain::meterNumber() const
+qint64 TFormMain::Private::meterNumber() const
 {
     if (const std::optional<int> typed = setupPage().operatorNumber())
         return *typed;
@@ -97,7 +97,7 @@ qint64 TFormMain::meterNumber() const
     return session_->data().ReadNumber;
 }
 
-void TFormMain::fetchLastProgramming(int number)
+void TFormMain::Private::fetchLastProgramming(int number)
 {
     const LastProgramming last = recorder->lastProgramming(number, session_->engine().meterTypeId());
     if (!last.asked)

@@ -1,6 +1,6 @@
 // The barcode scanner on the second serial port: each code it sends becomes the
 // factory number in SpinEdit_Number, as if the operator had typed it.
-#include "app/formmain.h"
+#include "app/formmain_p.h"
 #include "app/plain_text.h"
 #include "app/message_presenter.h"
 #include "app/scan_text.h"
@@ -13,11 +13,11 @@
 #include <QStatusBar>
 #include <QThread>
 
-void TFormMain::WireScanner()
+void TFormMain::Private::WireScanner()
 {
-    scanner_ = new ScannerPort(this);
+    scanner_ = new ScannerPort(q);
     scanner_->setDevicePathResolver([this](const QString& name) { return devicePathOf(name); });
-    connect(scanner_, &ScannerPort::scanned, this, &TFormMain::Scanned);
+    QObject::connect(scanner_, &ScannerPort::scanned, q, [this](const QString& code) { Scanned(code); });
 
     statusPanels().ScanStatus = plainLabel(new QLabel(statusPanels().StatusBar1));
     statusPanels().ScanStatus->setObjectName(QStringLiteral("ScanStatus"));
@@ -30,21 +30,21 @@ void TFormMain::WireScanner()
     statusPanels().StatusBar1->addWidget(statusPanels().ScanStatus, 2);
 
     // Only the operator's choices count, as with the meter port list.
-    connect(toolBar().ComboScaner, &QComboBox::activated, this, &TFormMain::ComboScanerChange);
-    connect(toolBar().CheckBox5, &QCheckBox::clicked, this, &TFormMain::CheckBox5Click);
+    QObject::connect(toolBar().ComboScaner, &QComboBox::activated, q, [this]() { ComboScanerChange(); });
+    QObject::connect(toolBar().CheckBox5, &QCheckBox::clicked, q, [this]() { CheckBox5Click(); });
 }
 
-void TFormMain::OpenScannerAtStart()
+void TFormMain::Private::OpenScannerAtStart()
 {
     scanner_->openAtStart();
 }
 
-void TFormMain::CloseScanner()
+void TFormMain::Private::CloseScanner()
 {
     scanner_->close();
 }
 
-void TFormMain::ComboScanerChange()
+void TFormMain::Private::ComboScanerChange()
 {
     CloseScanner();
     QThread::msleep(100);
@@ -55,13 +55,13 @@ void TFormMain::ComboScanerChange()
         presenter().error(QStringLiteral("Ошибка"), failure);
 }
 
-void TFormMain::CheckBox5Click()
+void TFormMain::Private::CheckBox5Click()
 {
     // Errors of both are ignored: a scanner that cannot be opened just sends nothing.
     scanner_->setOpen(toolBar().CheckBox5->isChecked());
 }
 
-void TFormMain::Scanned(const QString& code)
+void TFormMain::Private::Scanned(const QString& code)
 {
     const ScanNumber number = readScanNumber(code);
     if (number.kind != ScanNumber::Number) {

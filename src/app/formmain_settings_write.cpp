@@ -1,19 +1,19 @@
 // The settings write (F12), the password frame and its reply and the "+" button beside
 // the factory number.
-#include "app/formmain.h"
+#include "app/formmain_p.h"
 #include "programming/write_outcome.h"
 #include "app/message_presenter.h"
 #include "programming/number_proposal.h"
 #include "programming/settings_write.h"
 #include <QAction>
 
-void TFormMain::WireSettingsWrite()
+void TFormMain::Private::WireSettingsWrite()
 {
-    connect(&setupPage(), &SetupPage::nextNumberAsked, this, [this] { BitBtn1Click(); });
+    QObject::connect(&setupPage(), &SetupPage::nextNumberAsked, q, [this] { BitBtn1Click(); });
     // The code-21 reply reaches PasswordReply through the reply handler table.
 }
 
-void TFormMain::ActionSettingExecute()
+void TFormMain::Private::ActionSettingExecute()
 {
     // One write at a time: a second sequence behind the first would end the first
     // one's success check early and log the write twice. Without a connection the
@@ -46,20 +46,20 @@ void TFormMain::ActionSettingExecute()
     session_->startSettingsWrite(*read.input);
 }
 
-void TFormMain::RefreshPasswordFrame(QByteArray& request)
+void TFormMain::Private::RefreshPasswordFrame(QByteArray& request)
 {
     // A PLC modem write: the access password as the field holds it now.
     const MeterData& meter = session_->data();
     ::RefreshPasswordFrame(request, setupPage().passwords(), meter.ReadNumber, meter.OperatingSeconds);
 }
 
-void TFormMain::PasswordReply()
+void TFormMain::Private::PasswordReply()
 {
     // The password the meter took is the one the write was started with.
     setupPage().newPasswordTaken(session_->writeInput());
 }
 
-void TFormMain::BitBtn1Click()
+void TFormMain::Private::BitBtn1Click()
 {
     const ProposalOutcome outcome = recorder->proposeNumber(session_->engine().meterTypeId());
     showNotices(outcome.notices);

@@ -1,13 +1,13 @@
 // The reject command (F4, production-database mode only): the meter shown must be one
 // of the plant's meters of its type (the recorder checks); then the reject classifier
 // opens for it.
-#include "app/formmain.h"
+#include "app/formmain_p.h"
 #include "app/labeled_edit.h"
 #include "app/message_presenter.h"
 #include "app/spoilage_window.h"
 #include <QSpinBox>
 
-void TFormMain::ActionSpoilageExecute()
+void TFormMain::Private::ActionSpoilageExecute()
 {
     auto* window = qobject_cast<TFormSpoilage*>(windows().FormSpoilage);
     if (!window)

@@ -1,5 +1,5 @@
 // Start-up (FormCreate), activation, close and the clock-following pickers.
-#include "app/formmain.h"
+#include "app/formmain_p.h"
 #include "app/throttled_label_text.h"
 #include "app/page_visibility.h"
 #include "app/message_presenter.h"
@@ -18,7 +18,7 @@
 #include <QTimeEdit>
 #include <unistd.h>
 
-void TFormMain::FormCreate()
+void TFormMain::Private::FormCreate()
 {
     // 1. Headings of the annual journal grid.
     journalPage().showAnnualTable(journals_->annual());
@@ -79,7 +79,7 @@ void TFormMain::FormCreate()
         OpenScannerAtStart();
 }
 
-void TFormMain::warnAboutSharedFiles()
+void TFormMain::Private::warnAboutSharedFiles()
 {
     const WorkDirCheck check = checkWorkDir(workDir(), ::geteuid());
     if (!check.clean())
@@ -89,14 +89,14 @@ void TFormMain::warnAboutSharedFiles()
         presenter().warning(QStringLiteral("Предупреждение"), configPasswordWarningText(configFile));
 }
 
-void TFormMain::FormActivate()
+void TFormMain::Private::FormActivate()
 {
     // Coming back from another application is no new activation of the program.
     if (returnsFromProgramWindow() && mode_.identifiesWorkstation())
         IdentifyWorkstation();
 }
 
-void TFormMain::FormClose()
+void TFormMain::Private::FormClose()
 {
     // 1. Both take effect only in their state: connected, table open.
     actionList().ActionDisconnect->trigger();
@@ -108,12 +108,12 @@ void TFormMain::FormClose()
         CloseScanner();
 }
 
-void TFormMain::NExitClick()
+void TFormMain::Private::NExitClick()
 {
-    close();
+    q->close();
 }
 
-void TFormMain::Timer3Timer()
+void TFormMain::Private::Timer3Timer()
 {
     const QDateTime current = seams().now();
     setupPage().followClock(current);

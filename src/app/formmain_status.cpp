@@ -2,7 +2,7 @@
 // settings or PLC modem write ended (the session keeps the outcome; a failed settings
 // write also gets its box), a port lost while connected, and meter data that look
 // live only while connected.
-#include "app/formmain.h"
+#include "app/formmain_p.h"
 #include "app/bench/bench_log.h"
 #include "programming/write_outcome.h"
 #include "app/plain_text.h"
@@ -31,7 +31,7 @@ QString failedWriteBoxText()
 
 } // namespace
 
-void TFormMain::WireStatusMessages()
+void TFormMain::Private::WireStatusMessages()
 {
     statusPanels().StatusBar1Panel0->setToolTip(QStringLiteral("Запросов отправлено счетчику с момента установки связи"));
 
@@ -61,7 +61,7 @@ void TFormMain::WireStatusMessages()
     setMeterDataLive(false);
 }
 
-void TFormMain::setMeterDataLive(bool live)
+void TFormMain::Private::setMeterDataLive(bool live)
 {
     setupPage().setMeterDataLive(live);
     plcPage().setMeterDataLive(live);
@@ -69,21 +69,21 @@ void TFormMain::setMeterDataLive(bool live)
         statusPanels().StatusBarAnswer->clear();
 }
 
-void TFormMain::meterAnswering(bool answering)
+void TFormMain::Private::meterAnswering(bool answering)
 {
     statusPanels().StatusBarAnswer->setText(answering || !isConnected() ? QString() : NoAnswerText);
     if (!answering)
         line_->noticeSilence();
 }
 
-void TFormMain::showWriteStatus()
+void TFormMain::Private::showWriteStatus()
 {
     const WriteStatus& status = session_->writeStatus();
     statusPanels().StatusBarWrite->setText(status.text);
     statusPanels().StatusBarWrite->setToolTip(status.kind == WriteStatus::Kind::Result ? plainToolTip(status.text) : QString());
 }
 
-void TFormMain::showWriteFailure(const QString& detail)
+void TFormMain::Private::showWriteFailure(const QString& detail)
 {
     // The plant keeps a trace of what a partly programmed meter holds. A write that
     // failed its read-back says in its status what differs, with no generic advice.
@@ -104,7 +104,7 @@ void TFormMain::showWriteFailure(const QString& detail)
     presenter().error(QStringLiteral("Ошибка"), unproven ? detail : failedWriteBoxText() + QStringLiteral("\n\n") + detail);
 }
 
-void TFormMain::PortLost()
+void TFormMain::Private::PortLost()
 {
     if (!isConnected())
         return;

@@ -1,5 +1,5 @@
 // The tool bar (ports, actions, scanner, write-result indicator) and the status bar.
-#include "app/formmain.h"
+#include "app/formmain_p.h"
 #include "app/plain_text.h"
 #include "app/indicator_shape.h"
 #include "app/labeled_edit.h"
@@ -53,9 +53,9 @@ QFrame* separator(QWidget* parent)
 
 } // namespace
 
-void TFormMain::createToolBar()
+void TFormMain::Private::createToolBar()
 {
-    toolBar().ToolBar1 = new QToolBar(this);
+    toolBar().ToolBar1 = new QToolBar(q);
     toolBar().ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     toolBar().ToolBar1->setWindowTitle(QStringLiteral("Панель инструментов"));
     toolBar().ToolBar1->setMovable(false);
@@ -63,8 +63,8 @@ void TFormMain::createToolBar()
     toolBar().ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     toolBar().ToolBar1->setIconSize(QSize(16, 16));
     toolBar().ToolBar1->toggleViewAction()->setEnabled(false);
-    setContextMenuPolicy(Qt::NoContextMenu);
-    addToolBar(Qt::TopToolBarArea, toolBar().ToolBar1);
+    q->setContextMenuPolicy(Qt::NoContextMenu);
+    q->addToolBar(Qt::TopToolBarArea, toolBar().ToolBar1);
 
     toolBar().Panel1 = new QWidget(toolBar().ToolBar1);
     toolBar().Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -100,7 +100,7 @@ void TFormMain::createToolBar()
     // every change of the action, so it is put back after each.
     const QString openHint = QStringLiteral("Открыть таблицу");
     toolBar().ToolButton9->setToolTip(openHint);
-    connect(actionList().ActionOpen, &QAction::changed, toolBar().ToolButton9, [this, openHint] { toolBar().ToolButton9->setToolTip(openHint); });
+    QObject::connect(actionList().ActionOpen, &QAction::changed, toolBar().ToolButton9, [this, openHint] { toolBar().ToolButton9->setToolTip(openHint); });
 
     // The scanner panel and the indicator sit in one strip of their own, so that each
     // can be shown and hidden directly.
@@ -143,9 +143,9 @@ void TFormMain::createToolBar()
     toolBar().ToolBar1->addWidget(tail);
 }
 
-void TFormMain::createStatusBar()
+void TFormMain::Private::createStatusBar()
 {
-    statusPanels().StatusBar1 = new QStatusBar(this);
+    statusPanels().StatusBar1 = new QStatusBar(q);
     statusPanels().StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     statusPanels().StatusBar1->setSizeGripEnabled(false);
     statusPanels().StatusBar1->setAccessibleName(QStringLiteral("Строка состояния"));
@@ -169,5 +169,5 @@ void TFormMain::createStatusBar()
     statusPanels().StatusBar1Panel1->setAccessibleName(QStringLiteral("События линии"));
     statusPanels().StatusBar1->addWidget(statusPanels().StatusBar1Panel0);
     statusPanels().StatusBar1->addWidget(statusPanels().StatusBar1Panel1, 1);
-    setStatusBar(statusPanels().StatusBar1);
+    q->setStatusBar(statusPanels().StatusBar1);
 }

@@ -6,6 +6,8 @@
 // the window's clock setter is a recording one.
 #include "app/config_store.h"
 #include "app/formmain.h"
+#include "app/mode_choice.h"
+#include "session/meter_session.h"
 #include "app/recording_presenter.h"
 #include "records/sql_database.h"
 #include "records/sql_schema.h"

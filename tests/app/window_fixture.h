@@ -4,6 +4,8 @@
 // blocks.
 #include "app/config_store.h"
 #include "app/formmain.h"
+#include "app/mode_choice.h"
+#include "session/meter_session.h"
 #include "app/indicator_shape.h"
 #include "app/recording_presenter.h"
 #include "empty_production_database.h"

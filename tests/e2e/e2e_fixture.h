@@ -4,6 +4,8 @@
 // own configuration file names that link as COM1.
 #include "app/config_store.h"
 #include "app/formmain.h"
+#include "app/mode_choice.h"
+#include "session/meter_session.h"
 #include "nested_loop_presenter.h"
 #include "virtual_meter.h"
 #include "wait_until.h"
