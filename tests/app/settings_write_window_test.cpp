@@ -287,11 +287,9 @@ TEST(SettingsWriteWindow, BadZoneTariffQueuesNothing)
 TEST(SettingsWriteWindow, SqlModeSyncsTheClockFirstAndAFailureQueuesNothing)
 {
     qsizetype queuedAtSync = -1;
-    const WriteWindow* synced = nullptr;
     WriteWindow f(false, true, [&](WindowEnvironment& env) {
-        env.syncClockFromServer = [&] { queuedAtSync = synced->queued().size(); };
+        env.syncClockFromServer = [&] { queuedAtSync = f.queued().size(); };
     });
-    synced = &f;
     WindowDriver(*f.w).action("ActionSetting")->trigger();
     EXPECT_EQ(queuedAtSync, 0);
     EXPECT_EQ(f.queued().size(), 4);
