@@ -1,4 +1,5 @@
-// Port lists, the port and speed choices kept in step, connect and disconnect.
+// Port lists, the port and speed choices kept in step, connect and disconnect, and a
+// port lost while connected.
 #include "app/formmain_p.h"
 #include "app/plain_text.h"
 #include "app/message_presenter.h"
@@ -211,4 +212,22 @@ void TFormMain::Private::ActionDisconnectExecute()
     actionList().ActionSetting->setEnabled(false);
     setConnectedControls(false);
     ClearMeterData();
+}
+
+void TFormMain::Private::PortLost()
+{
+    if (!isConnected())
+        return;
+    const QString name = toolBar().ComboPort->currentText().isEmpty() ? line_->portName() : toolBar().ComboPort->currentText();
+    const QString path = line_->devicePath();
+    portLost_ = true;
+    ActionDisconnectExecute();
+    portLost_ = false;
+    statusPanels().StatusBar1Panel1->setText(QStringLiteral("Порт потерян"));
+    presenter().error(QStringLiteral("Ошибка"),
+                    QStringLiteral("Связь со счетчиком потеряна: порт %1 (%2) больше недоступен — адаптер "
+                                   "отключен от компьютера или устройство перестало отвечать. Связь разорвана.\n\n"
+                                   "Подключите адаптер, выберите порт и нажмите «Установить» "
+                                   "(меню «Связь» → «Установить»).")
+                        .arg(name, path));
 }

@@ -235,8 +235,6 @@ public:
     void showWriteFailure(const QString& detail);
     // Meter-data fields look live only while connected; their values stay readable.
     void setMeterDataLive(bool live);
-    // The meter port went away while connected (adapter unplugged, hang-up).
-    void PortLost();
     void WireStatusMessages();
 
     // ---- Port selection and connection (formmain_connection.cpp) --------------------
@@ -249,6 +247,8 @@ public:
     void setConnectedControls(bool connected);
     // Step 8 of start-up: the port numbers of the two ports from the two lists.
     void ApplyPortSelection();
+    // The meter port went away while connected (adapter unplugged, hang-up).
+    void PortLost();
     void WireConnection();
 
     // ---- Scanner (formmain_scanner.cpp) ---------------------------------------------

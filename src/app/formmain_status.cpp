@@ -1,7 +1,6 @@
 // What the operator is told beyond the boxes: whether the meter answers, how the last
 // settings or PLC modem write ended (the session keeps the outcome; a failed settings
-// write also gets its box), a port lost while connected, and meter data that look
-// live only while connected.
+// write also gets its box), and meter data that look live only while connected.
 #include "app/formmain_p.h"
 #include "app/bench/bench_log.h"
 #include "programming/write_outcome.h"
@@ -102,22 +101,4 @@ void TFormMain::Private::showWriteFailure(const QString& detail)
     if (const QString problem = BenchLog(workDir()).append(entry); !problem.isEmpty())
         terminalWarning(problem);
     presenter().error(QStringLiteral("Ошибка"), unproven ? detail : failedWriteBoxText() + QStringLiteral("\n\n") + detail);
-}
-
-void TFormMain::Private::PortLost()
-{
-    if (!isConnected())
-        return;
-    const QString name = toolBar().ComboPort->currentText().isEmpty() ? line_->portName() : toolBar().ComboPort->currentText();
-    const QString path = line_->devicePath();
-    portLost_ = true;
-    ActionDisconnectExecute();
-    portLost_ = false;
-    statusPanels().StatusBar1Panel1->setText(QStringLiteral("Порт потерян"));
-    presenter().error(QStringLiteral("Ошибка"),
-                    QStringLiteral("Связь со счетчиком потеряна: порт %1 (%2) больше недоступен — адаптер "
-                                   "отключен от компьютера или устройство перестало отвечать. Связь разорвана.\n\n"
-                                   "Подключите адаптер, выберите порт и нажмите «Установить» "
-                                   "(меню «Связь» → «Установить»).")
-                        .arg(name, path));
 }

@@ -21,7 +21,7 @@ struct SettingsWriteInput {
     bool CheckCorrect = false;   // "Установить суточную коррекцию"
     bool CheckShedule = false;   // "Записать расписание"
     bool CheckIndi = false;      // "Установить индикацию"
-    bool CheckReset = false;     // "Сброс показ. на расч. день и час": visible and ticked
+    bool CheckReset = false;     // "Сброс показ. на расч. день и час": ticked and not hidden
 
     // " Календарь : "
     QDate DatePicker;
