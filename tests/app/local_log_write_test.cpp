@@ -12,7 +12,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimeEdit>
-#include <functional>
 #include "setup_page_driver.h"
 
 namespace {
@@ -27,39 +26,37 @@ struct LoggingWindow : WindowFixture {
     QJsonArray rows() { return dbfreadRecords(settingPath(*this)); }
     void untickAll()
     {
-        for (QCheckBox* box : {setupPage(*w).CheckIndi, setupPage(*w).CheckTime, setupPage(*w).CheckCorrect, setupPage(*w).CheckPassword, setupPage(*w).CheckShedule,
-                               setupPage(*w).CheckOneTarif, setupPage(*w).CheckReset})
-            box->setChecked(false);
+        chooseWrite(setupPage(*w), {.writePassword = false,
+                                    .writeClock = false,
+                                    .writeCorrection = false,
+                                    .writeSchedule = false,
+                                    .oneTariff = false,
+                                    .writeDisplay = false,
+                                    .reset = false});
     }
     // The window as a finished write of meter 4711 leaves it.
     void fillControls()
     {
-        setupPage(*w).SpinEdit_Number->setValue(4711);
         MeterData& meter = w->session().data();  // what the meter reported
         meter.identity.emplace().versionText = QStringLiteral("2.15");
         meter.OperatingSeconds = 4000000000u;  // above the signed 32-bit range
         meter.StatusByte = 0x60;
         meter.counters.emplace().correctionCountText = QStringLiteral("12");
-        setupPage(*w).CheckBox1->setChecked(true);
-        setupPage(*w).CheckBox2->setChecked(false);
-        setupPage(*w).CheckBox3->setChecked(true);
-        setupPage(*w).CheckBox4->setChecked(true);
-        setupPage(*w).DatePicker->setDate(QDate(2024, 3, 31));
-        setupPage(*w).TimePicker->setTime(QTime(7, 5, 9));
-        setupPage(*w).CheckBoxClock->setChecked(true);
-        setupPage(*w).SpinClock->setValue(-7);
-        setupPage(*w).LabeledPass1->setText(QStringLiteral("0a12B3"));
         meter.readings.emplace();
         meter.readings->billingText = {QStringLiteral("12,5"), QStringLiteral("0,125"), QStringLiteral("3")};
         meter.readings->currentText = {QStringLiteral("100,25"), QStringLiteral("200"), QStringLiteral("0")};
-        const int tariffs[6] = {3, 1, 2, 3, 1, 2};
-        const QTime starts[6] = {QTime(0, 0), QTime(5, 0), QTime(7, 0), QTime(12, 0), QTime(18, 0), QTime(22, 15)};
-        for (int zone = 0; zone < 6; ++zone) {
-            setupPage(*w).ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
-            setupPage(*w).Picker_Zone[zone]->setTime(starts[zone]);  // rising: no zone is pushed
-        }
-        setupPage(*w).SpinDay->setValue(15);
-        setupPage(*w).SpinHour->setValue(23);
+        chooseWrite(setupPage(*w), {.newPassword = QStringLiteral("0a12B3"),
+                                    .date = QDate(2024, 3, 31),
+                                    .time = QTime(7, 5, 9),
+                                    .summerTimeSwitch = true,
+                                    .number = 4711,
+                                    .correction = -7,
+                                    .tariffs = {{3, 1, 2, 3, 1, 2}},
+                                    // rising: no zone is pushed
+                                    .starts = {{QTime(0, 0), QTime(5, 0), QTime(7, 0), QTime(12, 0), QTime(18, 0), QTime(22, 15)}},
+                                    .billingDay = 15,
+                                    .billingHour = 23,
+                                    .display = {true, false, true, true}});
     }
 };
 
@@ -89,8 +86,8 @@ TEST(LocalLogWrite, EveryControlGoesIntoItsColumn)
     LoggingWindow f;
     f.fillControls();
     f.untickAll();
-    for (QCheckBox* box : {setupPage(*f.w).CheckIndi, setupPage(*f.w).CheckTime, setupPage(*f.w).CheckCorrect, setupPage(*f.w).CheckPassword, setupPage(*f.w).CheckShedule})
-        box->setChecked(true);
+    chooseWrite(setupPage(*f.w),
+                {.writePassword = true, .writeClock = true, .writeCorrection = true, .writeSchedule = true, .writeDisplay = true});
 
     takeWriteInputs(*f.w);
 
@@ -129,32 +126,25 @@ TEST(LocalLogWrite, TheTicksDecideWhichColumnsAreFilled)
                                  "time_0", "time_1", "time_2", "time_3", "time_4", "time_5"};
     struct Case {
         const char* ticked;
-        std::function<void(TFormMain&)> tick;
+        WriteChoices tick;
         QSet<QString> columns;  // besides those always filled
     };
     const Case cases[] = {
-        {"nothing", [](TFormMain&) {}, {}},
-        {"reset only", [](TFormMain& w) { setupPage(w).CheckReset->setChecked(true); }, {}},
-        {"display set", [](TFormMain& w) { setupPage(w).CheckIndi->setChecked(true); }, {"indicator"}},
-        {"clock", [](TFormMain& w) { setupPage(w).CheckTime->setChecked(true); }, {"c_date", "c_time", "summer"}},
-        {"correction", [](TFormMain& w) { setupPage(w).CheckCorrect->setChecked(true); }, {"correct"}},
-        {"password", [](TFormMain& w) { setupPage(w).CheckPassword->setChecked(true); }, {"pass"}},
-        {"one-tariff schedule",
-         [](TFormMain& w) {
-             setupPage(w).CheckShedule->setChecked(true);
-             setupPage(w).CheckOneTarif->setChecked(true);
-         },
-         {"zone_0", "account_d", "account_h"}},
-        {"schedule",
-         [](TFormMain& w) { setupPage(w).CheckShedule->setChecked(true); },
-         zones + QSet<QString>{"account_d", "account_h"}},
+        {"nothing", {}, {}},
+        {"reset only", {.reset = true}, {}},
+        {"display set", {.writeDisplay = true}, {"indicator"}},
+        {"clock", {.writeClock = true}, {"c_date", "c_time", "summer"}},
+        {"correction", {.writeCorrection = true}, {"correct"}},
+        {"password", {.writePassword = true}, {"pass"}},
+        {"one-tariff schedule", {.writeSchedule = true, .oneTariff = true}, {"zone_0", "account_d", "account_h"}},
+        {"schedule", {.writeSchedule = true}, zones + QSet<QString>{"account_d", "account_h"}},
     };
 
     LoggingWindow f;
     f.fillControls();
     for (const Case& c : cases) {
         f.untickAll();
-        c.tick(*f.w);
+        chooseWrite(setupPage(*f.w), c.tick);
         takeWriteInputs(*f.w);
         f.w->session().logFinishedWrite();
     }

@@ -52,8 +52,7 @@ struct WriteWindow : WindowFixture {
         w->session().setConnected(true);
         WindowDriver(*w).action("ActionConnect")->setEnabled(false);
         WindowDriver(*w).action("ActionSetting")->setEnabled(true);
-        setupPage(*w).DatePicker->setDate(QDate(2009, 12, 31));
-        setupPage(*w).TimePicker->setTime(QTime(23, 59, 59));
+        chooseWrite(setupPage(*w), {.date = QDate(2009, 12, 31), .time = QTime(23, 59, 59)});
     }
 
     QList<QByteArray> queued() const { return w->session().engine().commands().frames(); }
@@ -135,9 +134,7 @@ TEST(SettingsWriteWindow, F12WhileAStartTimeIsTypedWritesItShiftedOnce)
 {
     WriteWindow f;
     TFormMain& w = *f.w;
-    setupPage(w).CheckTime->setChecked(false);
-    setupPage(w).CheckShedule->setChecked(true);
-    setupPage(w).CheckOneTarif->setChecked(false);
+    chooseWrite(setupPage(w), {.writeClock = false, .writeSchedule = true, .oneTariff = false});
     setupPage(w).Picker_Zone0->setSelectedSection(QDateTimeEdit::HourSection);  // as a click into the hours
     QTest::keyClicks(setupPage(w).Picker_Zone0, QStringLiteral("2358"));
     ASSERT_EQ(setupPage(w).Picker_Zone0->text(), "23:58");
@@ -177,8 +174,7 @@ TEST(SettingsWriteWindow, ANewPasswordEndingWithABlankIsRefusedWithAHint)
     }
     // Without the new password ticked the field is not written, so nothing is refused.
     WriteWindow f;
-    setupPage(*f.w).LabeledPass1->setText(QStringLiteral("ab "));
-    setupPage(*f.w).CheckPassword->setChecked(false);
+    chooseWrite(setupPage(*f.w), {.writePassword = false, .newPassword = QStringLiteral("ab ")});
     WindowDriver(*f.w).action("ActionSetting")->trigger();
     EXPECT_TRUE(f.w->session().engine().writeInProgress());
 }
@@ -187,50 +183,29 @@ TEST(SettingsWriteWindow, GroupsFollowTheirBoxesAndMarks)
 {
     struct Case {
         const char* name;
-        std::function<void(TFormMain&)> set;
-        QList<int> tail;  // codes after 1, 17, 20
+        WriteChoices choices;  // the clock is unticked in every case
+        QList<int> tail;       // codes after 1, 17, 20
+        std::function<void(const SetupPageDriver&)> then = {};
     };
     const std::vector<Case> cases = {
-        {"nothing ticked", [](TFormMain& w) { setupPage(w).CheckTime->setChecked(false); }, {}},
-        {"one-tariff schedule",
-         [](TFormMain& w) {
-             setupPage(w).CheckTime->setChecked(false);
-             setupPage(w).CheckShedule->setChecked(true);
-             setupPage(w).CheckOneTarif->setChecked(true);
-         },
-         {FnWriteSchedule, FnWriteBilling}},
+        {"nothing ticked", {}, {}},
+        {"one-tariff schedule", {.writeSchedule = true, .oneTariff = true}, {FnWriteSchedule, FnWriteBilling}},
         {"equal passwords send no code 21",
-         [](TFormMain& w) {
-             setupPage(w).CheckTime->setChecked(false);
-             setupPage(w).CheckPassword->setChecked(true);
-             setupPage(w).LabeledPass1->setText(QStringLiteral("abc"));
-             setupPage(w).LabeledPass2->setText(QStringLiteral("abc"));
-         },
+         {.accessPassword = QStringLiteral("abc"), .writePassword = true, .newPassword = QStringLiteral("abc")},
          {}},
-        {"new password not ticked",
-         [](TFormMain& w) {
-             setupPage(w).CheckTime->setChecked(false);
-             setupPage(w).LabeledPass1->setText(QStringLiteral("abc"));
-         },
-         {}},
-        {"number set from the program carries no mark",
-         [](TFormMain& w) {
-             setupPage(w).CheckTime->setChecked(false);
-             setupPage(w).SpinEdit_Number->setValue(77);
-             setupPage(w).marks().setMark(setupPage(w).SpinEdit_Number, 0);
-         },
-         {}},
-        {"hidden reset box is not written",
-         [](TFormMain& w) {
-             setupPage(w).CheckTime->setChecked(false);
-             setupPage(w).CheckReset->setChecked(true);
-             setupPage(w).CheckReset->setVisible(false);
-         },
-         {}},
+        {"new password not ticked", {.newPassword = QStringLiteral("abc")}, {}},
+        {"number set from the program carries no mark", {.number = 77}, {},
+         [](const SetupPageDriver& page) { page.marks().setMark(page.SpinEdit_Number, 0); }},
+        {"hidden reset box is not written", {.reset = true}, {},
+         [](const SetupPageDriver& page) { page.CheckReset->setVisible(false); }},
     };
     for (const Case& c : cases) {
         WriteWindow f;
-        c.set(*f.w);
+        WriteChoices choices = c.choices;
+        choices.writeClock = false;
+        chooseWrite(setupPage(*f.w), choices);
+        if (c.then)
+            c.then(setupPage(*f.w));
         WindowDriver(*f.w).action("ActionSetting")->trigger();
         EXPECT_EQ(f.queuedCodes(), (QList<int>{FnReadNumber, FnReadCounters, FnAccessPassword} + c.tail)) << c.name;
         if (c.tail.contains(FnWriteSchedule)) {
@@ -245,8 +220,7 @@ TEST(SettingsWriteWindow, TheResetTickedIsWrittenWhicheverPageIsInFront)
 {
     for (const char* sheet : {"TabSheet1", "TabSheet6", "TabSheet3", "TabSheet4"}) {
         WriteWindow f;
-        setupPage(*f.w).CheckTime->setChecked(false);
-        setupPage(*f.w).CheckReset->setChecked(true);
+        chooseWrite(setupPage(*f.w), {.writeClock = false, .reset = true});
         const PagesDriver tabs = pages(*f.w);
         tabs.PageControl1->setCurrentWidget(namedChild<QWidget>(*tabs.PageControl1, sheet));
         ASSERT_EQ(tabs.PageControl1->currentWidget()->objectName(), sheet);
@@ -274,8 +248,7 @@ TEST(SettingsWriteWindow, F12DuringAWriteOrWithoutConnectionQueuesNothing)
 TEST(SettingsWriteWindow, BadZoneTariffQueuesNothing)
 {
     WriteWindow f;
-    setupPage(*f.w).CheckShedule->setChecked(true);
-    setupPage(*f.w).CheckOneTarif->setChecked(false);
+    chooseWrite(setupPage(*f.w), {.writeSchedule = true, .oneTariff = false});
     setupPage(*f.w).ValueListEditor1->item(4, 1)->setText(QStringLiteral("x"));
     WindowDriver(*f.w).action("ActionSetting")->trigger();
     EXPECT_TRUE(f.queued().isEmpty());
@@ -308,9 +281,8 @@ TEST(SettingsWriteWindow, PasswordIsFilledInOnlyInTheFrameBeingSent)
 {
     WriteWindow f;
     TFormMain& w = *f.w;
-    setupPage(w).LabeledPass2->setText(QStringLiteral("abc"));
-    setupPage(w).LabeledPass1->setText(QStringLiteral("пар"));
-    setupPage(w).CheckPassword->setChecked(true);
+    chooseWrite(setupPage(w),
+                {.accessPassword = QStringLiteral("abc"), .writePassword = true, .newPassword = QStringLiteral("пар")});
     WindowDriver(w).action("ActionSetting")->trigger();
     ExchangeEngine& e = w.session().engine();
 
@@ -339,8 +311,7 @@ TEST(SettingsWriteWindow, NewPasswordReplyMakesItTheAccessPassword)
 {
     WriteWindow f;
     TFormMain& w = *f.w;
-    setupPage(w).LabeledPass2->setText(QStringLiteral("old"));
-    setupPage(w).LabeledPass1->setText(QStringLiteral("new"));
+    chooseWrite(setupPage(w), {.accessPassword = QStringLiteral("old"), .newPassword = QStringLiteral("new")});
     w.session().engine().dispatch.dispatch(FnNewPassword, buildRequest(FnNewPassword));
     EXPECT_EQ(setupPage(w).LabeledPass2->text(), "old");  // "Записать новый пароль" not ticked
     setupPage(w).CheckPassword->setChecked(true);

@@ -102,11 +102,11 @@ struct BenchFixture {
         return *window->benchWindow();
     }
 
-    // What every meter is to get: the clock, with the password that opens it.
-    void chooseSettings()
+    // What every meter is to get: the clock, with the password that opens it, and `more`.
+    void chooseSettings(const WriteChoices& more = {}) const
     {
-        setupPage(*window).LabeledPass2->setText(QString::fromLatin1(Password));
-        setupPage(*window).CheckTime->setChecked(true);
+        chooseWrite(setupPage(*window), {.accessPassword = QString::fromLatin1(Password), .writeClock = true});
+        chooseWrite(setupPage(*window), more);
     }
 
     QJsonArray loggedRows() const { return dbfreadRecords(SettingTable::inDirectory(dir.path()).path()); }
@@ -164,10 +164,9 @@ TEST(BenchE2e, WriteAllProgramsFourMetersAndLogsARowForEachWithItsOwnNumber)
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(cell(bench, row, BenchWindow::ColNumber), QString::number(1001 + row));
 
-    f.chooseSettings();
     // The number on "Установка" is the operator's, marked as typed: the bench still
     // leaves every meter its own.
-    setupPage(*f.window).SpinEdit_Number->setValue(777);
+    f.chooseSettings({.number = 777});
     setupPage(*f.window).marks().setMark(setupPage(*f.window).SpinEdit_Number, 1);
     bench.writeAllAction()->trigger();
     ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); }, 20000))
@@ -211,8 +210,7 @@ TEST(BenchE2e, WriteAllResetsTheReadingsWhicheverPageTheWindowShows)
     bench.connectAllButton()->click();
     ASSERT_TRUE(waitUntil([&] { return readingsIn(bench.positions().front()); }, 15000));
 
-    f.chooseSettings();
-    setupPage(*f.window).CheckReset->setChecked(true);
+    f.chooseSettings({.reset = true});
     pages(*f.window).PageControl1->setCurrentWidget(pages(*f.window).TabSheet3);
     bench.writeAllAction()->trigger();
     ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); }, 20000))
@@ -312,11 +310,9 @@ TEST(BenchE2e, TheConveyorWritesEveryMeterOfALineOnce)
     f.meters[0]->setLine(MeterLinePlan{3, 5000, 3000, 4001}, meterNumbered(4001));
     f.startMeters();
     BenchWindow& bench = f.openBench();
-    f.chooseSettings();
     // Every meter of the line comes with the same password and gets a new one: the
     // page's access password stays the one the next meter opens with.
-    setupPage(*f.window).CheckPassword->setChecked(true);
-    setupPage(*f.window).LabeledPass1->setText(QStringLiteral("new777"));
+    f.chooseSettings({.writePassword = true, .newPassword = QStringLiteral("new777")});
     bench.automaticBox()->setChecked(true);
     bench.connectAllButton()->click();
     ASSERT_TRUE(waitUntil([&] { return f.loggedRows().size() >= 3; }, 40000)) << f.loggedRows().size();
@@ -352,15 +348,13 @@ TEST(BenchE2e, TheConveyorWritesAGaplessLineOfMetersThreeSecondsEach)
     line.start();
     f.startMeters();
     BenchWindow& bench = f.openBench();
-    f.chooseSettings();
-    const SetupPageDriver page = setupPage(*f.window);
-    page.CheckPassword->setChecked(true);
-    page.LabeledPass1->setText(QStringLiteral("new777"));
-    page.CheckCorrect->setChecked(true);
-    page.SpinClock->setValue(-5);
-    page.CheckShedule->setChecked(true);
-    page.CheckIndi->setChecked(true);
-    page.CheckReset->setChecked(true);
+    f.chooseSettings({.writePassword = true,
+                      .newPassword = QStringLiteral("new777"),
+                      .writeCorrection = true,
+                      .correction = -5,
+                      .writeSchedule = true,
+                      .writeDisplay = true,
+                      .reset = true});
     bench.automaticBox()->setChecked(true);
     bench.connectAllButton()->click();
     waitUntil([] { return false; }, int(Meters * 3000 + 1000 - line.elapsed()));
@@ -424,12 +418,9 @@ TEST(BenchE2e, AMeterLeavingMidWriteLeavesALineSayingWhatItTook)
     bench.connectAllButton()->click();
     ASSERT_TRUE(waitUntil([&] { return readingsIn(bench.positions()[0]) && readingsIn(bench.positions()[1]); }, 15000));
 
-    f.chooseSettings();
+    f.chooseSettings({.writePassword = true, .newPassword = QStringLiteral("new777"), .writeSchedule = true});
     // The time as the pickers show it: the clock goes first, where it is queued.
     setupPage(*f.window).marks().setMark(setupPage(*f.window).TimePicker, 1);
-    setupPage(*f.window).CheckPassword->setChecked(true);
-    setupPage(*f.window).LabeledPass1->setText(QStringLiteral("new777"));
-    setupPage(*f.window).CheckShedule->setChecked(true);
     bench.writeAllButton()->click();
     ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); }, 20000))
         << bench.statusLine()->text().toStdString();
@@ -457,7 +448,7 @@ TEST(BenchE2e, AMeterLeavingMidWriteLeavesALineSayingWhatItTook)
     // password it took; the written one is left alone.
     f.meters[1]->clearFaults();
     f.meters[0]->clearReceived();
-    setupPage(*f.window).CheckPassword->setChecked(false);
+    chooseWrite(setupPage(*f.window), {.writePassword = false});
     ASSERT_TRUE(waitUntil([&] { return readingsIn(bench.positions()[1]); }, 15000));
     bench.retryFailedButton()->click();
     ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("«Повторить ошибки» завершено")); }, 20000))
@@ -560,10 +551,8 @@ TEST(BenchE2e, WriteAllPressedAgainWithinTheIndicatorsTwoSecondsGivesEveryMeterT
     // After each write: the indicator's clear falls at another moment of the next one.
     const int spacingsMs[] = {1200, 1400, 1600, 1800, 0};
     for (int round = 0; round < typed.size(); ++round) {
-        setupPage(*f.window).LabeledPass2->setText(access);
-        setupPage(*f.window).LabeledPass1->setText(typed[round]);
-        setupPage(*f.window).CheckPassword->setChecked(true);
-        setupPage(*f.window).CheckTime->setChecked(false);
+        chooseWrite(setupPage(*f.window),
+                    {.accessPassword = access, .writePassword = true, .newPassword = typed[round], .writeClock = false});
         // All three first; then the first again, each time 1.2 to 1.8 s after its last
         // write ended ("Записать все" leaves meters already written alone).
         if (round == 0)
@@ -593,17 +582,12 @@ TEST(BenchE2e, AnEditDuringASlowWriteAllChangesNeitherTheMetersNorTheirRows)
     ASSERT_TRUE(waitUntil([&] { return std::all_of(positions.begin(), positions.end(), readingsIn); }, 15000));
     for (auto& meter : f.meters)
         meter->setReplyDelay(120);
-    f.chooseSettings();
-    setupPage(*f.window).CheckShedule->setChecked(true);
-    setupPage(*f.window).CheckOneTarif->setChecked(true);
-    setupPage(*f.window).SpinDay->setValue(12);
-    setupPage(*f.window).SpinHour->setValue(3);
+    f.chooseSettings({.writeSchedule = true, .oneTariff = true, .billingDay = 12, .billingHour = 3});
 
     bench.writeAllButton()->click();
     waitUntil([] { return false; }, 300);
     // The operator changes "Установка" while the meters are still being written.
-    setupPage(*f.window).SpinDay->setValue(20);
-    setupPage(*f.window).SpinHour->setValue(7);
+    chooseWrite(setupPage(*f.window), {.billingDay = 20, .billingHour = 7});
     ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); }, 20000))
         << bench.statusLine()->text().toStdString();
 
@@ -666,10 +650,8 @@ TEST(BenchE2e, MetersThatKeepTheirOldScheduleFailInTheirRowsAndTheOthersAreRecor
     bench.connectAllButton()->click();
     ASSERT_TRUE(waitUntil([&] { return std::all_of(bench.positions().begin(), bench.positions().end(), readingsIn); }, 15000));
 
-    f.chooseSettings();
-    setupPage(*f.window).CheckOneTarif->setChecked(false);
-    setupPage(*f.window).setPickerTime(setupPage(*f.window).Picker_Zone[2], QTime(9, 15));
-    setupPage(*f.window).CheckShedule->setChecked(true);
+    // The third zone starts at 09:15.
+    f.chooseSettings({.writeSchedule = true, .oneTariff = false, .starts = {{{}, {}, QTime(9, 15)}}});
     bench.writeAllButton()->click();
     ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("завершено")); }, 20000))
         << bench.statusLine()->text().toStdString();
@@ -718,9 +700,7 @@ TEST(BenchE2e, TheConveyorCountsAMeterThatKeepsItsOldBillingDayAsFailed)
     f.meters[0]->injectFault(keep);
     f.startMeters();
     BenchWindow& bench = f.openBench();
-    f.chooseSettings();
-    setupPage(*f.window).SpinDay->setValue(15);
-    setupPage(*f.window).CheckShedule->setChecked(true);
+    f.chooseSettings({.writeSchedule = true, .billingDay = 15});
     bench.automaticBox()->setChecked(true);
     bench.connectAllButton()->click();
     ASSERT_TRUE(waitUntil([&] { return bench.statusLine()->text().contains(QStringLiteral("Записано: 2, ошибок: 1")); }, 40000))

@@ -52,7 +52,7 @@ TEST(LocalLogE2e, ASettingsWriteLogsOneRowOfWhatTheWindowHeldAndTheBrowsePageSho
 
     // What to write: clock, password, schedule and display set.
     const std::array<int, 6> tariffs = {1, 3, 2, 3, 2, 1};
-    const std::array<QTime, 6> starts = {QTime(0, 0), QTime(6, 0), QTime(9, 0), QTime(13, 0), QTime(19, 0), QTime(22, 30)};
+    const std::array<std::optional<QTime>, 6> starts = {QTime(0, 0), QTime(6, 0), QTime(9, 0), QTime(13, 0), QTime(19, 0), QTime(22, 30)};
     chooseWrite(setupPage(w), {.accessPassword = QStringLiteral("ab12cd"),
                                .writePassword = true,
                                .newPassword = QStringLiteral("0Zx9y8"),
@@ -113,7 +113,7 @@ TEST(LocalLogE2e, ASettingsWriteLogsOneRowOfWhatTheWindowHeldAndTheBrowsePageSho
     EXPECT_EQ(row.value("pass").toString(), QStringLiteral("0Zx9y8"));
     for (int zone = 0; zone < 6; ++zone) {
         EXPECT_EQ(row.value(QStringLiteral("zone_%1").arg(zone)).toInt(), tariffs[zone]) << zone;
-        EXPECT_EQ(row.value(QStringLiteral("time_%1").arg(zone)).toString(), starts[zone].toString("HH:mm")) << zone;
+        EXPECT_EQ(row.value(QStringLiteral("time_%1").arg(zone)).toString(), starts[zone]->toString("HH:mm")) << zone;
     }
     EXPECT_EQ(row.value("account_d").toInt(), 20);
     EXPECT_EQ(row.value("account_h").toInt(), 5);

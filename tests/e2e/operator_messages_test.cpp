@@ -183,9 +183,7 @@ TEST(OperatorMessagesE2e, AFailedWriteSaysWhyAndWhatTheMeterAlreadyHolds)
         // that follows the workstation lets the writes behind it go while it waits for
         // its second, and what the meter took before the fault would depend on that).
         setupPage(w).marks().setMark(setupPage(w).TimePicker, 1);
-        setupPage(w).CheckCorrect->setChecked(true);
-        setupPage(w).SpinClock->setValue(-3);
-        setupPage(w).CheckIndi->setChecked(true);
+        chooseWrite(setupPage(w), {.writeCorrection = true, .correction = -3, .writeDisplay = true});
 
         d.action("ActionSetting")->trigger();
         EXPECT_EQ(d.statusPanel("StatusBarWrite")->text(), QStringLiteral("Запись…"));

@@ -96,7 +96,7 @@ TEST(SettingsWriteE2e, EveryGroupProgramsTheMeterLogsOnceAndIsReadBack)
 
     const QDateTime target = QDateTime::currentDateTime().addDays(3).addSecs(5 * 3600);
     const std::array<int, 6> tariffs = {2, 1, 3, 1, 2, 3};
-    const std::array<QTime, 6> starts = {QTime(0, 0), QTime(7, 0), QTime(9, 15), QTime(12, 0), QTime(18, 45), QTime(23, 0)};
+    const std::array<std::optional<QTime>, 6> starts = {QTime(0, 0), QTime(7, 0), QTime(9, 15), QTime(12, 0), QTime(18, 45), QTime(23, 0)};
     chooseWrite(setupPage(w), {.accessPassword = QStringLiteral("Ключ1"),
                                .writePassword = true,
                                .newPassword = QStringLiteral("qwerty"),
@@ -128,8 +128,8 @@ TEST(SettingsWriteE2e, EveryGroupProgramsTheMeterLogsOnceAndIsReadBack)
     expected.correction = -5;
     expected.oneTariff = false;
     for (int zone = 0; zone < 6; ++zone)
-        expected.zones[zone] = {std::uint8_t(tariffs[zone]), std::uint8_t(starts[zone].hour()),
-                                std::uint8_t(starts[zone].minute())};
+        expected.zones[zone] = {std::uint8_t(tariffs[zone]), std::uint8_t(starts[zone]->hour()),
+                                std::uint8_t(starts[zone]->minute())};
     expected.billingDay = 25;
     expected.billingHour = 13;
     expected.display = 0x0C;
@@ -169,13 +169,13 @@ TEST(SettingsWriteE2e, WrongAccessPasswordChangesNothing)
     TFormMain& w = f.ready();
     const MeterState before = f.meter.state();
 
-    setupPage(w).LabeledPass2->setText(QStringLiteral("secreT"));
-    setupPage(w).CheckTime->setChecked(true);
-    setupPage(w).DatePicker->setDate(QDate(2031, 5, 5));
-    setupPage(w).CheckCorrect->setChecked(true);
-    setupPage(w).SpinClock->setValue(7);
-    setupPage(w).CheckIndi->setChecked(true);
-    setupPage(w).CheckReset->setChecked(true);
+    chooseWrite(setupPage(w), {.accessPassword = QStringLiteral("secreT"),
+                               .writeClock = true,
+                               .date = QDate(2031, 5, 5),
+                               .writeCorrection = true,
+                               .correction = 7,
+                               .writeDisplay = true,
+                               .reset = true});
     logPage(w).CheckBox_Terminal->setChecked(true);
     ASSERT_TRUE(f.write(w, Red));
     // The meter refused the password itself.
@@ -203,8 +203,7 @@ TEST(SettingsWriteE2e, TheResetTickedReachesTheMeterWithAnotherPageInFront)
     initial.billingReadings = TariffEnergy{400, 800, 1200};
     WriteE2e f(initial);
     TFormMain& w = f.ready();
-    setupPage(w).CheckTime->setChecked(false);
-    setupPage(w).CheckReset->setChecked(true);
+    chooseWrite(setupPage(w), {.writeClock = false, .reset = true});
     pages(w).PageControl1->setCurrentWidget(pages(w).TabSheet3);
     ASSERT_TRUE(f.write(w, Green));
     EXPECT_EQ(framesWithCode(f.meter, FnResetBilling), 1);
@@ -285,22 +284,20 @@ TEST(SettingsWriteE2e, AnEditDuringASlowWriteChangesNeitherTheMeterNorItsRow)
     initial.password = passwordBytes(QStringLiteral("old111"));
     WriteE2e f(initial);
     TFormMain& w = f.ready();
-    setupPage(w).LabeledPass2->setText(QStringLiteral("old111"));
-    setupPage(w).LabeledPass1->setText(QStringLiteral("new222"));
-    setupPage(w).CheckPassword->setChecked(true);
-    setupPage(w).CheckShedule->setChecked(true);
-    setupPage(w).CheckOneTarif->setChecked(true);
-    setupPage(w).SpinDay->setValue(12);
-    setupPage(w).SpinHour->setValue(3);
+    chooseWrite(setupPage(w), {.accessPassword = QStringLiteral("old111"),
+                               .writePassword = true,
+                               .newPassword = QStringLiteral("new222"),
+                               .writeSchedule = true,
+                               .oneTariff = true,
+                               .billingDay = 12,
+                               .billingHour = 3});
     f.meter.setReplyDelay(120);  // a slow meter: the write takes about a second
 
     WindowDriver(w).action("ActionSetting")->trigger();
     f.waitUntil([] { return false; }, 300);
     ASSERT_TRUE(w.session().engine().writeInProgress());
     // The operator changes "Установка" while the meter is still being written.
-    setupPage(w).LabeledPass1->setText(QStringLiteral("edit33"));
-    setupPage(w).SpinDay->setValue(20);
-    setupPage(w).SpinHour->setValue(7);
+    chooseWrite(setupPage(w), {.newPassword = QStringLiteral("edit33"), .billingDay = 20, .billingHour = 7});
     ASSERT_TRUE(f.waitUntil([&] { return indicatorShows(w, Green); }, 10000));
 
     // The meter holds what was chosen at the press, and so does its row.
@@ -332,10 +329,8 @@ TEST(SettingsWriteE2e, F12PressedAgainWithinTheIndicatorsTwoSecondsGivesTheMeter
     WriteE2e f(initial);
     TFormMain& w = f.ready();
     const WindowDriver d{w};
-    setupPage(w).CheckTime->setChecked(false);
-    setupPage(w).CheckPassword->setChecked(true);
-    setupPage(w).LabeledPass2->setText(QStringLiteral("old111"));
-    setupPage(w).CheckCorrect->setChecked(false);
+    chooseWrite(setupPage(w),
+                {.accessPassword = QStringLiteral("old111"), .writePassword = true, .writeClock = false, .writeCorrection = false});
     f.meter.setReplyDelay(100);
     const int spacingsMs[] = {1200, 1400, 1500, 1600, 1700, 1800, 0};
     QStringList typed;

@@ -95,8 +95,7 @@ TEST(TwoCopiesE2e, EachKeepsItsPortAndBothLogIntoTheSameTable)
 
     // Both meters programmed at once: the correction, logged by each copy.
     for (TFormMain* w : {&a, &b}) {
-        setupPage(*w).CheckCorrect->setChecked(true);
-        setupPage(*w).SpinClock->setValue(w == &a ? -4 : 6);
+        chooseWrite(setupPage(*w), {.writeCorrection = true, .correction = w == &a ? -4 : 6});
     }
     dA.action("ActionSetting")->trigger();
     dB.action("ActionSetting")->trigger();

@@ -69,43 +69,44 @@ struct ProofE2e : E2eFixture {
     // Ticks only `group`, with a value the meter does not hold yet.
     static void choose(TFormMain& w, Group group)
     {
-        const auto p = setupPage(w);
-        p.LabeledPass2->setText(QStringLiteral("old"));
-        for (QCheckBox* box : {p.CheckTime, p.CheckPassword, p.CheckCorrect, p.CheckShedule, p.CheckIndi, p.CheckReset})
-            box->setChecked(false);
+        WriteChoices c{.accessPassword = QStringLiteral("old"),
+                       .writePassword = false,
+                       .writeClock = false,
+                       .writeCorrection = false,
+                       .writeSchedule = false,
+                       .writeDisplay = false,
+                       .reset = false};
         switch (group) {
         case Group::Clock: {
             const QDateTime target = QDateTime::currentDateTime().addDays(3).addSecs(5 * 3600);
-            p.DatePicker->setDate(target.date());
-            p.TimePicker->setTime(target.time());
-            p.CheckTime->setChecked(true);
+            c.writeClock = true;
+            c.date = target.date();
+            c.time = target.time();
             break;
         }
         case Group::Password:
-            p.LabeledPass1->setText(QStringLiteral("qwerty"));
-            p.CheckPassword->setChecked(true);
+            c.writePassword = true;
+            c.newPassword = QStringLiteral("qwerty");
             break;
-        case Group::Number: p.SpinEdit_Number->setValue(123456); break;
+        case Group::Number: c.number = 123456; break;
         case Group::Correction:
-            p.SpinClock->setValue(-5);
-            p.CheckCorrect->setChecked(true);
+            c.writeCorrection = true;
+            c.correction = -5;
             break;
         case Group::Schedule:
-            p.CheckOneTarif->setChecked(false);
-            p.setPickerTime(p.Picker_Zone[2], QTime(9, 15));
-            p.SpinDay->setValue(15);
-            p.SpinHour->setValue(13);
-            p.CheckShedule->setChecked(true);
+            c.writeSchedule = true;
+            c.oneTariff = false;
+            c.starts[2] = QTime(9, 15);
+            c.billingDay = 15;
+            c.billingHour = 13;
             break;
         case Group::Display:
-            p.CheckBox1->setChecked(false);
-            p.CheckBox2->setChecked(false);
-            p.CheckBox3->setChecked(true);
-            p.CheckBox4->setChecked(true);
-            p.CheckIndi->setChecked(true);
+            c.writeDisplay = true;
+            c.display = {false, false, true, true};
             break;
-        case Group::Reset: p.CheckReset->setChecked(true); break;
+        case Group::Reset: c.reset = true; break;
         }
+        chooseWrite(setupPage(w), c);
     }
 
     bool write(TFormMain& w, const QColor& outcome)
@@ -226,7 +227,7 @@ TEST(WriteProofE2e, AnHonestMeterIsReadBackAndRecordedOnce)
     ProofE2e f;
     TFormMain& w = f.ready();
     ProofE2e::choose(w, Group::Schedule);
-    setupPage(w).CheckIndi->setChecked(true);
+    chooseWrite(setupPage(w), {.writeDisplay = true});
     QStringList statuses;
     QObject::connect(&w.session(), &MeterSession::writeStatusChanged,
                      [&] { statuses << w.session().writeStatus().text; });
@@ -284,17 +285,16 @@ TEST(WriteProofE2e, TheWriteAndTheRowOfAnHonestMeterAreTheSameWithAndWithoutTheR
         ProofE2e f(config);
         TFormMain& w = f.ready();
         ProofE2e::choose(w, Group::Schedule);
-        const auto p = setupPage(w);
         // The clock as set on the pickers: the same bytes in both runs, in the order queued.
-        p.DatePicker->setDate(QDate(2031, 5, 6));
-        p.TimePicker->setTime(QTime(10, 20, 30));
-        p.CheckTime->setChecked(true);
-        p.SpinClock->setValue(-5);
-        p.CheckCorrect->setChecked(true);
-        p.CheckIndi->setChecked(true);
-        p.CheckReset->setChecked(true);
-        p.LabeledPass1->setText(QStringLiteral("qwerty"));
-        p.CheckPassword->setChecked(true);
+        chooseWrite(setupPage(w), {.writePassword = true,
+                                   .newPassword = QStringLiteral("qwerty"),
+                                   .writeClock = true,
+                                   .date = QDate(2031, 5, 6),
+                                   .time = QTime(10, 20, 30),
+                                   .writeCorrection = true,
+                                   .correction = -5,
+                                   .writeDisplay = true,
+                                   .reset = true});
         f.meter.clearReceived();
         if (!f.write(w, Green)) {
             ADD_FAILURE() << config.toStdString() << ": the write did not succeed";

@@ -127,7 +127,7 @@ struct WriteChoices {
     std::optional<bool> writeSchedule{};            // CheckShedule
     std::optional<bool> oneTariff{};                // CheckOneTarif
     std::optional<std::array<int, 6>> tariffs{};    // the zone table's tariff column, by zone
-    std::optional<std::array<QTime, 6>> starts{};   // Picker_Zone0..5, set as the program sets them
+    std::array<std::optional<QTime>, 6> starts{};   // Picker_Zone0..5 by zone, set as the program sets them
     std::optional<int> billingDay{};                // SpinDay
     std::optional<int> billingHour{};               // SpinHour
     std::optional<bool> writeDisplay{};             // CheckIndi
@@ -167,8 +167,8 @@ inline void chooseWrite(const SetupPageDriver& page, const WriteChoices& choices
     for (std::size_t zone = 0; zone < page.Picker_Zone.size(); ++zone) {
         if (choices.tariffs)
             page.ValueListEditor1->item(int(zone), SetupPage::ZoneTariffColumn)->setText(QString::number((*choices.tariffs)[zone]));
-        if (choices.starts)
-            page.setPickerTime(page.Picker_Zone[zone], (*choices.starts)[zone]);
+        if (choices.starts[zone])
+            page.setPickerTime(page.Picker_Zone[zone], *choices.starts[zone]);
     }
     spin(page.SpinDay, choices.billingDay);
     spin(page.SpinHour, choices.billingHour);

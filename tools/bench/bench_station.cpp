@@ -75,25 +75,20 @@ BenchWindow& BenchStation::bench() { return *window_->benchWindow(); }
 
 void BenchStation::tickEveryGroup(const QString& password, const QString& newPassword)
 {
-    const SetupPageDriver page = setupPage(*window_);
-    page.LabeledPass2->setText(password);
-    page.LabeledPass1->setText(newPassword);
-    page.CheckPassword->setChecked(true);
-    page.CheckTime->setChecked(true);
-    page.CheckCorrect->setChecked(true);
-    page.SpinClock->setValue(-5);
-    page.CheckShedule->setChecked(true);
-    page.CheckOneTarif->setChecked(false);
-    const int tariffs[6] = {2, 1, 3, 1, 2, 3};
-    const QTime starts[6] = {QTime(0, 0), QTime(7, 0), QTime(9, 15), QTime(12, 0), QTime(18, 45), QTime(23, 0)};
-    for (int zone = 0; zone < 6; ++zone) {
-        page.ValueListEditor1->item(zone, 1)->setText(QString::number(tariffs[zone]));
-        page.setPickerTime(page.Picker_Zone[zone], starts[zone]);
-    }
-    page.SpinDay->setValue(25);
-    page.SpinHour->setValue(13);
-    page.CheckIndi->setChecked(true);
-    page.CheckReset->setChecked(true);
+    chooseWrite(setupPage(*window_), {.accessPassword = password,
+                                      .writePassword = true,
+                                      .newPassword = newPassword,
+                                      .writeClock = true,
+                                      .writeCorrection = true,
+                                      .correction = -5,
+                                      .writeSchedule = true,
+                                      .oneTariff = false,
+                                      .tariffs = {{2, 1, 3, 1, 2, 3}},
+                                      .starts = {{QTime(0, 0), QTime(7, 0), QTime(9, 15), QTime(12, 0), QTime(18, 45), QTime(23, 0)}},
+                                      .billingDay = 25,
+                                      .billingHour = 13,
+                                      .writeDisplay = true,
+                                      .reset = true});
 }
 
 bool BenchStation::allReadingsIn() const
